@@ -1,0 +1,51 @@
+// Persistent integer preferences: the game's only saved state.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace fd {
+
+// One human-readable file of `key = value` lines. Reads of a missing key give 0;
+// a write is visible at once and reaches the disk at the next flush(), which the
+// frame loop calls once at the end of every frame and at exit.
+class PrefsStore {
+public:
+    // Opens (and creates the folder of) the store file. A damaged file is
+    // reported line by line, kept aside as "<file>.bad-<n>", and what could be
+    // read is kept. Returns false only when the folder cannot be created.
+    bool open(const std::string& path);
+    // A store with no file behind it (tests, --script runs before `load`).
+    void open_in_memory();
+
+    int32_t get_int(std::string_view key) const;
+    void set_int(std::string_view key, int32_t value);
+    void clear();  // removes every key (scenario `prefs clear`)
+
+    // Writes the file atomically if anything changed since the last flush:
+    // temporary file in the same folder, fsync, rename, fsync of the folder.
+    bool flush();
+
+    const std::string& path() const { return path_; }
+    const std::map<std::string, int32_t, std::less<>>& values() const { return values_; }
+
+    // The global store that game code reaches through PlayerPrefs below.
+    static PrefsStore& global();
+
+private:
+    std::string path_;
+    std::map<std::string, int32_t, std::less<>> values_;
+    bool dirty_ = false;
+};
+
+// The two operations game code uses, named as the game's scripts know them.
+struct PlayerPrefs {
+    static int32_t GetInt(std::string_view key) { return PrefsStore::global().get_int(key); }
+    static void SetInt(std::string_view key, int32_t value) {
+        PrefsStore::global().set_int(key, value);
+    }
+};
+
+}  // namespace fd
