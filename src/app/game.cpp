@@ -1,0 +1,114 @@
+// Start-up of the engine services and the headless frame loop.
+#include "app/game.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "app/scenario.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/scenes.h"
+#include "platform/services.h"
+
+namespace fd {
+
+Folders resolve_folders(const std::string& data_dir) {
+    if (!data_dir.empty()) return {data_dir, data_dir};
+    auto base = [](const char* var, const char* fallback) {
+        const char* v = std::getenv(var);
+        if (v && *v && v[0] == '/') return std::filesystem::path(v) / "familyday";
+        const char* home = std::getenv("HOME");
+        return std::filesystem::path(home ? home : "/tmp") / fallback / "familyday";
+    };
+    return {base("XDG_DATA_HOME", ".local/share").string(), base("XDG_STATE_HOME", ".local/state").string()};
+}
+
+std::vector<BuildEntry> Game::build_table() {
+    return {{"startup", "scenes/startup.yaml"},
+            {"mainMenu", "scenes/mainMenu.yaml"},
+            {"gameplay", "scenes/gameplay.yaml"},
+            {"result", "scenes/result.yaml"}};
+}
+
+bool Game::init(const Options& opt) {
+    dt_ = opt.dt;
+    folders_ = resolve_folders(opt.data_dir);
+    std::error_code ec;
+    std::filesystem::create_directories(folders_.state, ec);
+    if (ec || !Log::open_file((std::filesystem::path(folders_.state) / "familyday.log").string())) {
+        std::cerr << "familyday: cannot write the log in " << folders_.state << ": " << ec.message()
+                  << " (choose another folder with --data-dir)\n";
+        return false;
+    }
+    if (!opt.asset_dir.empty()) Assets::set_root(opt.asset_dir);
+    if (!std::filesystem::is_directory(Assets::root())) {
+        std::cerr << "familyday: no asset folder at " << Assets::root() << " (use --assets DIR)\n";
+        return false;
+    }
+    std::vector<std::string> errors;
+    std::string settings = (std::filesystem::path(Assets::root()) / "settings.yaml").string();
+    if (!Settings::global().load(settings, errors)) {
+        for (auto& e : errors) std::cerr << "familyday: " << e << "\n";
+        return false;
+    }
+    if (!PrefsStore::global().open((std::filesystem::path(folders_.data) / "prefs.txt").string())) {
+        std::cerr << "familyday: cannot keep saved progress in " << folders_.data
+                  << " (choose another folder with --data-dir)\n";
+        return false;
+    }
+    Application::set_headless(opt.headless);
+    if (opt.headless) Application::set_network(std::make_unique<ScriptedNetwork>());
+    else Application::set_network(std::make_unique<SystemNetwork>());
+    world().scenes().set_build_table(build_table());
+    world().add_end_of_frame_hook([] { PrefsStore::global().flush(); });
+    Log::engine(LogLevel::Info, "familyday " + Application::version() + ": saved progress in " +
+                                    PrefsStore::global().path());
+    return true;
+}
+
+bool Game::load_start_scene() {
+    std::vector<std::string> errors;
+    std::string file = (std::filesystem::path(Assets::root()) / build_table()[0].file).string();
+    if (world().scenes().load_now(file, 0, errors)) return true;
+    std::cerr << "familyday: the start-up scene has errors:\n";
+    for (auto& e : errors) std::cerr << "  " << e << "\n";
+    return false;
+}
+
+void Game::frame() { world().step(dt_); }
+
+void Game::shutdown() {
+    PrefsStore::global().flush();
+    Log::close_file();
+}
+
+int run_headless(const Options& opt) {
+    Game game;
+    if (!game.init(opt)) return 2;
+    int status = 0;
+    if (!opt.script.empty()) {
+        Scenario sc;
+        std::vector<std::string> errors;
+        if (!sc.parse_file(opt.script, errors)) {
+            for (auto& e : errors) std::cerr << e << "\n";
+            game.shutdown();
+            return 1;
+        }
+        status = sc.run(game) == 0 ? 0 : 1;
+    } else {
+        if (!game.load_start_scene()) {
+            game.shutdown();
+            return 1;
+        }
+        long frames = opt.frames ? *opt.frames
+                                 : static_cast<long>(std::ceil((opt.seconds ? *opt.seconds : 10.0) / game.dt()));
+        for (long i = 0; i < frames && !Application::quit_requested(); ++i) game.frame();
+    }
+    game.shutdown();
+    return status;
+}
+
+}  // namespace fd

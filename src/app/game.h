@@ -1,0 +1,41 @@
+// The game host: folders, services, the build table and the frame loop shared by the
+// headless runner and the window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace fd {
+
+struct Folders {
+    std::string data;   // saved progress, analytics
+    std::string state;  // log file
+};
+
+// $XDG_DATA_HOME/familyday and $XDG_STATE_HOME/familyday, or both in --data-dir.
+Folders resolve_folders(const std::string& data_dir);
+
+class Game {
+public:
+    // Sets up log file, store, settings and the build table. Returns false (after
+    // printing why) when the game cannot start.
+    bool init(const Options& opt);
+    // Loads build index 0 at once; false with the scene's errors printed.
+    bool load_start_scene();
+    void frame();
+    void shutdown();
+
+    float dt() const { return dt_; }
+    const Folders& folders() const { return folders_; }
+    static std::vector<struct BuildEntry> build_table();
+
+private:
+    float dt_ = 1.0f / 60.0f;
+    Folders folders_;
+};
+
+int run_headless(const Options& opt);
+
+}  // namespace fd

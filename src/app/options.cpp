@@ -1,0 +1,106 @@
+// Command-line parsing: long options, each value checked where it enters.
+#include "app/options.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace fd {
+namespace {
+
+bool to_long(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(s.c_str(), &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+bool to_double(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return *end == '\0' && std::isfinite(out);
+}
+
+}  // namespace
+
+std::string usage() {
+    return "Usage: familyday [options]\n"
+           "\n"
+           "Plays Family Day. With no display (or --headless) the game runs without a window.\n"
+           "\n"
+           "Options:\n"
+           "  --headless           run the frame loop with no window\n"
+           "  --frames N           stop after N frames (headless)\n"
+           "  --seconds S          stop after S seconds of frames (headless)\n"
+           "  --dt SECONDS         fixed frame step of a headless run (default 0.0166667)\n"
+           "  --script FILE        play a scenario script (headless); exit status 1 if an\n"
+           "                       expectation fails\n"
+           "  --data-dir DIR       keep saved progress, analytics and the log in DIR\n"
+           "  --assets DIR         read scenes and assets from DIR\n"
+           "  --help               show this help and exit\n"
+           "  --version            show the version and exit\n";
+}
+
+bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") out.help = true;
+        else if (a == "--version") out.version = true;
+        else if (a == "--headless") out.headless = true;
+        else if (a == "--frames") {
+            long n;
+            if (!value(v)) return false;
+            if (!to_long(v, n) || n < 0) {
+                error = "--frames needs a whole number of frames, 0 or more, not \"" + v + "\"";
+                return false;
+            }
+            out.frames = n;
+        } else if (a == "--seconds") {
+            double s;
+            if (!value(v)) return false;
+            if (!to_double(v, s) || s < 0) {
+                error = "--seconds needs a number of seconds, 0 or more, not \"" + v + "\"";
+                return false;
+            }
+            out.seconds = s;
+        } else if (a == "--dt") {
+            double d;
+            if (!value(v)) return false;
+            if (!to_double(v, d) || d <= 0 || d > 1) {
+                error = "--dt needs a frame step in seconds, above 0 and at most 1, not \"" + v + "\"";
+                return false;
+            }
+            out.dt = static_cast<float>(d);
+        } else if (a == "--script") {
+            if (!value(out.script)) return false;
+        } else if (a == "--data-dir") {
+            if (!value(out.data_dir)) return false;
+        } else if (a == "--assets") {
+            if (!value(out.asset_dir)) return false;
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return false;
+        }
+    }
+    if (out.frames && out.seconds) {
+        error = "--frames and --seconds cannot be used together";
+        return false;
+    }
+    if (!out.script.empty() && (out.frames || out.seconds)) {
+        error = "--script decides how long the run lasts; drop --frames / --seconds";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace fd

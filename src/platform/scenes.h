@@ -1,0 +1,87 @@
+// Scenes: the build table, direct and asynchronous loads, the persistent scene.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fd {
+
+struct SceneDesc;
+
+struct BuildEntry {
+    std::string name;
+    std::string file;  // relative to the asset root
+};
+
+// The handle of an asynchronous load. Progress stops at exactly 0.9 while the new
+// scene is ready but held back; activation then replaces the current scenes.
+class AsyncLoad {
+public:
+    float progress() const { return progress_; }
+    bool is_done() const { return done_; }
+    bool failed() const { return failed_; }
+    bool allow_scene_activation = true;
+
+private:
+    friend class Scenes;
+    int build_index = -1;
+    std::shared_ptr<SceneDesc> desc;
+    float progress_ = 0.0f;
+    bool done_ = false;
+    bool failed_ = false;
+    uint64_t requested_frame = 0;
+};
+
+class Scenes {
+public:
+    static constexpr int kPersistent = 0;  // objects kept across scene loads
+
+    Scenes();
+    ~Scenes();
+
+    void set_build_table(std::vector<BuildEntry> table);
+    const std::vector<BuildEntry>& build_table() const { return table_; }
+    int build_index_of(std::string_view name) const;  // -1 when unknown
+
+    // Direct loads replace every loaded scene at the end of the frame. An unknown
+    // index or name is logged and ignored.
+    void load(int build_index);
+    void load(std::string_view name);
+    void load_file(std::string file);  // a scene file outside the build table (tests, scripts)
+    std::shared_ptr<AsyncLoad> load_async(int build_index);
+    std::shared_ptr<AsyncLoad> load_async(std::string_view name);
+    void reload_active() { load(active_name_); }
+
+    // Loads at once (start-up, tests). On errors nothing changes and they are returned.
+    bool load_now(const std::string& file, int build_index, std::vector<std::string>& errors);
+
+    int active_scene() const { return active_; }
+    const std::string& active_scene_name() const { return active_name_; }
+    int active_build_index() const { return active_index_; }
+    bool is_loaded(int scene) const;
+    bool has_pending_load() const { return pending_ != Pending::None; }
+
+    // Called by the world at the end of each frame.
+    void end_of_frame();
+    void reset();
+
+private:
+    enum class Pending { None, Index, File };
+    bool switch_to(const std::shared_ptr<SceneDesc>& desc, int build_index);
+    std::string file_of(int build_index) const;
+
+    std::vector<BuildEntry> table_;
+    std::vector<int> loaded_;
+    int next_handle_ = 1;
+    int active_ = -1;
+    int active_index_ = -1;
+    std::string active_name_;
+    Pending pending_ = Pending::None;
+    int pending_index_ = -1;
+    std::string pending_file_;
+    std::vector<std::shared_ptr<AsyncLoad>> async_;
+};
+
+}  // namespace fd

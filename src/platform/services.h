@@ -1,0 +1,106 @@
+// Application services: quit, links, platform, frame pacing, audio volume, network and ping.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fd {
+
+enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer };
+enum class NetworkReachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
+
+// Values the game reads from assets/settings.yaml: links, the ping address, ad-test ids.
+class Settings {
+public:
+    // Reads and checks the file; on errors returns false with messages and keeps defaults.
+    bool load(const std::string& file, std::vector<std::string>& errors);
+    // A configured link by name ("privacyPolicy", ...); empty when not configured.
+    std::string link(const std::string& name) const;
+    bool is_configured_link(const std::string& url) const;
+    const std::string& ping_address() const { return ping_address_; }
+    const std::vector<std::string>& test_device_ids() const { return test_device_ids_; }
+    std::string value(const std::string& section, const std::string& key) const;
+
+    void set_link(const std::string& name, const std::string& url) { links_[name] = url; }
+    void set_ping_address(std::string a) { ping_address_ = std::move(a); }
+
+    static Settings& global();
+
+private:
+    std::map<std::string, std::string> links_;
+    std::map<std::string, std::map<std::string, std::string>> sections_;
+    std::string ping_address_ = "127.0.0.1";
+    std::vector<std::string> test_device_ids_;
+};
+
+// An asynchronous reachability probe with a done flag.
+class Ping {
+public:
+    virtual ~Ping() = default;
+    virtual bool is_done() const = 0;
+    const std::string& address() const { return address_; }
+
+protected:
+    std::string address_;
+};
+
+class NetworkBackend {
+public:
+    virtual ~NetworkBackend() = default;
+    virtual NetworkReachability reachability() = 0;
+    virtual std::shared_ptr<Ping> ping(const std::string& address) = 0;
+};
+
+// Tests and headless runs: reachability and answers are whatever the script says,
+// and nothing leaves the machine.
+class ScriptedNetwork : public NetworkBackend {
+public:
+    NetworkReachability state = NetworkReachability::ViaLocalAreaNetwork;
+    bool answer_pings = true;
+    NetworkReachability reachability() override { return state; }
+    std::shared_ptr<Ping> ping(const std::string& address) override;
+    std::vector<std::string> pinged;  // every address asked, in order
+};
+
+// The real machine: interfaces that are up, and a TCP connect as the ping.
+class SystemNetwork : public NetworkBackend {
+public:
+    NetworkReachability reachability() override;
+    std::shared_ptr<Ping> ping(const std::string& address) override;
+};
+
+class Application {
+public:
+    static void quit();
+    static bool quit_requested();
+    // Only links from the settings file are opened; anything else is refused with a
+    // log line. Headless runs log the request instead of starting a browser.
+    static void open_url(const std::string& url);
+    static RuntimePlatform platform();
+    static void set_platform(RuntimePlatform p);
+    static bool headless();
+    static void set_headless(bool h);
+    static const std::vector<std::string>& opened_urls();
+
+    static int target_frame_rate;
+    static int vsync_count;
+    static int sleep_timeout;  // seconds; -1 never sleep
+    static constexpr int kNeverSleep = -1;
+    static std::string version();
+
+    static NetworkReachability internet_reachability();
+    static std::shared_ptr<Ping> ping(const std::string& address);
+    static void set_network(std::unique_ptr<NetworkBackend> backend);
+    static NetworkBackend& network();
+
+    static void reset();  // tests
+};
+
+// The global listener volume every audio source is scaled by.
+struct AudioListener {
+    static float volume;
+};
+
+}  // namespace fd

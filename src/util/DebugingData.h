@@ -1,0 +1,9 @@
+// A marker component without behaviour that scene objects may carry.
+#pragma once
+
+#include "platform/engine.h"
+
+class DebugingData : public fd::Component {
+public:
+    static void bind(fd::Bind<DebugingData>&) {}
+};
