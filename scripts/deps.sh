@@ -1,0 +1,21 @@
+# Installs the Debian packages the build needs, if any are missing. Sourced by
+# scripts/run and scripts/test; safe to run again and again.
+fd_install_deps() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "need root or sudo to install ${missing[*]}" >&2; return 1; }
+        sudo="sudo"
+    fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev)
+FD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev)
