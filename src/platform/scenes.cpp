@@ -99,6 +99,12 @@ bool Scenes::load_now(const std::string& file, int build_index, std::vector<std:
     return switch_to(desc, build_index);
 }
 
+bool Scenes::load_text(const std::string& yaml, const std::string& display, std::vector<std::string>& errors) {
+    auto desc = SceneFile::parse(yaml, display, errors);
+    if (!desc) return false;
+    return switch_to(desc, -1);
+}
+
 void Scenes::end_of_frame() {
     if (pending_ != Pending::None) {
         Pending p = pending_;

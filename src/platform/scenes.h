@@ -56,6 +56,7 @@ public:
 
     // Loads at once (start-up, tests). On errors nothing changes and they are returned.
     bool load_now(const std::string& file, int build_index, std::vector<std::string>& errors);
+    bool load_text(const std::string& yaml, const std::string& display, std::vector<std::string>& errors);
 
     int active_scene() const { return active_; }
     const std::string& active_scene_name() const { return active_name_; }

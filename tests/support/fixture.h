@@ -1,0 +1,92 @@
+// Test fixture: a fresh world, an in-memory store, a captured log, scenes from YAML text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/scenes.h"
+#include "platform/services.h"
+
+namespace fd::test {
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world().reset();
+        Log::set_terminal(false);
+        Log::set_enabled(true);
+        Log::clear_capture();
+        PrefsStore::global().open_in_memory();
+        PrefsStore::global().clear();
+        Application::reset();
+    }
+    void TearDown() override {
+        world().reset();
+        Log::set_terminal(true);
+    }
+
+    // Loads a scene from YAML text at once; fails the test with the loader's errors.
+    void load(const std::string& yaml) {
+        std::vector<std::string> errors;
+        bool ok = world().scenes().load_text(yaml, "test.yaml", errors);
+        std::string all;
+        for (auto& e : errors) all += e + "\n";
+        ASSERT_TRUE(ok) << all;
+    }
+    // The loader's errors for a scene that must not load.
+    std::vector<std::string> load_errors(const std::string& yaml) {
+        std::vector<std::string> errors;
+        EXPECT_FALSE(world().scenes().load_text(yaml, "test.yaml", errors));
+        return errors;
+    }
+    void frames(int n, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < n; ++i) world().step(dt);
+    }
+    // Seconds of frames at the default step.
+    void seconds(double s, float dt = 1.0f / 60.0f) { frames(static_cast<int>(s / dt + 0.999), dt); }
+
+    // The first root or descendant with this path ("A/B/C") in the loaded scenes.
+    GameObject* find(const std::string& path) {
+        for (int scene : {world().scenes().active_scene(), Scenes::kPersistent})
+            for (GameObject* r : world().roots(scene)) {
+                GameObject* o = r;
+                std::string rest = path;
+                std::string head = rest.substr(0, rest.find('/'));
+                if (o->name() != head) continue;
+                while (rest.find('/') != std::string::npos) {
+                    rest = rest.substr(rest.find('/') + 1);
+                    std::string part = rest.substr(0, rest.find('/'));
+                    GameObject* next = nullptr;
+                    for (ObjectId c : o->children())
+                        if (GameObject* co = world().object(c); co && co->name() == part) next = co;
+                    o = next;
+                    if (!o) break;
+                }
+                if (o) return o;
+            }
+        return nullptr;
+    }
+
+    std::vector<std::string> log_lines() const {
+        std::vector<std::string> out;
+        for (auto& l : Log::captured()) out.push_back(l.text);
+        return out;
+    }
+    bool logged(const std::string& text) const {
+        for (auto& l : Log::captured())
+            if (l.text == text) return true;
+        return false;
+    }
+    int count_logged(const std::string& text) const {
+        int n = 0;
+        for (auto& l : Log::captured()) n += l.text == text;
+        return n;
+    }
+};
+
+}  // namespace fd::test
