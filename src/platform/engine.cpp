@@ -237,7 +237,7 @@ void World::on_hierarchy_activation(GameObject& obj, bool active) {
             if (c->live_enabled_) on_component_enabled(*c, false);
         }
         // A callback may have changed this object's state; stop if it no longer matches.
-        if (obj.active_in_hierarchy() != active) return;
+        if ((obj.active_in_hierarchy() && !obj.destroying_) != active) return;
     }
     std::vector<ObjectId> children = obj.children_;
     for (ObjectId cid : children) {
@@ -269,16 +269,17 @@ void World::flush_destroyed() {
         for (ObjectId id : doomed) {
             GameObject* obj = object(id);
             if (!obj) continue;
-            if (obj->awoken_ && obj->active_in_hierarchy()) on_hierarchy_activation(*obj, false);
-            // Depth-first, children before their parent.
             std::vector<GameObject*> order, stack{obj};
             while (!stack.empty()) {
                 GameObject* o = stack.back();
                 stack.pop_back();
                 order.push_back(o);
+                o->destroying_ = true;
                 for (ObjectId c : o->children_)
                     if (GameObject* co = object(c)) stack.push_back(co);
             }
+            if (obj->awoken_ && obj->active_in_hierarchy()) on_hierarchy_activation(*obj, false);
+            // Children hear on_destroy before their parent.
             for (auto it = order.rbegin(); it != order.rend(); ++it)
                 for (auto& c : (*it)->components_) {
                     stop_routines(*c);

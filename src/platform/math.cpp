@@ -96,8 +96,10 @@ Quat Quat::slerp(Quat a, Quat b, float t) {
 }
 
 float angle_between(Quat a, Quat b) {
-    float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-    return 2.0f * std::acos(std::min(d, 1.0f)) * kRadToDeg;
+    // atan2 keeps precision for tiny angles, where acos of a dot near 1 does not.
+    Quat d = a.normalized().inverse() * b.normalized();
+    float v = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return 2.0f * std::atan2(v, std::fabs(d.w)) * kRadToDeg;
 }
 
 Mat4 Mat4::trs(Vec3 t, Quat r, Vec3 s) {
