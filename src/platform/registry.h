@@ -16,6 +16,7 @@
 
 #include "platform/assets.h"
 #include "platform/event.h"
+#include "platform/routine.h"
 #include "platform/world.h"
 
 namespace fd {
@@ -280,14 +281,17 @@ public:
         return *this;
     }
 
+    // A routine is not an operation: calling it through a binding would drop it unstarted.
     template <class R>
     Bind& op(const char* name, R (T::*fn)()) {
+        static_assert(!std::is_same_v<R, Routine>, "register a function that starts the routine");
         t_.ops.push_back(OpInfo{name, ArgKind::None, nullptr,
                                 [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }});
         return *this;
     }
     template <class R, class P>
     Bind& op(const char* name, R (T::*fn)(P)) {
+        static_assert(!std::is_same_v<R, Routine>, "register a function that starts the routine");
         using A = std::remove_cvref_t<P>;
         using Tr = ArgTraits<A>;
         const std::type_info* asset = nullptr;

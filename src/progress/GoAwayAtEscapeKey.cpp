@@ -1,0 +1,12 @@
+// The back key closes the panel that carries this component.
+#include "progress/GoAwayAtEscapeKey.h"
+
+#include "platform/input.h"
+
+using namespace fd;
+
+void GoAwayAtEscapeKey::update() {
+    if (Input::key_up(Key::Escape)) game_object().set_active(false);
+}
+
+FD_REGISTER(GoAwayAtEscapeKey);

@@ -1,0 +1,46 @@
+// Shows the privacy-policy panel once per installation and records the acceptance.
+#include "progress/PolicyManager.h"
+
+#include "platform/prefs.h"
+#include "platform/scenes.h"
+#include "platform/services.h"
+
+using namespace fd;
+
+void PolicyManager::awake() {
+    if (Application::platform() == RuntimePlatform::IPhonePlayer) {
+        game_object().set_active(false);
+        return;
+    }
+    ShowPolicy();
+}
+
+void PolicyManager::ShowPolicy() {
+    if (PlayerPrefs::GetInt("PrivacyPolicy") == 1) {
+        OnAcceptPolicy.raise();
+        PolicyPanel->set_active(false);
+    } else {
+        PolicyPanel->set_active(true);
+    }
+}
+
+void PolicyManager::AcceptOurPrivacyPolicy() {
+    OnAcceptPolicy.raise();
+    PlayerPrefs::SetInt("PrivacyPolicy", 1);
+    PolicyPanel->set_active(false);
+    world().scenes().load(1);
+}
+
+void PolicyManager::VisitWebsite() {
+    Application::open_url(url.empty() ? Settings::global().link("privacyPolicy") : url);
+}
+
+void PolicyManager::bind(Bind<PolicyManager>& b) {
+    b.field("PolicyPanel", &PolicyManager::PolicyPanel)
+        .field("url", &PolicyManager::url)
+        .field("OnAcceptPolicy", &PolicyManager::OnAcceptPolicy)
+        .op("ShowPolicy", &PolicyManager::ShowPolicy)
+        .op("AcceptOurPrivacyPolicy", &PolicyManager::AcceptOurPrivacyPolicy)
+        .op("VisitWebsite", &PolicyManager::VisitWebsite);
+}
+FD_REGISTER(PolicyManager);

@@ -1,0 +1,16 @@
+// The splash progress bar that leads to the main menu.
+#pragma once
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+class SplashScript : public fd::Component {
+public:
+    fd::Ref<fd::Slider> slider;
+
+    void LoadMainMenu();
+    static void bind(fd::Bind<SplashScript>& b);
+
+private:
+    fd::Routine splashProgress();
+};

@@ -1,0 +1,13 @@
+// Hides its own object a few seconds after its scene starts.
+#pragma once
+
+#include "platform/engine.h"
+
+class load : public fd::Component {
+public:
+    void start() override;
+    static void bind(fd::Bind<load>&) {}
+
+private:
+    fd::Routine hideLater();
+};
