@@ -381,8 +381,12 @@ bool PrefsStore::flush() {
         slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
     const std::string tmp = path_ + ".tmp-" + std::to_string(::getpid());
 
+    // The frame loop retries every frame: say it once, and again when it works.
     auto fail = [&](const std::string& step, int err) {
-        report("cannot save preferences " + path_ + ": " + step + ": " + os_error(err));
+        if (!save_failing_)
+            report("cannot save preferences " + path_ + ": " + step + ": " + os_error(err) +
+                   " (the game keeps the values and keeps trying)");
+        save_failing_ = true;
         return false;
     };
 
@@ -418,6 +422,8 @@ bool PrefsStore::flush() {
     if (!synced) return fail("fsync folder " + dir, err);
 
     dirty_ = false;
+    if (save_failing_) Log::engine(LogLevel::Info, "preferences saved again to " + path_);
+    save_failing_ = false;
     return true;
 }
 

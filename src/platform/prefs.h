@@ -38,6 +38,7 @@ private:
     std::string path_;
     std::map<std::string, int32_t, std::less<>> values_;
     bool dirty_ = false;
+    bool save_failing_ = false;
 };
 
 // The two operations game code uses, named as the game's scripts know them.

@@ -313,12 +313,15 @@ TEST_F(PrefsTest, FailedFlushKeepsValuesAndRetries) {
     EXPECT_NE(errors[0].find(path_), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(std::strerror(EISDIR)), std::string::npos) << errors[0];
     EXPECT_EQ(store.get_int("a"), 2);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(engine_errors().size(), 1u) << "a save retried every frame is reported once";
     PrefsStore on_disk;
     ASSERT_TRUE(on_disk.open(path_));
     EXPECT_EQ(on_disk.get_int("a"), 1) << "the old file is untouched";
 
     fs::remove(blocker);
     ASSERT_TRUE(store.flush()) << "still dirty, so the retry writes";
+    EXPECT_EQ(Log::captured().back().text, "preferences saved again to " + path_);
     ASSERT_TRUE(on_disk.open(path_));
     EXPECT_EQ(on_disk.get_int("a"), 2);
 }
