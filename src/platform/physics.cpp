@@ -85,7 +85,7 @@ void dispatch_contacts() {
         for (const auto& tr : s.colliders) {
             Collider* trig = tr.get();
             if (!trig || !trig->is_trigger || &trig->game_object() == &body->game_object()) continue;
-            if (bb.overlaps(trig->world_bounds())) s.next.emplace_back(body->id(), trig->id());
+            if (trig->overlaps(bb)) s.next.emplace_back(body->id(), trig->id());
         }
     }
     std::sort(s.next.begin(), s.next.end(), [](auto& a, auto& b) {
@@ -126,7 +126,7 @@ bool blocked(const Bounds& box, const GameObject* self) {
         bool own = false;
         for (const GameObject* p = o; p; p = p->parent())
             if (p == self) own = true;
-        if (!own && c->world_bounds().overlaps(box)) return true;
+        if (!own && c->overlaps(box)) return true;
     }
     return false;
 }

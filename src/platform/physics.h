@@ -17,6 +17,8 @@ class Collider : public Component {
 public:
     bool is_trigger = false;
     virtual Bounds world_bounds() const = 0;
+    // Shape test against a world box; shapes other than boxes refine the bounds test.
+    virtual bool overlaps(const Bounds& box) const { return world_bounds().overlaps(box); }
     void on_enable() override;
     void on_disable() override;
 };
