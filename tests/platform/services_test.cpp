@@ -1,0 +1,86 @@
+// Settings file checks, link opening and the scripted network.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/fixture.h"
+
+namespace fd::test {
+namespace {
+
+class ServicesTest : public WorldTest {
+protected:
+    std::string write(const std::string& text) {
+        std::string file = testing::TempDir() + "fd-settings-" + std::to_string(::getpid()) + ".yaml";
+        std::ofstream(file) << text;
+        files_.push_back(file);
+        return file;
+    }
+    void TearDown() override {
+        WorldTest::TearDown();
+        for (auto& f : files_) std::filesystem::remove(f);
+    }
+    std::vector<std::string> files_;
+};
+
+TEST_F(ServicesTest, SettingsGiveLinksAndThePingAddress) {
+    Settings s;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(s.load(write("links:\n  privacyPolicy: \"https://example.com/p\"\nnetwork:\n  ping_address: 1.1.1.1\n"
+                             "test_device_ids: [A, B]\n"),
+                       errors));
+    EXPECT_EQ(s.link("privacyPolicy"), "https://example.com/p");
+    EXPECT_EQ(s.link("unknown"), "");
+    EXPECT_EQ(s.ping_address(), "1.1.1.1");
+    EXPECT_EQ(s.test_device_ids(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(ServicesTest, BadSettingsAreRefusedWholeWithTheReason) {
+    struct Case {
+        const char* text;
+        const char* error_part;
+    } cases[] = {
+        {"links:\n  shop: \"file:///etc/passwd\"\n", "link \"shop\" must be an https:// address"},
+        {"network:\n  ping_address: \"8.8.8.8; rm -rf /\"\n", "ping_address must be a dotted IPv4 address"},
+        {"links:\n  a: \"https://x\"\n  a: \"https://y\"\n", "duplicate key \"a\" in links"},
+        {"links: [1, 2]\n", "expected a mapping of \"key: value\" under links"},
+        {"links:\n  a: [1]\n", "expected text for links.a"},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        s.set_ping_address("9.9.9.9");
+        std::vector<std::string> errors;
+        EXPECT_FALSE(s.load(write(c.text), errors)) << c.text;
+        ASSERT_FALSE(errors.empty()) << c.text;
+        EXPECT_NE(errors[0].find(c.error_part), std::string::npos) << errors[0];
+        EXPECT_EQ(s.ping_address(), "9.9.9.9") << "nothing of a refused file is taken";
+    }
+}
+
+TEST_F(ServicesTest, OnlyConfiguredLinksAreOpenedAndHeadlessOnlyLogsThem) {
+    Settings::global().set_link("gameStorePage", "https://store.example.com/app");
+    Application::set_headless(true);
+    Application::open_url("https://store.example.com/app");
+    Application::open_url("https://elsewhere.example.com/");
+    EXPECT_EQ(Application::opened_urls(), (std::vector<std::string>{"https://store.example.com/app"}));
+    EXPECT_TRUE(logged("application: open link https://store.example.com/app (headless: not opened)"));
+    EXPECT_TRUE(logged("application: refused to open \"https://elsewhere.example.com/\": only links from the "
+                       "settings file are opened"));
+}
+
+TEST_F(ServicesTest, ScriptedNetworkAnswersAsToldAndRecordsPings) {
+    auto net = std::make_unique<ScriptedNetwork>();
+    ScriptedNetwork* n = net.get();
+    Application::set_network(std::move(net));
+    n->state = NetworkReachability::NotReachable;
+    EXPECT_EQ(Application::internet_reachability(), NetworkReachability::NotReachable);
+    n->answer_pings = false;
+    EXPECT_FALSE(Application::ping("8.8.8.8")->is_done());
+    n->answer_pings = true;
+    EXPECT_TRUE(Application::ping("8.8.4.4")->is_done());
+    EXPECT_EQ(n->pinged, (std::vector<std::string>{"8.8.8.8", "8.8.4.4"}));
+}
+
+}  // namespace
+}  // namespace fd::test
