@@ -74,7 +74,7 @@ public:
 
     bool is_playing() const;  // the clip's voice sounds: started, not paused, not finished
     bool is_paused() const { return paused_; }
-    float time() const;        // seconds into the clip's voice; 0 when it does not sound
+    float time() const;        // seconds into the clip's voice (held while paused); 0 without one
     float effective_volume() const;  // volume × the listener's volume, clamped to 0..1
 
     // Voices still sounding (the clip's first, then one-shots in start order), and
@@ -89,7 +89,8 @@ public:
 private:
     bool finished(const Voice& v) const;
     void prune() const;
-    Voice start_voice(AssetPtr<AudioClip> c, float scale, bool one_shot);
+    Voice start_voice(AssetPtr<AudioClip> c, float scale, bool one_shot) const;
+    void one_shot_op(AssetPtr<AudioClip> c) { play_one_shot(std::move(c)); }
 
     mutable std::vector<Voice> voices_;
     mutable bool has_main_ = false;  // voices_[0] is the clip's voice

@@ -46,6 +46,13 @@ protected:
     template <class T>
     static void bind_timing(Bind<T>& b);
 
+    // Scene operations: they act on all the tweens of this object, as Tweens does.
+    void op_play();
+    void op_play_id(const std::string& which);
+    void op_play_backwards();
+    void op_play_backwards_id(const std::string& which);
+    void op_rewind();
+
 private:
     double total() const;  // length of all loops; infinite for ever
     void show();
@@ -80,9 +87,6 @@ public:
 
 protected:
     void apply(float k) override;
-
-private:
-    size_t shown_ = SIZE_MAX;  // characters written last
 };
 
 // Turns its object to a world orientation; added by Tweens::rotate_to.
