@@ -140,6 +140,17 @@ void add_builtin_steps() {
                                                                     : RuntimePlatform::Android);
                          return std::string();
                      }};
+    k["random seed"] = {[](auto& w) {
+                            int32_t v;
+                            if (w.size() != 1 || !to_int(w[0], v)) return std::string("expected \"random seed N\"");
+                            return std::string();
+                        },
+                        [](Scenario&, auto& w) {
+                            int32_t v;
+                            to_int(w[0], v);
+                            Random::seed(static_cast<uint32_t>(v));
+                            return std::string();
+                        }};
     k["load"] = {[](auto& w) { return need(w, 1, "load SCENE"); },
                  [](Scenario& s, auto& w) {
                      // Between frames the load happens at once, as at start-up.
@@ -397,6 +408,15 @@ void add_builtin_steps() {
 
 void Scenario::add_step(const std::string& name, StepKind kind) { kinds()[name] = std::move(kind); }
 
+namespace {
+std::vector<std::function<void(Scenario&)>>& mark_hooks() {
+    static std::vector<std::function<void(Scenario&)>> h;
+    return h;
+}
+}  // namespace
+
+void Scenario::add_mark_hook(std::function<void(Scenario&)> hook) { mark_hooks().push_back(std::move(hook)); }
+
 bool split_words(const std::string& line, std::vector<std::string>& out) {
     out.clear();
     size_t i = 0;
@@ -491,7 +511,10 @@ int Scenario::run(Game& game) {
             skip = 1;
         }
         std::vector<std::string> args(step.words.begin() + skip, step.words.end());
-        if (key2 == "log mark") log_mark_ = Log::captured().size();
+        if (key2 == "log mark") {
+            log_mark_ = Log::captured().size();
+            for (auto& hook : mark_hooks()) hook(*this);
+        }
         std::string failure = it->second.run(*this, args);
         if (!failure.empty()) {
             ++failures;

@@ -26,6 +26,8 @@ public:
     };
     // Later subsystems add their own steps ("ads ...", "teleport ...").
     static void add_step(const std::string& name, StepKind kind);
+    // Runs at every `log mark` step, so a subsystem can mark its own records there too.
+    static void add_mark_hook(std::function<void(Scenario&)> hook);
 
     bool parse(const std::string& text, const std::string& file, std::vector<std::string>& errors);
     bool parse_file(const std::string& file, std::vector<std::string>& errors);

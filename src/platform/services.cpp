@@ -12,6 +12,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <atomic>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -197,6 +198,21 @@ NetworkReachability SystemNetwork::reachability() {
 std::shared_ptr<Ping> SystemNetwork::ping(const std::string& address) {
     return std::make_shared<TcpPing>(address);
 }
+
+// ---- dice -------------------------------------------------------------------------------
+
+namespace {
+std::mt19937& dice() {
+    static std::mt19937 gen{std::random_device{}()};
+    return gen;
+}
+}  // namespace
+
+int Random::range(int lo, int hi) {
+    if (hi <= lo) return lo;
+    return std::uniform_int_distribution<int>(lo, hi - 1)(dice());
+}
+void Random::seed(uint32_t s) { dice().seed(s); }
 
 // ---- application ------------------------------------------------------------------------
 

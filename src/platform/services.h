@@ -1,6 +1,7 @@
 // Application services: quit, links, platform, frame pacing, audio volume, network and ping.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,6 +97,13 @@ public:
     static NetworkBackend& network();
 
     static void reset();  // tests
+};
+
+// The game's dice: integers drawn uniformly, from a seed a script can fix.
+struct Random {
+    // An integer in [lo, hi): Random::range(0, 14) gives 0 to 13.
+    static int range(int lo, int hi);
+    static void seed(uint32_t s);
 };
 
 // The global listener volume every audio source is scaled by.
