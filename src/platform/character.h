@@ -64,6 +64,7 @@ public:
 
 private:
     CameraState* find_state(std::string_view name) const;
+    CameraState* default_of() const;
     void place();
     Ref<CameraState> current_;
     GameObjectRef target_;
@@ -109,6 +110,7 @@ public:
     float turn_speed = 720.0f;  // degrees per second towards the walking direction
 
     void awake() override;
+    void start() override;
     void update() override;
 
     float speed() const { return speed_; }  // m/s reached in the last frame
@@ -150,5 +152,15 @@ public:
 // The body collider of a character or car: the first solid collider on the object or
 // its children; nullptr when there is none.
 Collider* body_collider(GameObject& obj);
+
+// For components that move their own object (the character, the car).
+// Adds a Rigidbody and a solid BoxCollider (center, size) when the object lacks them;
+// returns the body collider.
+Collider* ensure_body(Component& owner, Vec3 center, Vec3 size);
+// Moves by `delta` unless the body would then overlap a solid collider it was not
+// already overlapping (a body placed inside a wall may leave it). True when moved.
+bool try_move(GameObject& obj, const Collider* body, Vec3 delta);
+// Turns to world rotation `rot` unless that swings the body into a solid collider.
+void try_turn(GameObject& obj, const Collider* body, Quat rot);
 
 }  // namespace fd
