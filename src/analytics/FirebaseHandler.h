@@ -1,0 +1,21 @@
+// FirebaseHandler: shortly after its scene starts, checks the analytics SDK's
+// dependencies and switches collection on when they are all available.
+#pragma once
+
+#include "platform/analytics_sdk.h"
+#include "platform/engine.h"
+
+class FirebaseHandler : public fd::Component {
+public:
+    fd::DependencyStatus dependencyStatus = fd::DependencyStatus::Other;
+    bool firebaseInitialized = false;  // nothing in the game reads it
+
+    void start() override;
+    void initializeFBDelay();
+    void initializeFB();
+
+    static void bind(fd::Bind<FirebaseHandler>& b);
+
+private:
+    void InitializeFirebase();
+};
