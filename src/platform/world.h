@@ -203,6 +203,7 @@ public:
         if (!p) throw NullReference("reference to a missing component");
         return p;
     }
+    T& operator*() const { return *operator->(); }
     explicit operator bool() const { return get() != nullptr; }
     ComponentId id() const { return id_; }
 
