@@ -46,7 +46,7 @@ void guarded(F&& body) {
     try {
         body();
     } catch (const std::exception& e) {
-        fd::Log::info("Analytics: Error in Analytics: " + type_name(typeid(e)) + ": " + e.what());
+        fd::Log::info(std::string("Analytics: Error in Analytics: ") + type_name(typeid(e)) + ": " + e.what());
     } catch (...) {
         fd::Log::info("Analytics: Error in Analytics: unknown exception");
     }
@@ -99,7 +99,7 @@ void CustomAnalytics::logScreenViewEvent(const std::string& screenName) {
 void CustomAnalytics::logScreenViewEvent(const Screens& screenName) {
     guarded([&] {
         screen_view({{AnalyticsSdk::kScreenNameParameter,
-                      "0" + std::to_string(screenName.number) + "_" + screenName.value}});
+                      std::string("0") + std::to_string(screenName.number) + "_" + screenName.value}});
     });
 }
 
@@ -111,7 +111,7 @@ void CustomAnalytics::logScreenViewEvent(const std::string& screenName, const st
 
 void CustomAnalytics::logScreenViewEvent(const Screens& screenName, int32_t levelNo) {
     guarded([&] {
-        std::string name = "0" + sum_text(screenName.number, levelNo) + ".0" + screenName.value + "_" +
+        std::string name = std::string("0") + sum_text(screenName.number, levelNo) + ".0" + screenName.value + "_" +
                            std::to_string(levelNo);
         screen_view({{AnalyticsSdk::kScreenNameParameter, name}, {AnalyticsSdk::kLevelParameter, levelNo}});
         fd::Log::info(name);
