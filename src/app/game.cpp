@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/scenario.h"
+#include "platform/analytics_sdk.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -59,6 +60,7 @@ bool Game::init(const Options& opt) {
                   << " (choose another folder with --data-dir)\n";
         return false;
     }
+    AnalyticsSdk::set_output_file((std::filesystem::path(folders_.data) / "analytics.jsonl").string());
     Application::set_headless(opt.headless);
     if (opt.headless) Application::set_network(std::make_unique<ScriptedNetwork>());
     else Application::set_network(std::make_unique<SystemNetwork>());

@@ -1,4 +1,5 @@
 // familyday: the game, in a window or headless.
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -7,6 +8,8 @@
 #include "platform/services.h"
 
 int main(int argc, char** argv) {
+    // Line by line, so ordinary and error lines keep their order in a pipe or a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     fd::Options opt;
     std::string error;
     std::vector<std::string> args(argv + 1, argv + argc);

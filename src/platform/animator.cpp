@@ -28,7 +28,7 @@ std::shared_ptr<AnimationSet> AnimationSet::load(const std::string& file, std::s
     auto set = std::make_shared<AnimationSet>();
     for (auto it = root.begin(); it != root.end(); ++it) {
         const std::string key = it->first.Scalar();
-        const YAML::Node& v = it->second;
+        YAML::Node v = it->second;  // a copy: the iterator yields a temporary pair
         if (key == "name" && v.IsScalar() && !v.Scalar().empty()) {
             set->name = v.Scalar();
         } else if (key == "clips" && v.IsSequence()) {

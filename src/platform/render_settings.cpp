@@ -48,7 +48,7 @@ bool read_section(const YAML::Node& node, const Where& where, std::vector<std::s
     std::set<std::string> seen;
     for (auto it = node.begin(); it != node.end(); ++it) {
         const std::string key = it->first.Scalar();
-        const YAML::Node& v = it->second;
+        YAML::Node v = it->second;  // a copy: the iterator yields a temporary pair
         if (!seen.insert(key).second) {
             good = fail(it->first, "duplicate key \"" + key + "\" in render settings");
         } else if (key == "skybox") {
