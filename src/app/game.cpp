@@ -83,6 +83,8 @@ bool Game::load_start_scene() {
 void Game::frame() { world().step(dt_); }
 
 void Game::shutdown() {
+    // Objects hear on_disable and on_destroy, as when a player closes the game.
+    world().reset();
     PrefsStore::global().flush();
     Log::close_file();
 }

@@ -95,7 +95,11 @@ World::World() : impl_(std::make_unique<Impl>()), scenes_(std::make_unique<Scene
     impl_->routines.push_back({});
 }
 
-World::~World() = default;
+World::~World() {
+    // Frames of routines still sleeping at exit belong to no one else.
+    for (auto& r : impl_->routines)
+        if (r.h) r.h.destroy();
+}
 
 // ---- objects ------------------------------------------------------------------------------
 
