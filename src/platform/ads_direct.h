@@ -77,7 +77,7 @@ struct BannerEvents {
 
 // A banner view on screen. The network keeps it on screen until destroy(), even when
 // nobody holds it any more. A destroyed view never calls back.
-class BannerView {
+class BannerView : public std::enable_shared_from_this<BannerView> {
 public:
     // Loads an ad into the view; the view stays where it is, shown or hidden.
     void load(const AdRequest& request);
@@ -121,7 +121,7 @@ struct FullScreenAdEvents {
 
 // A loaded interstitial, rewarded or app-open ad. It can be shown once. A destroyed ad
 // never calls back; one that nobody holds is gone, unless it is showing.
-class FullScreenAd {
+class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
 public:
     virtual ~FullScreenAd() = default;
     bool can_show() const { return !destroyed_ && !shown_; }
@@ -185,6 +185,7 @@ struct DirectAdsConfig {
     std::string inspector_error;         // "" = the ad inspector opens and closes cleanly
 
     AdFormatConfig& format(AdFormat f);
+    const AdFormatConfig& format(AdFormat f) const { return const_cast<DirectAdsConfig*>(this)->format(f); }
 };
 
 class DirectAds {
