@@ -341,6 +341,7 @@ void World::start_routine(Component& owner, Routine routine) {
     h.promise().slot = index;
     h.promise().gen = slot.gen;
     ++impl_->live_routines;
+    owner.routines_.push_back(index);
     // An inactive object cannot run routines, as with any other callback.
     if (!owner.game_object().active_in_hierarchy()) {
         slot.cancelled = true;
@@ -370,13 +371,7 @@ void World::resume_routine(uint32_t index) {
         report_fault(component(after.owner), p.where, what);
         after.cancelled = true;
     }
-    if (after.h.done() || after.cancelled) {
-        after.h.destroy();
-        after.h = {};
-        ++after.gen;
-        m.free_routines.push_back(index);
-        --m.live_routines;
-    }
+    if (after.h.done() || after.cancelled) release_routine(index);
 }
 
 void World::schedule_wake(Routine::Handle h, double seconds, Clock clock) {
@@ -388,18 +383,27 @@ void World::schedule_wake(Routine::Handle h, double seconds, Clock clock) {
 
 void WaitFor::await_suspend(Routine::Handle h) const { world().schedule_wake(h, seconds, clock); }
 
+void World::release_routine(uint32_t index) {
+    RoutineSlot& s = impl_->routines[index];
+    if (Component* owner = component(s.owner)) {
+        auto& mine = owner->routines_;
+        mine.erase(std::remove(mine.begin(), mine.end(), index), mine.end());
+    }
+    s.h.destroy();
+    s.h = {};
+    ++s.gen;
+    impl_->free_routines.push_back(index);
+    --impl_->live_routines;
+}
+
 void World::stop_routines(Component& owner) {
-    for (uint32_t i = 1; i < impl_->routines.size(); ++i) {
+    // A copy: releasing a slot edits the owner's list.
+    std::vector<uint32_t> mine = owner.routines_;
+    for (uint32_t i : mine) {
         RoutineSlot& s = impl_->routines[i];
-        if (!s.h || s.owner != owner.id_ || s.cancelled) continue;
+        if (!s.h || s.cancelled) continue;
         s.cancelled = true;
-        if (!s.running) {
-            s.h.destroy();
-            s.h = {};
-            ++s.gen;
-            impl_->free_routines.push_back(i);
-            --impl_->live_routines;
-        }
+        if (!s.running) release_routine(i);
     }
 }
 

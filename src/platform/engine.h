@@ -100,6 +100,7 @@ public:
 
 private:
     void resume_routine(uint32_t slot);
+    void release_routine(uint32_t slot);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<Scenes> scenes_;

@@ -188,6 +188,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool live_enabled_ = false;  // on_enable delivered and not yet undone
+    std::vector<uint32_t> routines_;  // slots of the routines this component owns
     bool destroyed_ = false;
 };
 
