@@ -99,8 +99,8 @@ public:
         return c;
     }
 
-    const YAML::Node& list(const YAML::Node& track, const char* key) const {
-        const YAML::Node& n = track[key];
+    YAML::Node list(const YAML::Node& track, const char* key) const {
+        YAML::Node n = track[key];
         if (!n || !n.IsSequence()) fail(n ? n : track, std::string("expected \"") + key + ":\" with a list");
         return n;
     }
