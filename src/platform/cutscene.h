@@ -15,8 +15,8 @@ namespace fd {
 // assets/cutscenes/*.yaml:
 //   duration: 3
 //   tracks:
-//     - { activation: Timelines/Cam, on: 0, off: 3 }          # active in [on, off)
-//     - transform: Timelines/Cam                                # local pose, linear
+//     - { activation: Cutscenes/Cam, on: 0, off: 3 }          # active in [on, off)
+//     - transform: Cutscenes/Cam                                # local pose, linear
 //       keys: [{ at: 0, position: [0, 2, -6], rotation: [10, 0, 0] }, { at: 3, position: [0, 2, -2] }]
 //     - caption: UI/Canvas/Caption                              # a Text; `type` needs a TextTyping
 //       keys: [{ at: 0, text: "" }, { at: 0.5, type: "Hello" }, { at: 2, type: ~ }]
