@@ -31,7 +31,7 @@ public:
 
     // Zeroes the speed and the gear: the car stands still from now on.
     void stop_car();
-    // Active and enabled cars, the most recently enabled last.
+    // The most recently enabled car that is still active and enabled; nullptr when none.
     static VehicleController* active();
 
     void on_enable() override;
