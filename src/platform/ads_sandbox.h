@@ -49,7 +49,8 @@ struct AdSize {
 };
 
 // Per-format settings a tester controls. Latencies are real seconds: an ad network does
-// not slow down with the game's time scale.
+// not slow down with the game's time scale. A load takes the latency in force when it
+// starts and the fill in force when it answers.
 struct AdFormatConfig {
     AdFill fill = AdFill::Fill;
     double latency = 0.5;     // from a load to its answer
@@ -59,24 +60,45 @@ struct AdFormatConfig {
 // A list of handlers for one SDK event. Adding the same handler twice makes it run
 // twice. Each handler runs at the engine boundary: a fault is logged and ends only that
 // handler. Handlers outlive whoever added them, so they capture handles (Ref,
-// GameObjectRef), never raw pointers to components.
+// GameObjectRef), never raw pointers to components; a subscriber that goes away takes
+// its handlers off with remove().
 template <class... A>
 class AdSignal {
 public:
     using Handler = std::function<void(A...)>;
+    // Names one added handler. Tokens are never reused, not even by a fresh list after a
+    // sandbox reset, so a stale token removes nothing.
+    using Token = uint64_t;
     explicit AdSignal(const char* name) : name_(name) {}
 
-    void add(Handler h) { handlers_.push_back(std::move(h)); }
+    Token add(Handler h) {
+        entries_.push_back({next_token(), std::move(h)});
+        return entries_.back().token;
+    }
+    // Takes that handler off; one removed during a delivery does not run in it any more.
+    // False when the token is not on this list.
+    bool remove(Token t);
     // The networks call this when the event is delivered; tests may call it to play an
     // event the sandbox never sends by itself.
     void emit(A... args) const;
-    size_t size() const { return handlers_.size(); }
-    void clear() { handlers_.clear(); }
+    size_t size() const { return entries_.size(); }
+    void clear() { entries_.clear(); }
     const char* name() const { return name_; }
 
 private:
+    struct Entry {
+        Token token;
+        Handler fn;
+    };
+    static Token next_token() {
+        static Token last = 0;
+        return ++last;
+    }
+    // Kept in token order: added at the back, removed in place.
+    const Entry* after(Token t) const;
+
     const char* name_;
-    std::vector<Handler> handlers_;
+    std::vector<Entry> entries_;
 };
 
 // The local wall clock the networks and the game read for ad expiry. Tests and the
@@ -139,10 +161,33 @@ public:
 };
 
 template <class... A>
+bool AdSignal<A...>::remove(Token t) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (it->token == t) {
+            entries_.erase(it);
+            return true;
+        }
+    return false;
+}
+
+template <class... A>
+auto AdSignal<A...>::after(Token t) const -> const Entry* {
+    for (const Entry& e : entries_)
+        if (e.token > t) return &e;
+    return nullptr;
+}
+
+template <class... A>
 void AdSignal<A...>::emit(A... args) const {
-    // By index over the handlers present now: a handler may add more.
-    for (size_t i = 0, n = handlers_.size(); i < n; ++i) {
-        Handler h = handlers_[i];
+    // Over the handlers present now, found again by token after each one: a handler may
+    // add handlers (they wait for the next delivery) or remove some (they do not run).
+    if (entries_.empty()) return;
+    const Token newest = entries_.back().token;
+    Token done = 0;
+    while (const Entry* e = after(done)) {
+        if (e->token > newest) return;
+        done = e->token;
+        Handler h = e->fn;
         AdSandbox::run_guarded(name_, [&] { h(args...); });
     }
 }
