@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/render_settings.h"
 #include "platform/scenes.h"
 
 namespace fd {
@@ -79,6 +80,7 @@ struct World::Impl {
     uint64_t seq = 0;
     bool in_pass = false;
 
+    uint64_t object_order = 0;
     std::vector<ObjectId> doomed;
     std::vector<int> focus_events;  // 1 gained, 0 lost
     std::vector<std::function<void()>> end_hooks;
@@ -118,6 +120,7 @@ GameObject* World::create_object(std::string name, int scene, GameObject* parent
     GameObject* obj = slot.ptr;
     obj->name_ = std::move(name);
     obj->id_ = ObjectId{{index, slot.gen}};
+    obj->order_ = ++impl_->object_order;
     obj->scene_ = parent ? parent->scene_ : scene;
     obj->transform_.owner_ = obj;
     if (parent) {
@@ -165,6 +168,8 @@ std::vector<GameObject*> World::roots(int scene) const {
     for (const auto& s : impl_->objects)
         if (s.ptr && s.ptr->scene_ == scene && !s.ptr->parent_ && !s.ptr->destroying_)
             out.push_back(s.ptr);
+    // In the order of the scene file, whatever slots the objects landed in.
+    std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; });
     return out;
 }
 
@@ -542,6 +547,7 @@ void World::reset() {
     impl_->end_hooks.clear();
     scenes_->reset();
     Physics::reset();
+    RenderSettings::reset();
     Input::reset();
     time_ = TimeState{};
 }

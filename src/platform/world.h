@@ -134,6 +134,7 @@ private:
     std::string name_;
     std::string tag_;
     ObjectId id_;
+    uint64_t order_ = 0;  // creation order: slots are reused, so they cannot tell it
     int scene_ = -1;
     bool active_self_ = true;
     bool awoken_ = false;  // the scene's objects are created before anything runs
