@@ -61,9 +61,9 @@ bool network_has(bool mediation, AdFormat f) {
 std::string check_fill(bool mediation, const Words& w) {
     const std::string form = std::string("expected \"ads ") + (mediation ? "mediation" : "direct") +
                              " banner|mrec|interstitial|rewarded|appopen fill|nofill|error [latency S]\"";
-    AdFormat f;
-    AdFill fill;
-    double s;
+    AdFormat f = AdFormat::Banner;
+    AdFill fill = AdFill::Fill;
+    double s = 0;
     if ((w.size() != 2 && w.size() != 4) || !lookup(kFormats, w[0], f) || !lookup(kFills, w[1], fill)) return form;
     if (w.size() == 4 && (w[2] != "latency" || !to_number(w[3], s) || s < 0))
         return "expected \"latency S\" with S a number of seconds, 0 or more, found \"" + w[2] + " " + w[3] + "\"";
@@ -74,13 +74,13 @@ std::string check_fill(bool mediation, const Words& w) {
 Scenario::StepKind fill_step(bool mediation) {
     return {[mediation](const Words& w) { return check_fill(mediation, w); },
             [mediation](Scenario&, const Words& w) {
-                AdFormat f;
-                AdFill fill;
+                AdFormat f = AdFormat::Banner;
+                AdFill fill = AdFill::Fill;
                 lookup(kFormats, w[0], f);
                 lookup(kFills, w[1], fill);
                 AdFormatConfig& cfg = mediation ? *MediationAds::config().format(f) : DirectAds::config().format(f);
                 cfg.fill = fill;
-                double s;
+                double s = 0;
                 if (w.size() == 4 && to_number(w[3], s)) cfg.latency = s;
                 return std::string();
             }};
@@ -90,56 +90,56 @@ const bool registered = [] {
     Scenario::add_step("ads direct", fill_step(false));
     Scenario::add_step("ads mediation", fill_step(true));
     Scenario::add_step("ads consent", {[](const Words& w) {
-                                           ConsentStatus s;
+                                           ConsentStatus s = ConsentStatus::Unknown;
                                            if (w.size() == 1 && lookup(kConsent, w[0], s)) return std::string();
                                            return std::string("expected \"ads consent unknown|required|notrequired|obtained\"");
                                        },
                                        [](Scenario&, const Words& w) {
-                                           ConsentStatus s;
+                                           ConsentStatus s = ConsentStatus::Unknown;
                                            lookup(kConsent, w[0], s);
                                            ConsentController::set_situation(s);
                                            return std::string();
                                        }});
     Scenario::add_step("ads showtime", {[](const Words& w) {
-                                            double s;
+                                            double s = 0;
                                             if (w.size() == 1 && to_number(w[0], s) && s >= 0) return std::string();
                                             return std::string("expected \"ads showtime S\" with S seconds, 0 or more");
                                         },
                                         [](Scenario&, const Words& w) {
-                                            double s;
+                                            double s = 0;
                                             to_number(w[0], s);
                                             DirectAds::config().show_time = s;
                                             MediationAds::config().show_time = s;
                                             return std::string();
                                         }});
     Scenario::add_step("ad", {[](const Words& w) {
-                                  AdChoice c;
+                                  AdChoice c = AdChoice::Finish;
                                   if (w.size() == 1 && lookup(kChoices, w[0], c)) return std::string();
                                   return std::string("expected \"ad finish|close|click\"");
                               },
                               [](Scenario&, const Words& w) {
-                                  AdChoice c;
+                                  AdChoice c = AdChoice::Finish;
                                   lookup(kChoices, w[0], c);
                                   if (AdScreen::choose(c)) return std::string();
                                   return "cannot " + w[0] + " the ad: no full-screen ad is showing";
                               }});
     Scenario::add_step("clock", {[](const Words& w) {
-                                     double h;
+                                     double h = 0;
                                      if (w.size() == 1 && w[0].size() > 1 && w[0][0] == '+' && to_number(w[0].substr(1), h) &&
                                          h > 0)
                                          return std::string();
                                      return std::string("expected \"clock +HOURS\" with HOURS more than 0 (the clock only moves on)");
                                  },
                                  [](Scenario&, const Words& w) {
-                                     double h;
+                                     double h = 0;
                                      to_number(w[0].substr(1), h);
                                      AdClock::advance_hours(h);
                                      return std::string();
                                  }});
     Scenario::add_step("expect ad",
                        {[](const Words& w) {
-                            AdFormat f;
-                            AdState s;
+                            AdFormat f = AdFormat::Banner;
+                            AdState s = AdState::None;
                             if (w.size() != 3 || (w[0] != "direct" && w[0] != "mediation") || !lookup(kFormats, w[1], f) ||
                                 !lookup(kStates, w[2], s))
                                 return std::string(
@@ -150,8 +150,8 @@ const bool registered = [] {
                             return std::string();
                         },
                         [](Scenario&, const Words& w) {
-                            AdFormat f;
-                            AdState want;
+                            AdFormat f = AdFormat::Banner;
+                            AdState want = AdState::None;
                             lookup(kFormats, w[1], f);
                             lookup(kStates, w[2], want);
                             AdState got = w[0] == "mediation" ? MediationAds::state(f) : DirectAds::state(f);

@@ -135,6 +135,9 @@ struct DirectAdsAccess {
             });
         };
         if (ad.shown_) return fail({AdError::kAlreadyShown, "The ad has already been shown."});
+        // Refused while another ad is on screen, but not used up: it may be shown later.
+        if (ads_detail::current_full_screen())
+            return fail({AdError::kAnotherAdShowing, "Another full-screen ad is showing."});
         ad.shown_ = true;
         const DirectAdsConfig& cfg = direct().config;
         if (cfg.format(ad.format_).show_error)
@@ -146,7 +149,6 @@ struct DirectAdsAccess {
              [weak](AdChoice c) {
                  if (auto a = weak.lock()) choose(a, c);
              }});
-        if (!slot) return fail({AdError::kAnotherAdShowing, "Another full-screen ad is showing."});
         ad.slot_ = slot;
         ad.on_reward_ = std::move(on_reward);
         direct().showing = self;

@@ -276,6 +276,7 @@ TEST_F(DirectAdsTest, AShowThatCannotOpenSaysWhy) {
     EXPECT_EQ(seen, (std::vector<std::string>{"failed " + std::to_string(AdError::kAnotherAdShowing)}));
     ASSERT_TRUE(AdScreen::full_screen());
     EXPECT_EQ(AdScreen::full_screen()->format, AdFormat::Rewarded);
+    EXPECT_TRUE(second->can_show());  // refused, not used up
 }
 
 TEST_F(DirectAdsTest, InitialisationAnswersEachCallWithAStatusOrNone) {
