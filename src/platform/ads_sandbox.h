@@ -145,8 +145,9 @@ public:
 
 // The queue both networks deliver through. Events never run inside the call that caused
 // them: each is due at a real-time moment and runs from pump(), at the end of a frame,
-// and nothing queued during a pump runs in that same pump. The first thing queued after
-// a world reset installs pump() as an end-of-frame hook.
+// and nothing queued during a pump runs in that same pump. The first use of either
+// network after a world reset installs pump() as an end-of-frame hook; a host that wants
+// the events at another point of its frame may call pump() itself as well.
 class AdSandbox {
 public:
     static void pump();
