@@ -91,6 +91,31 @@ std::vector<std::string> lines_since(size_t mark) {
     return out;
 }
 
+// A step of one number, 0 or more: "frames N", "seconds S", "timescale X".
+Scenario::StepKind number_step(const char* form, bool whole, std::function<void(Scenario&, double)> act) {
+    auto read = [whole](const std::vector<std::string>& w, double& out) {
+        int32_t i;
+        if (w.size() != 1) return false;
+        if (whole) {
+            if (!to_int(w[0], i)) return false;
+            out = i;
+        } else if (!to_float(w[0], out)) {
+            return false;
+        }
+        return out >= 0;
+    };
+    return {[read, form](const std::vector<std::string>& w) {
+                double d;
+                return read(w, d) ? std::string() : std::string("expected \"") + form + "\"";
+            },
+            [read, act](Scenario& s, const std::vector<std::string>& w) {
+                double d = 0;
+                read(w, d);
+                act(s, d);
+                return std::string();
+            }};
+}
+
 void add_builtin_steps() {
     auto& k = kinds();
     k["prefs set"] = {[](auto& w) {
@@ -140,17 +165,8 @@ void add_builtin_steps() {
                                                                     : RuntimePlatform::Android);
                          return std::string();
                      }};
-    k["random seed"] = {[](auto& w) {
-                            int32_t v;
-                            if (w.size() != 1 || !to_int(w[0], v)) return std::string("expected \"random seed N\"");
-                            return std::string();
-                        },
-                        [](Scenario&, auto& w) {
-                            int32_t v;
-                            to_int(w[0], v);
-                            Random::seed(static_cast<uint32_t>(v));
-                            return std::string();
-                        }};
+    k["random seed"] = number_step("random seed N", true,
+                                   [](Scenario&, double n) { Random::seed(static_cast<uint32_t>(n)); });
     k["load"] = {[](auto& w) { return need(w, 1, "load SCENE"); },
                  [](Scenario& s, auto& w) {
                      // Between frames the load happens at once, as at start-up.
@@ -174,40 +190,13 @@ void add_builtin_steps() {
                      }
                      return std::string();
                  }};
-    k["frames"] = {[](auto& w) {
-                       int32_t n;
-                       if (w.size() != 1 || !to_int(w[0], n) || n < 0) return std::string("expected \"frames N\"");
-                       return std::string();
-                   },
-                   [](Scenario& s, auto& w) {
-                       int32_t n;
-                       to_int(w[0], n);
-                       s.run_frames(n);
-                       return std::string();
-                   }};
-    k["seconds"] = {[](auto& w) {
-                        double d;
-                        if (w.size() != 1 || !to_float(w[0], d) || d < 0) return std::string("expected \"seconds S\"");
-                        return std::string();
-                    },
-                    [](Scenario& s, auto& w) {
-                        double d;
-                        to_float(w[0], d);
-                        // Whatever the time scale: S seconds of frames.
-                        s.run_frames(static_cast<long>(std::ceil(d / s.game().dt() - 1e-6)));
-                        return std::string();
-                    }};
-    k["timescale"] = {[](auto& w) {
-                          double d;
-                          if (w.size() != 1 || !to_float(w[0], d) || d < 0) return std::string("expected \"timescale X\"");
-                          return std::string();
-                      },
-                      [](Scenario&, auto& w) {
-                          double d;
-                          to_float(w[0], d);
-                          world().set_time_scale(static_cast<float>(d));
-                          return std::string();
-                      }};
+    k["frames"] = number_step("frames N", true, [](Scenario& s, double n) { s.run_frames(long(n)); });
+    // Whatever the time scale: S seconds of frames.
+    k["seconds"] = number_step("seconds S", false, [](Scenario& s, double d) {
+        s.run_frames(static_cast<long>(std::ceil(d / s.game().dt() - 1e-6)));
+    });
+    k["timescale"] = number_step("timescale X", false,
+                                 [](Scenario&, double d) { world().set_time_scale(static_cast<float>(d)); });
     k["key"] = {[](auto& w) {
                     if (w.size() == 1 && w[0] == "back") return std::string();
                     return std::string("expected \"key back\"");
