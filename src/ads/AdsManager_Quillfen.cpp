@@ -1,33 +1,15 @@
 // The ads facade forwards each request to the network manager that serves it.
 #include "ads/AdsManager_Quillfen.h"
 
+#include "ads/AdmobManager.h"
+#include "ads/ISAdsManager.h"
+#include "ads/ads_common.h"
 #include "platform/log.h"
 #include "platform/services.h"
 
 using namespace fd;
 
 Ref<AdsManager_Quillfen> AdsManager_Quillfen::instance;
-
-namespace {
-
-// The network managers live on the persistent advertising object; the facade finds the
-// live one of each type when a request comes (a player's tap, never per frame).
-Component* manager(const char* type, const char* request) {
-    const TypeInfo* t = Registry::find(type);
-    Component* c = t ? world().find_component(*t) : nullptr;
-    if (!c)
-        Log::engine(LogLevel::Error, std::string("ads: ") + request + " ignored: no " + type +
-                                         " is running (it belongs on the advertising object of the start-up scene)");
-    return c;
-}
-
-void call(Component& c, const char* op, const Arg& arg = {}) {
-    ArgKind kind = std::holds_alternative<std::string>(arg) ? ArgKind::String : ArgKind::None;
-    if (const OpInfo* info = c.type().op(op, kind)) world().guarded(&c, op, [&] { info->call(c, arg); });
-    else Log::engine(LogLevel::Error, std::string("ads: ") + c.type().name + " has no operation " + op);
-}
-
-}  // namespace
 
 void AdsManager_Quillfen::awake() {
     instance = this;
@@ -40,42 +22,38 @@ void AdsManager_Quillfen::awake() {
 }
 
 void AdsManager_Quillfen::CallInterstitialAd() {
-    if (Component* direct = manager("AdmobManager", "CallInterstitialAd")) call(*direct, "ShowInterstitialAd");
+    if (AdmobManager* direct = ads::live(AdmobManager::instance, "AdmobManager", "CallInterstitialAd"))
+        direct->ShowInterstitialAd();
 }
 
 void AdsManager_Quillfen::CallInterstitialAd(std::string placementName) {
-    if (Component* mediation = manager("ISAdsManager", "CallInterstitialAd(placement)"))
-        call(*mediation, "ShowInterstitial", placementName);
+    if (ISAdsManager* mediation = ads::live(ISAdsManager::instance, "ISAdsManager", "CallInterstitialAd(placement)"))
+        mediation->ShowInterstitial(placementName);
 }
 
 void AdsManager_Quillfen::DestoryBanner() {
-    Component* mediation = manager("ISAdsManager", "DestoryBanner");
-    Component* direct = manager("AdmobManager", "DestoryBanner");
-    if (!mediation || !direct) return;
-    call(*mediation, "DestroyBanner");
-    call(*direct, "DestroyBannerAd");
+    if (ISAdsManager* mediation = ads::live(ISAdsManager::instance, "ISAdsManager", "DestoryBanner")) mediation->DestroyBanner();
+    if (AdmobManager* direct = ads::live(AdmobManager::instance, "AdmobManager", "DestoryBanner")) direct->DestroyBannerAd();
 }
 
 void AdsManager_Quillfen::launchTestSuite() {
-    if (Component* mediation = manager("ISAdsManager", "launchTestSuite")) call(*mediation, "TestSuite_Open");
+    if (ISAdsManager* mediation = ads::live(ISAdsManager::instance, "ISAdsManager", "launchTestSuite")) mediation->TestSuite_Open();
 }
 
 void AdsManager_Quillfen::AppOpenAADs() {
-    if (Component* direct = manager("AdmobManager", "AppOpenAADs")) call(*direct, "ShowAppOpenAd");
+    if (AdmobManager* direct = ads::live(AdmobManager::instance, "AdmobManager", "AppOpenAADs")) direct->ShowAppOpenAd();
 }
 
 void AdsManager_Quillfen::ShowBig_CPAds() {
-    Component* direct = manager("AdmobManager", "ShowBig_CPAds");
-    if (!direct) return;
+    // The panel is the last fallback: it shows even when the direct manager is missing.
     bigAds_CP->set_active(true);
-    call(*direct, "HideBannerAd");
+    if (AdmobManager* direct = ads::live(AdmobManager::instance, "AdmobManager", "ShowBig_CPAds")) direct->HideBannerAd();
 }
 
 void AdsManager_Quillfen::HideBig_CPAds() {
-    Component* direct = manager("AdmobManager", "HideBig_CPAds");
-    if (!direct) return;
     bigAds_CP->set_active(false);
-    call(*direct, "ShowBannerAd");  // shows the banner view again only if one exists
+    AdmobManager* direct = ads::live(AdmobManager::instance, "AdmobManager", "HideBig_CPAds");
+    if (direct && direct->_bannerView) direct->_bannerView->show();
 }
 
 void AdsManager_Quillfen::bind(Bind<AdsManager_Quillfen>& b) {

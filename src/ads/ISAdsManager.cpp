@@ -1,0 +1,102 @@
+// The mediation-network manager's requests: start-up, interstitials with the
+// house-promotion fallback, rewarded videos, the fallback banner and the test suite.
+#include "ads/ISAdsManager.h"
+
+#include "ads/AdmobManager.h"
+#include "ads/AdsManager_Quillfen.h"
+#include "ads/ads_common.h"
+#include "platform/log.h"
+#include "platform/services.h"
+
+using namespace fd;
+
+Ref<ISAdsManager> ISAdsManager::instance;
+bool ISAdsManager::BannerIsLoaded = false;
+
+void ISAdsManager::awake() { instance = this; }
+
+void ISAdsManager::start() { start_routine(*this, wait()); }
+
+Routine ISAdsManager::wait() {
+    co_await fd::wait(1.0);
+    Initialized_IronSource();
+}
+
+void ISAdsManager::Initialized_IronSource() {
+    // No guard against a second run: the network itself ignores a repeated start.
+    Log::info(ads::tagged("validating the mediation network's integration"));
+    MediationAds::validate_integration();
+    Log::info(ads::tagged("engine version " + Application::version()));
+    Log::info(ads::tagged("starting the mediation network"));
+    MediationAds::init(ads::require(AdsManager_Quillfen::instance, "AdsManager_Quillfen").ironSourceID);
+    LoadInterstitial();
+}
+
+void ISAdsManager::LoadInterstitial() {
+    Log::info(ads::tagged("LoadInterstitialButtonClicked"));
+    MediationAds::load_interstitial();
+}
+
+void ISAdsManager::ShowInterstitial() { show_interstitial("", true); }
+
+void ISAdsManager::ShowInterstitial(std::string placement) { show_interstitial(placement, false); }
+
+void ISAdsManager::show_interstitial(const std::string& placement, bool house_promotion_fallback) {
+    Log::info(ads::tagged("ShowInterstitialButtonClicked"));
+    if (MediationAds::is_interstitial_ready()) {
+        MediationAds::show_interstitial(placement);
+        return;
+    }
+    if (house_promotion_fallback)
+        if (AdsManager_Quillfen* facade = ads::live(AdsManager_Quillfen::instance, "AdsManager_Quillfen", "ShowInterstitial"))
+            facade->ShowBig_CPAds();
+    MediationAds::load_interstitial();
+    Log::info(ads::tagged("the mediation interstitial is not ready yet"));
+}
+
+void ISAdsManager::ShowRewardedVideo() { show_rewarded_video(""); }
+
+void ISAdsManager::ShowRewardedVideo(std::string placement) { show_rewarded_video(placement); }
+
+void ISAdsManager::show_rewarded_video(const std::string& placement) {
+    Log::info(ads::tagged("ShowRewardedVideoButtonClicked"));
+    if (MediationAds::is_rewarded_video_available()) MediationAds::show_rewarded_video(placement);
+    else Log::info(ads::tagged("no mediation rewarded video is available"));
+}
+
+bool ISAdsManager::HasIronSourceRewarded() { return MediationAds::is_rewarded_video_available(); }
+
+void ISAdsManager::LoadBanner() {
+    AdmobManager* direct = ads::live(AdmobManager::instance, "AdmobManager", "LoadBanner");
+    if (direct && direct->isBannerLoaded) return;
+    Log::info(ads::tagged("loadBannerButtonClicked_Open"));
+    const AdsManager_Quillfen& facade = ads::require(AdsManager_Quillfen::instance, "AdsManager_Quillfen");
+    MediationAds::load_banner(AdSize::banner(), facade.adsPosition == AdsManager_Quillfen::MediationBannerPosition::TOP
+                                                    ? MediationBannerPosition::Top
+                                                    : MediationBannerPosition::Bottom);
+}
+
+void ISAdsManager::DestroyBanner() {
+    Log::info(ads::tagged("loadBannerButtonClicked_Destory"));
+    MediationAds::destroy_banner();
+}
+
+void ISAdsManager::TestSuite_Open() { MediationAds::launch_test_suite(); }
+
+void ISAdsManager::on_application_pause(bool isPaused) {
+    Log::info(ads::tagged(std::string("application pause: ") + (isPaused ? "True" : "False")));
+    MediationAds::on_application_pause(isPaused);
+}
+
+void ISAdsManager::bind(Bind<ISAdsManager>& b) {
+    b.op("Initialized_IronSource", &ISAdsManager::Initialized_IronSource)
+        .op("LoadInterstitial", &ISAdsManager::LoadInterstitial)
+        .op("ShowInterstitial", static_cast<void (ISAdsManager::*)()>(&ISAdsManager::ShowInterstitial))
+        .op("ShowInterstitial", static_cast<void (ISAdsManager::*)(std::string)>(&ISAdsManager::ShowInterstitial))
+        .op("ShowRewardedVideo", static_cast<void (ISAdsManager::*)()>(&ISAdsManager::ShowRewardedVideo))
+        .op("ShowRewardedVideo", static_cast<void (ISAdsManager::*)(std::string)>(&ISAdsManager::ShowRewardedVideo))
+        .op("LoadBanner", &ISAdsManager::LoadBanner)
+        .op("DestroyBanner", &ISAdsManager::DestroyBanner)
+        .op("TestSuite_Open", &ISAdsManager::TestSuite_Open);
+}
+FD_REGISTER(ISAdsManager);

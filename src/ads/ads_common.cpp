@@ -1,0 +1,31 @@
+// The advertising log vocabulary shared by the ads components.
+#include "ads/ads_common.h"
+
+#include <charconv>
+
+#include "platform/log.h"
+
+namespace ads {
+
+std::string tagged(std::string_view text) { return std::string(kTag) + " " + std::string(text); }
+
+std::string direct(std::string_view text) {
+    std::string line = std::string(kTag) + " " + std::string(kDirectNetwork);
+    if (text.empty() || text.front() != ':') line += ' ';
+    return line + std::string(text);
+}
+
+std::string direct_sdk(std::string_view text) { return std::string(kDirectSdk) + " " + std::string(text); }
+
+void report_missing(std::string_view type, std::string_view request) {
+    fd::Log::engine(fd::LogLevel::Error, "ads: " + std::string(request) + " ignored: no " + std::string(type) +
+                                             " is running (it belongs on the advertising object of the start-up scene)");
+}
+
+std::string number(double v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace ads
