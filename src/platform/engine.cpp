@@ -531,7 +531,11 @@ void World::step(float real_dt) {
 
     flush_destroyed();
     scenes_->end_of_frame();
-    for (auto& hook : m.end_hooks) hook();
+    // By index: a hook may add another (a service installing its pump on first use).
+    for (size_t i = 0; i < m.end_hooks.size(); ++i) {
+        auto hook = m.end_hooks[i];
+        hook();
+    }
     Input::end_frame();
 }
 

@@ -254,6 +254,7 @@ NetworkBackend& Application::network() { return *app().network; }
 
 void Application::reset() {
     app().quit = false;
+    app().headless = true;
     app().opened.clear();
     app().platform = RuntimePlatform::Android;
     app().network = std::make_unique<ScriptedNetwork>();
