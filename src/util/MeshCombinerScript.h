@@ -1,0 +1,15 @@
+// MeshCombinerScript: merges the meshes of its object and active descendants into one mesh when it is created.
+#pragma once
+
+#include "platform/engine.h"
+#include "platform/material.h"
+
+class MeshCombinerScript : public fd::Component {
+public:
+    bool needMeshcollider = true;
+    fd::AssetPtr<fd::Material> objectMaterial;
+
+    void awake() override;
+
+    static void bind(fd::Bind<MeshCombinerScript>& b);
+};
