@@ -84,6 +84,20 @@ struct Piece {
     uint32_t lo = 0, count = 0;
 };
 
+// The matrix's affine part, inlined into the vertex loops (a call per vertex costs more than the arithmetic).
+struct Affine {
+    float c[4][3];
+    explicit Affine(const Mat4& m) {
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 3; ++row) c[col][row] = m.m[col][row];
+    }
+    Vec3 vector(Vec3 v) const {
+        return {c[0][0] * v.x + c[1][0] * v.y + c[2][0] * v.z, c[0][1] * v.x + c[1][1] * v.y + c[2][1] * v.z,
+                c[0][2] * v.x + c[1][2] * v.y + c[2][2] * v.z};
+    }
+    Vec3 point(Vec3 p) const { return vector(p) + Vec3{c[3][0], c[3][1], c[3][2]}; }
+};
+
 }  // namespace
 
 void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_meshes, bool use_matrices,
@@ -147,11 +161,11 @@ void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_m
     for (size_t k = 0; k < pieces.size(); ++k) {
         const Piece& p = pieces[k];
         const Mesh& m = *p.entry->mesh;
-        const Mat4& mat = p.entry->transform;
+        const Affine mat(p.entry->transform);
         const Vec3* src = m.vertices.data() + p.lo;
         Vec3* dst = out_v.data() + base;
         if (use_matrices)
-            for (uint32_t j = 0; j < p.count; ++j) dst[j] = mat.transform_point(src[j]);
+            for (uint32_t j = 0; j < p.count; ++j) dst[j] = mat.point(src[j]);
         else
             std::copy(src, src + p.count, dst);
         if (has_normals && !m.normals.empty()) {
@@ -159,8 +173,8 @@ void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_m
             Vec3* nd = out_n.data() + base;
             if (use_matrices) {
                 // Normals stay perpendicular to surfaces under non-uniform scale this way.
-                Mat4 nm = mat.inverse().transposed();
-                for (uint32_t j = 0; j < p.count; ++j) nd[j] = nm.transform_vector(ns[j]).normalized();
+                const Affine nm(p.entry->transform.inverse().transposed());
+                for (uint32_t j = 0; j < p.count; ++j) nd[j] = nm.vector(ns[j]).normalized();
             } else {
                 std::copy(ns, ns + p.count, nd);
             }
