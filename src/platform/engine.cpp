@@ -239,6 +239,8 @@ void World::on_hierarchy_activation(GameObject& obj, bool active) {
                 c->awoken_ = true;
                 guarded(c, "awake", [&] { c->awake(); });
                 if (!component(id)) continue;
+                // Its awake may have switched the object off (a music copy that removes itself).
+                if (!obj.active_in_hierarchy() || obj.destroying_) return;
             }
             if (c->enabled_ && !c->live_enabled_) on_component_enabled(*c, true);
         } else {

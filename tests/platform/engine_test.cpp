@@ -98,6 +98,17 @@ TEST_F(EngineTest, DestroyTakesEffectAtEndOfFrameAndHandlesReadNone) {
     EXPECT_EQ(GameObjectRef(fresh).get(), fresh);
 }
 
+TEST_F(EngineTest, AnObjectSwitchedOffByItsOwnAwakeIsNotEnabledOrStarted) {
+    load(R"(
+objects:
+  - name: Copy
+    components: [{ type: Probe, label: copy, hide_self_on_awake: true }, { type: Probe, label: later }]
+)");
+    frames(2);
+    EXPECT_EQ(journal(), (Lines{"copy awake"}));
+    EXPECT_FALSE(find("Copy")->active_self());
+}
+
 TEST_F(EngineTest, ComponentAddedAtRunTimeWakesAtOnceAndStartsNextFrame) {
     load(kTwoObjects);
     frames(1);

@@ -19,8 +19,12 @@ public:
     GameObjectRef other;
     std::vector<GameObjectRef> many;
     bool throw_in_update = false;
+    bool hide_self_on_awake = false;
 
-    void awake() override { note("awake"); }
+    void awake() override {
+        note("awake");
+        if (hide_self_on_awake) game_object().set_active(false);
+    }
     void on_enable() override { note("enable"); }
     void start() override { note("start"); }
     void update() override;
