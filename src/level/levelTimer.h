@@ -1,0 +1,23 @@
+// The level countdown: counts game time down, shows it twice, fails the level at zero.
+#pragma once
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+class levelTimer : public fd::Component {
+public:
+    static fd::Ref<levelTimer> instanceLevelTimer;
+
+    float timeRemaining = 1500.0f;  // seconds; the play set-up loads the level's countdown
+    bool timerIsRunning = false;
+    fd::Ref<fd::Text> timeText;     // walking controls
+    fd::Ref<fd::Text> Rcc_timeTex;  // car controls
+
+    void awake() override;
+    void update() override;
+
+    static void bind(fd::Bind<levelTimer>& b);
+
+private:
+    void DisplayTime(float timeToDisplay);
+};
