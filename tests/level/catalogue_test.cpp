@@ -1,0 +1,132 @@
+// Level catalogue: per-level member, countdown, start kind, clip and sky band as the
+// gameplay scene plays them, and a stored level outside 0-15.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "level_fixture.h"
+#include "platform/character.h"
+#include "platform/cutscene.h"
+#include "platform/material.h"
+
+namespace fd::test {
+namespace {
+
+enum class Start { Cutscene, Fade, Direct };
+
+struct LevelRow {
+    int32_t level;
+    int32_t member;
+    float countdown;
+    Start start;
+    int clip;  // start cut-scene, -1 without one
+    float exposure;
+    float ambient;  // r = g = b; alpha is 1
+};
+
+constexpr LevelRow kRows[] = {
+    {0, 0, 200, Start::Cutscene, 0, 1.0f, 1.0f},  {1, 1, 170, Start::Cutscene, 1, 1.0f, 1.0f},
+    {2, 2, 250, Start::Cutscene, 2, 1.0f, 1.0f},  {3, 1, 350, Start::Fade, -1, 1.0f, 1.0f},
+    {4, 0, 200, Start::Fade, -1, 0.8f, 0.9f},     {5, 0, 250, Start::Cutscene, 3, 0.8f, 0.9f},
+    {6, 2, 170, Start::Fade, -1, 0.8f, 0.9f},     {7, 0, 700, Start::Fade, -1, 0.8f, 0.9f},
+    {8, 0, 250, Start::Cutscene, 4, 0.4f, 0.7f},  {9, 1, 600, Start::Cutscene, 5, 0.4f, 0.7f},
+    {10, 2, 200, Start::Fade, -1, 0.4f, 0.7f},    {11, 0, 200, Start::Fade, -1, 0.4f, 0.7f},
+    {12, 2, 180, Start::Fade, -1, 0.0f, 0.4f},    {13, 1, 200, Start::Fade, -1, 0.0f, 0.4f},
+    {14, 0, 150, Start::Fade, -1, 0.0f, 0.4f},    {15, 2, 500, Start::Direct, -1, 0.0f, 0.4f},
+};
+
+const char* kMembers[] = {"Family/Mother", "Family/Father", "Family/Daughter"};
+
+class CatalogueTest : public LevelTest {
+protected:
+    float scene_sky_exposure() {
+        std::string error;
+        return Assets::load<Material>("materials/sky_scene.yaml", error)->get_float("_Exposure");
+    }
+    std::string playing_clip() {
+        CutscenePlayer& player = *find("Director")->get_component<CutscenePlayer>();
+        return player.is_playing() && player.playable_asset ? player.playable_asset->path() : "";
+    }
+};
+
+TEST_F(CatalogueTest, EachLevelStartsAsItsRowSays) {
+    for (const LevelRow& row : kRows) {
+        SCOPED_TRACE("level " + std::to_string(row.level));
+        world().reset();
+        Log::clear_capture();
+        start_level(row.level);
+        ASSERT_EQ(gm().playersMapping.size(), 16u);
+        EXPECT_EQ(gm().playersMapping[row.level], row.member);
+        EXPECT_EQ(gm().timerLevels[row.level], row.countdown);
+
+        // Start kind, right after the scene start.
+        EXPECT_EQ(playing_clip(),
+                  row.clip < 0 ? "" : "cutscenes/level_start_" + std::to_string(row.clip) + ".yaml");
+        EXPECT_EQ(active("UI/Canvas/FaderWithoutTimelineStart"), row.start == Start::Fade);
+        EXPECT_EQ(active(kMembers[row.member]), row.start != Start::Cutscene);
+
+        // Sky band: on the scene's own sky, which the day sky then replaced.
+        EXPECT_FLOAT_EQ(scene_sky_exposure(), row.exposure);
+        EXPECT_EQ(RenderSettings::ambient_light(), (Color{row.ambient, row.ambient, row.ambient, 1}));
+        EXPECT_EQ(RenderSettings::skybox()->path(), "materials/sky_day.yaml");
+
+        // Only a fade start shows the main task panel, 0.7 s after the set-up.
+        seconds(0.6);
+        EXPECT_FALSE(active("UI/Canvas/MainTaskPanel"));
+        seconds(0.2);
+        EXPECT_EQ(active("UI/Canvas/MainTaskPanel"), row.start == Start::Fade);
+
+        // Every cut-scene has ended by now and run the play set-up.
+        seconds(4);
+        EXPECT_TRUE(active(kMembers[row.member]));
+        Vec3 at = find(kMembers[row.member])->transform().position();
+        Vec3 pose = find("StartPoses/" + level_name(row.level))->transform().position();
+        EXPECT_LT((at - pose).length(), 1e-4f);
+        EXPECT_LE(timer().timeRemaining, row.countdown);
+        EXPECT_GT(timer().timeRemaining, row.countdown - 6);
+        EXPECT_TRUE(active("Triggers/" + level_name(row.level) + "/Trigger_0"));
+        auto& camera = *find("Cameras/VthirdPersonCamera")->get_component<ThirdPersonCamera>();
+        EXPECT_EQ(camera.current_state_name(), row.member == 2 ? "child" : "Default");
+        EXPECT_EQ(PlayerPrefs::GetInt("currLevel"), row.level);
+        EXPECT_EQ(error_lines(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(CatalogueTest, MainTasksKeepTheirExactText) {
+    start_level(3);
+    ASSERT_EQ(gm().levelMainTasks.size(), 16u);
+    EXPECT_EQ(gm().levelMainTasks[0], "Make breakfast for your Lovely Family before they awake.");
+    EXPECT_EQ(gm().levelMainTasks[8],
+              "Items of your home are disorganized by your  lovely Princess. Place them back, correctly.");
+    EXPECT_EQ(gm().levelMainTasks[15], std::string(34, 'T'));
+    for (const std::string& task : gm().levelMainTasks) EXPECT_FALSE(task.empty());
+}
+
+// An edited store: the scene plays level 0 throughout, says so once, and keeps the value.
+TEST_F(CatalogueTest, StoredLevelOutsideTheRangePlaysLevelZero) {
+    for (int32_t stored : {16, 23, -1}) {
+        SCOPED_TRACE(stored);
+        world().reset();
+        Log::clear_capture();
+        std::string error;
+        Assets::load<Material>("materials/sky_scene.yaml", error)->set_float("_Exposure", 0.123f);
+        start_level(stored);
+        EXPECT_EQ(playing_clip(), "cutscenes/level_start_0.yaml");
+        EXPECT_FLOAT_EQ(scene_sky_exposure(), 1.0f);
+        seconds(4);  // the cut-scene ends and runs the play set-up
+        EXPECT_TRUE(active("Family/Mother"));
+        EXPECT_TRUE(logged("-->>CURRlEVEL=0"));
+        gm()._activateNextTrigger();
+        EXPECT_TRUE(active("Triggers/Level_00/Trigger_1"));
+        gm().__playInfoBtnTatorial();
+        EXPECT_TRUE(active("UI/Canvas/Controls/TutorialHand"));
+
+        const std::string line = "gameMan: saved level " + std::to_string(stored) + " is outside 0-15; playing level 0";
+        EXPECT_EQ(count_logged(line), 1);
+        EXPECT_EQ(PlayerPrefs::GetInt("currLevel"), stored);
+    }
+}
+
+}  // namespace
+}  // namespace fd::test

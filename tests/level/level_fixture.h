@@ -1,0 +1,64 @@
+// Test fixture for the level director: the real gameplay scene with the real assets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "level/gameMan.h"
+#include "level/levelTimer.h"
+#include "platform/assets.h"
+#include "platform/render_settings.h"
+#include "support/fixture.h"
+
+namespace fd::test {
+
+class LevelTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        Assets::set_root(FD_DEFAULT_ASSET_DIR);
+        Assets::clear_cache();  // sky exposure changed by another test stays with the cached material
+        RenderSettings::reset();
+        world().scenes().set_build_table({{"startup", "scenes/startup.yaml"},
+                                          {"mainMenu", "scenes/mainMenu.yaml"},
+                                          {"gameplay", "scenes/gameplay.yaml"},
+                                          {"result", "scenes/result.yaml"}});
+    }
+
+    // Loads the gameplay scene for the stored level and runs its first frame.
+    void start_level(int32_t level) {
+        PlayerPrefs::SetInt("currLevel", level);
+        load_gameplay();
+    }
+    void load_gameplay() {
+        std::vector<std::string> errors;
+        bool ok = world().scenes().load_now(std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/gameplay.yaml", 2, errors);
+        std::string all;
+        for (auto& e : errors) all += e + "\n";
+        ASSERT_TRUE(ok) << all;
+        frames(1);
+    }
+
+    // "Level_07": the names of the per-level poses and trigger containers.
+    static std::string level_name(int32_t level) {
+        return std::string("Level_") + (level < 10 ? "0" : "") + std::to_string(level);
+    }
+
+    // Error-level lines: faults caught at the engine boundary show up here.
+    std::vector<std::string> error_lines() const {
+        std::vector<std::string> out;
+        for (auto& l : Log::captured())
+            if (l.level == LogLevel::Error) out.push_back(l.text);
+        return out;
+    }
+
+    gameMan& gm() { return *gameMan::instanceGameMan; }
+    levelTimer& timer() { return *levelTimer::instanceLevelTimer; }
+    bool active(const std::string& path) {
+        GameObject* o = find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o && o->active_in_hierarchy();
+    }
+};
+
+}  // namespace fd::test

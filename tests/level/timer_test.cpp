@@ -1,0 +1,84 @@
+// Level timer: the "mm:ss" display, pause and resume, and the time-out that fails the level.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "level_fixture.h"
+
+namespace fd::test {
+namespace {
+
+const char* kTimerScene = R"(
+objects:
+  - name: Timer
+    components: [{ type: levelTimer, timeText: Walk, Rcc_timeTex: Car }]
+  - name: Walk
+    components: [{ type: Text, text: "--:--" }]
+  - name: Car
+    components: [{ type: Text, text: "--:--" }]
+)";
+
+class TimerTest : public LevelTest {
+protected:
+    std::string walk() { return find("Walk")->get_component<Text>()->text; }
+    std::string car() { return find("Car")->get_component<Text>()->text; }
+};
+
+TEST_F(TimerTest, ShowsWholeSecondsLeftPlusOne) {
+    struct Case {
+        float remaining;
+        float time_scale;
+        const char* shown;
+    } cases[] = {
+        {200.0f, 0, "03:21"},  {199.4f, 0, "03:20"}, {59.5f, 0, "01:00"},  {0.3f, 0, "00:01"},
+        {700.0f, 1, "11:40"},  // the first running frame of level 7
+        {700.0f, 0, "11:41"},  {0.01f, 1, "00:00"},  // just below zero after the step
+        {5999.0f, 0, "100:00"},                      // a third minute digit when needed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remaining);
+        world().reset();
+        load(kTimerScene);
+        timer().timeRemaining = c.remaining;
+        timer().timerIsRunning = true;
+        world().set_time_scale(c.time_scale);
+        frames(1);
+        EXPECT_EQ(walk(), c.shown);
+        EXPECT_EQ(car(), c.shown);
+    }
+}
+
+TEST_F(TimerTest, StoppedTimerKeepsItsTextAndTime) {
+    load(kTimerScene);
+    timer().timeRemaining = 42.5f;
+    frames(30);  // not running unless the scene or __resumeTimer says so
+    EXPECT_EQ(timer().timeRemaining, 42.5f);
+    EXPECT_EQ(walk(), "--:--");
+
+    timer().timerIsRunning = true;
+    world().set_time_scale(0);
+    frames(3);  // rewritten every frame, with nothing taken off
+    EXPECT_EQ(timer().timeRemaining, 42.5f);
+    EXPECT_EQ(walk(), "00:43");
+}
+
+TEST_F(TimerTest, ReachingZeroFailsTheLevelOnce) {
+    start_level(14);
+    ASSERT_TRUE(timer().timerIsRunning);  // the scene runs it from the start
+    timer().timeRemaining = 1.0f / 60.0f;  // exactly 0.0 after the next step
+    frames(1);
+    EXPECT_EQ(timer().timeRemaining, 0.0f);
+    EXPECT_EQ(find("UI/Canvas/Controls/TimerText")->get_component<Text>()->text, "00:01");
+    EXPECT_FALSE(logged("Time has run out!"));
+
+    frames(1);  // the time-out, then the result scene replaces the gameplay scene
+    EXPECT_EQ(count_logged("Time has run out!"), 1);
+    EXPECT_TRUE(logged("Analytics: level_failed__levelFailed: 14"));
+    EXPECT_EQ(PlayerPrefs::GetInt("levelFailed"), 1);
+    EXPECT_EQ(world().scenes().active_build_index(), 3);
+    frames(5);
+    EXPECT_EQ(count_logged("Time has run out!"), 1);
+}
+
+}  // namespace
+}  // namespace fd::test
