@@ -1,0 +1,284 @@
+// The direct-network manager: consent and start-up, the main banner and its hand-over,
+// the interstitial fallback chain, the app-open ad on return and after four hours.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "ads_fixture.h"
+#include "platform/prefs.h"
+
+namespace fd::test {
+namespace {
+
+class DirectManagerTest : public AdsTest {};
+
+TEST_F(DirectManagerTest, ConsentDecidesWhetherTheSdkStartsAndAdsAreRequested) {
+    const struct {
+        ConsentStatus stored;
+        ConsentStatus form_answer;  // what the player answers if the form shows
+        bool starts;
+    } cases[] = {
+        {ConsentStatus::Obtained, ConsentStatus::Obtained, true},
+        {ConsentStatus::NotRequired, ConsentStatus::Obtained, true},
+        {ConsentStatus::Unknown, ConsentStatus::Obtained, true},   // after the form
+        {ConsentStatus::Required, ConsentStatus::Required, false},  // the player declines
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(consent_status_name(c.stored));
+        world().reset();
+        Log::clear_capture();
+        ConsentController::set_situation(c.stored);
+        ConsentController::config().form_answer = c.form_answer;
+        load(kAdsScene);
+        frames(1);
+        ASSERT_TRUE(ConsentController::last_request());
+        seconds(1.0);
+        if (AdScreen::consent_form_showing()) {
+            ASSERT_TRUE(ConsentController::answer_form(c.form_answer));
+        }
+        seconds(2.0);
+
+        EXPECT_EQ(DirectAds::initialize_calls(), c.starts ? 1 : 0);
+        EXPECT_EQ(direct().isAdmobInitialized, c.starts);
+        EXPECT_EQ(count_logged("DirectAds Initializing."), c.starts ? 1 : 0);
+        EXPECT_TRUE(logged("DirectAds gathering consent."));
+        for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::AppOpen, AdFormat::Banner})
+            EXPECT_EQ(DirectAds::state(f) != AdState::None, c.starts) << ad_format_name(f);
+
+        if (c.starts) continue;
+
+        // Show requests without consent load nothing and say so; the interstitial still
+        // falls through to the mediation network, the rewarded ad reports failure.
+        Log::clear_capture();
+        direct().ShowInterstitialAd();
+        direct().ShowRewardedAd();
+        seconds(1.0);
+        EXPECT_TRUE(logged("[Ads] Direct Interstitial ad request skipped: consent to request ads is not given."));
+        EXPECT_TRUE(logged("[Ads] Direct Rewarded ad request skipped: consent to request ads is not given."));
+        EXPECT_TRUE(logged("[Ads] ShowInterstitialButtonClicked"));
+        EXPECT_TRUE(logged("[Ads] Direct Rewarded ad is not ready yet."));
+        EXPECT_EQ(DirectAds::state(AdFormat::Interstitial), AdState::None);
+        EXPECT_EQ(DirectAds::state(AdFormat::Rewarded), AdState::None);
+    }
+}
+
+TEST_F(DirectManagerTest, ConsentGatheredTheNormalWayStartsTheSdkOnceAndListsTheTestDevices) {
+    start(ConsentStatus::Obtained);
+    // Scene start asked first; the consent handler's later call found it under way.
+    EXPECT_EQ(DirectAds::initialize_calls(), 1);
+    EXPECT_EQ(count_logged("DirectAds Initializing."), 1);
+    EXPECT_TRUE(logged("DirectAds consent updated: Obtained"));
+    EXPECT_TRUE(AdmobManager::_isInitialized.value_or(false));
+    EXPECT_EQ(ConsentController::last_request()->test_device_ids, Settings::global().test_device_ids());
+    EXPECT_FALSE(ConsentController::last_request()->under_age_of_consent);
+    EXPECT_TRUE(DirectAds::events_on_main_thread());
+    EXPECT_TRUE(DirectAds::ios_app_pause_on_background());
+    // Adapter lines in the network's order, then the completion and the four loads in order.
+    auto lines = log_lines();
+    auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
+    EXPECT_LT(at("Adapter sandbox.display is Ready"), at("Adapter sandbox.video is NotReady"));
+    EXPECT_LT(at("Adapter sandbox.video is NotReady"), at("[Ads] Direct DirectAds initialization complete."));
+    EXPECT_LT(at("[Ads] Direct DirectAds initialization complete."), at("Loading app open ad."));
+    EXPECT_LT(at("Loading app open ad."), at("[Ads] Direct:Banner loading.."));
+    EXPECT_LT(at("[Ads] Direct:Banner loading.."), at("[Ads] Direct Loading interstitial ad."));
+    EXPECT_LT(at("[Ads] Direct Loading interstitial ad."), at("[Ads] Direct Loading rewarded ad."));
+    EXPECT_NE(at("[Ads] Direct Loading rewarded ad."), static_cast<long>(lines.size()));
+}
+
+TEST_F(DirectManagerTest, AFailedStartUpReturnsToNotStartedAndLoadsNothing) {
+    DirectAds::config().init = DirectAdsConfig::Init::Failed;
+    start();
+    EXPECT_TRUE(logged("DirectAds initialization failed."));
+    EXPECT_FALSE(AdmobManager::_isInitialized.has_value());
+    EXPECT_FALSE(direct().isAdmobInitialized);
+    EXPECT_EQ(DirectAds::state(AdFormat::Interstitial), AdState::None);
+    // A start-up status without an adapter map still completes, without adapter lines.
+    world().reset();
+    Log::clear_capture();
+    DirectAds::config().init = DirectAdsConfig::Init::NoAdapterMap;
+    start();
+    EXPECT_TRUE(logged("[Ads] Direct DirectAds initialization complete."));
+    EXPECT_FALSE(logged("Adapter sandbox.display is Ready"));
+    EXPECT_TRUE(direct().isAdmobInitialized);
+}
+
+TEST_F(DirectManagerTest, MediationStartsTwiceAtStartUpEvenWithTheGamePaused) {
+    ConsentController::set_situation(ConsentStatus::Obtained);
+    load(kAdsScene);
+    world().set_time_scale(0);
+    seconds(3.0);
+    // The scaled one-second start-up waits; the real-time 2.5 s one does not.
+    EXPECT_EQ(MediationAds::init_calls(), 1);
+    EXPECT_EQ(MediationAds::app_key(), "test-mediation-key");
+    world().set_time_scale(1);
+    seconds(1.0);
+    EXPECT_EQ(MediationAds::init_calls(), 2);
+    EXPECT_EQ(count_logged("[Ads] starting the mediation network"), 2);
+    EXPECT_EQ(count_logged("[Ads] LoadInterstitialButtonClicked"), 2);
+}
+
+// The failure of the main banner asks for the mediation banner only when no banner view
+// is held and no main banner ever loaded.
+TEST_F(DirectManagerTest, BannerFailureHandsOverToMediationOnlyWithoutAView) {
+    const struct {
+        const char* name;
+        bool drop_view;
+        bool ever_loaded;
+        bool asks_mediation;
+    } cases[] = {
+        {"view held", false, false, false},
+        {"view destroyed before the failure", true, false, true},
+        {"a banner loaded earlier", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world().reset();
+        DirectAds::config().banner.fill = AdFill::NoFill;
+        start();
+        ASSERT_TRUE(direct()._bannerView);
+        EXPECT_TRUE(logged("[Ads] Direct:Banner loadtoFailed"));
+        EXPECT_EQ(MediationAds::state(AdFormat::Banner), AdState::None);  // the held view failed
+        auto view = direct()._bannerView;
+        direct().isBannerLoaded = c.ever_loaded;
+        if (c.drop_view) direct().DestroyBannerAd();
+        Log::clear_capture();
+        view->events.load_failed.emit(AdError{AdError::kNoFill, "late failure"});
+        EXPECT_EQ(logged("[Ads] loadBannerButtonClicked_Open"), c.asks_mediation);
+        EXPECT_EQ(MediationAds::state(AdFormat::Banner) != AdState::None, c.asks_mediation);
+    }
+}
+
+TEST_F(DirectManagerTest, BannerChainEndsAtTheHousePromotionBannerAndADirectBannerTakesOver) {
+    DirectAds::config().banner.fill = AdFill::NoFill;
+    MediationAds::config().banner.fill = AdFill::NoFill;
+    start();
+    auto view = direct()._bannerView;
+    direct().DestroyBannerAd();
+    view->events.load_failed.emit(AdError{AdError::kNoFill, "no fill"});
+    seconds(1.0);
+    EXPECT_TRUE(logged("[Ads] I got BannerAdLoadFailedEvent, code: 502, description : No fill: the sandbox mediation network has no ad"));
+    EXPECT_FALSE(ISAdsManager::BannerIsLoaded);
+    EXPECT_TRUE(active("Advertising/PromotionBanner"));
+
+    // A direct banner that loads later hides it and destroys the mediation banner.
+    DirectAds::config().banner.fill = AdFill::Fill;
+    direct().LoadBannerAd();
+    seconds(1.0);
+    EXPECT_TRUE(logged("[Ads] Direct:Banner Loaded"));
+    EXPECT_TRUE(direct().isBannerLoaded);
+    EXPECT_TRUE(logged("[Ads] loadBannerButtonClicked_Destory"));
+    EXPECT_FALSE(active("Advertising/PromotionBanner"));
+    // From now on the mediation banner is never asked for again.
+    Log::clear_capture();
+    mediation().LoadBanner();
+    EXPECT_FALSE(logged("[Ads] loadBannerButtonClicked_Open"));
+}
+
+TEST_F(DirectManagerTest, BannerOperationsWithoutAViewDoNothing) {
+    DirectAds::config().init = DirectAdsConfig::Init::Failed;
+    start();
+    Log::clear_capture();
+    direct().ShowBannerAd();
+    direct().HideBannerAd();
+    direct().DestroyBannerAd();
+    direct().LogResponseBannerInfo();
+    EXPECT_TRUE(log_lines().empty());
+    // An unknown banner size leaves the game without a main banner, and says nothing more.
+    facade().admobBannerType = static_cast<AdsManager_Quillfen::AdmobBannerType>(7);
+    direct().CreateBannerView();
+    EXPECT_FALSE(direct()._bannerView);
+    EXPECT_EQ(log_lines(), std::vector<std::string>{"Creating banner view."});
+}
+
+TEST_F(DirectManagerTest, InterstitialNotReadyAnywhereShowsTheHousePromotionPanel) {
+    DirectAds::config().interstitial.fill = AdFill::NoFill;
+    MediationAds::config().interstitial.fill = AdFill::NoFill;
+    start();
+    ASSERT_TRUE(direct()._bannerView);
+    ASSERT_TRUE(direct()._bannerView->visible());
+    Log::clear_capture();
+    facade().CallInterstitialAd();
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"[Ads] Direct Loading interstitial ad.",
+                                                     "[Ads] ShowInterstitialButtonClicked", "[Ads] Direct:Banner Hide",
+                                                     "[Ads] the mediation interstitial is not ready yet",
+                                                     "[Ads] Direct Interstitial ad is not ready yet."}));
+    EXPECT_TRUE(active("Advertising/MoreGames"));
+    EXPECT_FALSE(direct()._bannerView->visible());
+    EXPECT_EQ(MediationAds::state(AdFormat::Interstitial), AdState::Loading);
+
+    // An entry's close control hides the panel and brings the banner back.
+    facade().HideBig_CPAds();
+    EXPECT_FALSE(active("Advertising/MoreGames"));
+    EXPECT_TRUE(direct()._bannerView->visible());
+
+    // With a placement the mediation network alone is asked, and no panel is shown.
+    Log::clear_capture();
+    facade().CallInterstitialAd("MainMenuMore");
+    EXPECT_FALSE(active("Advertising/MoreGames"));
+    EXPECT_FALSE(logged("[Ads] Direct Loading interstitial ad."));
+    EXPECT_TRUE(logged("[Ads] the mediation interstitial is not ready yet"));
+}
+
+TEST_F(DirectManagerTest, AClosedInterstitialReloadsAndSuppressesTheNextAppOpenAd) {
+    start();
+    facade().ShowBig_CPAds();
+    direct().ShowInterstitialAd();
+    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 1);
+    PlayerPrefs::SetInt("ShowingAD", 0);
+    frames(2);
+    EXPECT_TRUE(logged("Interstitial ad full screen content opened."));
+    EXPECT_FALSE(active("Advertising/MoreGames"));  // hidden when it opened
+    choose(AdChoice::Close);
+    EXPECT_TRUE(logged("[Ads] Direct Interstitial ad full screen content closed."));
+    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 1);
+    EXPECT_EQ(DirectAds::state(AdFormat::Interstitial), AdState::Loading);
+
+    // Back in the game: half a second later the flag is used up instead of an app-open ad.
+    Log::clear_capture();
+    world().queue_focus(true);
+    seconds(0.6);
+    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 0);
+    EXPECT_FALSE(logged("Showing app open ad."));
+    EXPECT_FALSE(logged("App open ad is not ready yet."));
+    // The next return shows it.
+    world().queue_focus(true);
+    seconds(0.6);
+    EXPECT_TRUE(logged("Showing app open ad."));
+}
+
+TEST_F(DirectManagerTest, AppOpenAdIsShownOnlyWithinFourHoursOfItsLoad) {
+    const struct {
+        std::chrono::seconds age;
+        bool shown;
+    } cases[] = {{std::chrono::hours(4) - std::chrono::minutes(1), true}, {std::chrono::hours(4) + std::chrono::seconds(1), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.age.count());
+        world().reset();
+        start();
+        ASSERT_TRUE(direct().isAppOpenLoaded);
+        AdClock::advance(c.age);
+        Log::clear_capture();
+        world().queue_focus(true);
+        seconds(0.6);
+        EXPECT_EQ(logged("Showing app open ad."), c.shown);
+        EXPECT_EQ(logged("App open ad is not ready yet."), !c.shown);
+        EXPECT_FALSE(logged("Loading app open ad."));  // a stale ad is not replaced by itself
+    }
+}
+
+TEST_F(DirectManagerTest, ReturningFromAnAppOpenAdTriesAgainWhileTheNextOneLoads) {
+    start();
+    direct().ShowAppOpenAd();
+    frames(2);
+    choose(AdChoice::Close);
+    EXPECT_TRUE(logged("App open ad full screen content closed."));
+    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 0);
+    Log::clear_capture();
+    world().queue_focus(true);
+    seconds(0.6);
+    // The closed ad is destroyed by the new load and the new one is not there yet.
+    EXPECT_TRUE(logged("App open ad is not ready yet."));
+}
+
+}  // namespace
+}  // namespace fd::test

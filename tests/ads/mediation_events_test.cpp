@@ -1,0 +1,167 @@
+// The mediation manager's callback handlers: their exact log lines, the few effects
+// they carry, and the impression report with its rounded revenue.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ads_fixture.h"
+#include "platform/prefs.h"
+
+namespace fd::test {
+namespace {
+
+class MediationEventsTest : public AdsTest {
+protected:
+    void SetUp() override {
+        AdsTest::SetUp();
+        start();
+        Log::clear_capture();
+    }
+    MediationEvents& ev() { return MediationAds::events(); }
+    MediationInfoEvents& info() { return MediationAds::info_events(); }
+};
+
+TEST_F(MediationEventsTest, HandlersWriteTheirLinesExactly) {
+    const MediationError err{504, "boom"};
+    const MediationPlacement pl{"Skip", "coins", 10};
+    const MediationAdInfo ai{"rewarded_video", "sandbox", "Sandbox rewarded_video", "0", 0.5};
+    ImpressionData imp;
+    imp.ad_network = "sandbox";
+    imp.all_data = "{\"revenue\":0.5}";
+    const std::string e = err.to_string(), p = pl.to_string(), a = ai.to_string();
+    const struct {
+        std::function<void()> emit;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {[&] { ev().sdk_initialization_completed.emit(); }, {"[Ads] I got SdkInitializationCompletedEvent"}},
+        {[&] { ev().rewarded_video.availability_changed.emit(true); },
+         {"[Ads] I got RewardedVideoAvailabilityChangedEvent, value = True"}},
+        {[&] { ev().rewarded_video.show_failed.emit(&err); }, {"[Ads] I got RewardedVideoAdShowFailedEvent, code :  504, description : boom"}},
+        {[&] { ev().rewarded_video.clicked.emit(nullptr); }, {"[Ads] I got RewardedVideoAdClickedEvent, name = "}},
+        {[&] { ev().rewarded_video_instance.load_failed.emit("i1", &err); },
+         {"[Ads] I got RewardedVideoAdLoadFailedDemandOnlyEvent for instance: i1, code :  504, description : boom"}},
+        {[&] { ev().rewarded_video_instance.rewarded.emit("i1"); }, {"[Ads] I got RewardedVideoAdRewardedDemandOnlyEvent for instance: i1"}},
+        {[&] { ev().offerwall.credited.emit({{"credits", "5"}, {"totalCredits", "12"}}); },
+         {"I got OfferwallAdCreditedEvent, current credits = 5 totalCredits = 12"}},
+        {[&] { ev().offerwall.credited.emit({}); }, {"I got OfferwallAdCreditedEvent, current credits =  totalCredits = "}},
+        {[&] { ev().offerwall.available.emit(false); }, {"I got OfferwallAvailableEvent, value = False"}},
+        {[&] { ev().offerwall.get_credits_failed.emit(&err); }, {"I got GetOfferwallCreditsFailedEvent, code :  504, description : boom"}},
+        {[&] { ev().interstitial.load_failed.emit(&err); }, {"[Ads] I got InterstitialAdLoadFailedEvent, code: 504, description : boom"}},
+        {[&] { ev().interstitial.show_failed.emit(nullptr); }, {"[Ads] I got InterstitialAdShowFailedEvent, code :  , description : "}},
+        {[&] { ev().interstitial_instance.load_failed.emit("i2", &err); },
+         {"[Ads] I got InterstitialAdLoadFailedDemandOnlyEvent for instance: i2, error code: 504,error description : boom"}},
+        {[&] { ev().interstitial_instance.show_failed.emit("i2", &err); },
+         {"[Ads] I got InterstitialAdShowFailedDemandOnlyEvent for instance: i2, error code :  504,error description : boom"}},
+        {[&] { ev().banner.left_application.emit(); }, {"[Ads] I got BannerAdLeftApplicationEvent"}},
+        {[&] { ev().impression.data_ready.emit(&imp); },
+         {"[Ads-Impression] I got ImpressionDataReadyEvent ToString(): " + imp.to_string(),
+          "[Ads-Impression] I got ImpressionDataReadyEvent allData: {\"revenue\":0.5}"}},
+        {[&] { info().rewarded_video.opened.emit(&ai); }, {"[Ads] I got ReardedVideoOnAdOpenedEvent With AdInfo " + a}},
+        {[&] { info().rewarded_video.unavailable.emit(); }, {"[Ads] I got ReardedVideoOnAdUnavailable"}},
+        {[&] { info().rewarded_video.show_failed.emit(&err, &ai); },
+         {"[Ads] I got RewardedVideoAdOpenedEvent With Error" + e + "And AdInfo " + a}},
+        {[&] { info().rewarded_video.rewarded.emit(&pl, &ai); },
+         {"[Ads] I got ReardedVideoOnAdRewardedEvent With Placement" + p + "And AdInfo " + a}},
+        {[&] { info().rewarded_video.clicked.emit(&pl, nullptr); },
+         {"[Ads] I got ReardedVideoOnAdClickedEvent With Placement" + p + "And AdInfo "}},
+        {[&] { info().interstitial.load_failed.emit(&err); }, {"[Ads] I got InterstitialOnAdLoadFailed With Error " + e}},
+        {[&] { info().interstitial.show_failed.emit(&err, &ai); },
+         {"[Ads] I got InterstitialOnAdShowFailedEvent With Error " + e + " And AdInfo " + a}},
+        {[&] { info().banner.load_failed.emit(nullptr); }, {"[Ads] I got BannerOnAdLoadFailedEvent With Error "}},
+        {[&] { info().banner.screen_dismissed.emit(&ai); }, {"[Ads] I got BannerOnAdScreenDismissedEvent With AdInfo " + a}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].lines.front());
+        Log::clear_capture();
+        cases[i].emit();
+        EXPECT_EQ(log_lines(), cases[i].lines);
+    }
+}
+
+TEST_F(MediationEventsTest, ImpressionValueIsTheRevenueRoundedHalfToEven) {
+    const struct {
+        double revenue;
+        int64_t value;
+    } cases[] = {{0.0012, 0}, {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {2.4999, 2}, {-0.5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.revenue);
+        AnalyticsSdk::reset();
+        ImpressionData d;
+        d.ad_network = "sandbox";
+        d.ad_unit = "interstitial";
+        d.instance_name = "Sandbox interstitial";
+        d.revenue = c.revenue;
+        ev().impression.succeeded.emit(&d);
+        ASSERT_EQ(AnalyticsSdk::events().size(), 1u);
+        const AnalyticsEvent& e = AnalyticsSdk::events().back();
+        EXPECT_EQ(e.name, "ad_impression");
+        EXPECT_EQ(e.params, (std::vector<AnalyticsParameter>{{"ad_platform", "SandboxMediation"},
+                                                              {"ad_source", "sandbox"},
+                                                              {"ad_unit_name", "interstitial"},
+                                                              {"ad_format", "Sandbox interstitial"},
+                                                              {"currency", "USD"},
+                                                              {"value", int64_t{c.value}}}));
+    }
+}
+
+TEST_F(MediationEventsTest, ImpressionsFlagTheFullScreenAdAndReportOnlyWithData) {
+    PlayerPrefs::SetInt("ShowingAD", 0);
+    ev().impression.succeeded.emit(nullptr);
+    EXPECT_TRUE(logged("[Ads]  ImpressionSuccessEvent impressionData = "));
+    EXPECT_TRUE(AnalyticsSdk::events().empty());
+    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 1);
+
+    // One impression through both callbacks: one report, the flag written by each.
+    PlayerPrefs::SetInt("ShowingAD", 0);
+    ImpressionData d;
+    ev().impression.succeeded.emit(&d);
+    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 1);
+    PlayerPrefs::SetInt("ShowingAD", 0);
+    ev().impression.data_ready.emit(&d);
+    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 1);
+    EXPECT_EQ(AnalyticsSdk::events().size(), 1u);
+}
+
+TEST_F(MediationEventsTest, BannerCallbacksMoveTheFlagAndOnlyAFirstGenerationFailureShowsThePromotion) {
+    const MediationError err{502, "no fill"};
+    info().banner.load_failed.emit(&err);
+    EXPECT_FALSE(active("Advertising/PromotionBanner"));
+    ISAdsManager::BannerIsLoaded = true;
+    ev().banner.load_failed.emit(&err);
+    EXPECT_FALSE(ISAdsManager::BannerIsLoaded);
+    EXPECT_TRUE(active("Advertising/PromotionBanner"));
+    ev().banner.loaded.emit();
+    EXPECT_TRUE(ISAdsManager::BannerIsLoaded);
+    EXPECT_TRUE(active("Advertising/PromotionBanner"));  // only a direct banner hides it
+}
+
+TEST_F(MediationEventsTest, InterstitialCallbacksReloadOnFirstGenerationCloseAndHideThePanelOnOpen) {
+    seconds(2.0);  // the start-up loads have answered
+    ASSERT_EQ(MediationAds::state(AdFormat::Interstitial), AdState::Loaded);
+    MediationAds::config().interstitial.fill = AdFill::NoFill;
+    MediationAds::show_interstitial();
+    frames(2);
+    choose(AdChoice::Close);  // both generations' closed callbacks
+    EXPECT_EQ(MediationAds::state(AdFormat::Interstitial), AdState::Loading);
+    seconds(1.0);
+    ASSERT_EQ(MediationAds::state(AdFormat::Interstitial), AdState::None);
+    info().interstitial.closed.emit(nullptr);
+    EXPECT_EQ(MediationAds::state(AdFormat::Interstitial), AdState::None);
+
+    // Opening hides the panel whether or not it showed, and brings the direct banner back.
+    direct().HideBannerAd();
+    info().interstitial.opened.emit(nullptr);
+    EXPECT_FALSE(active("Advertising/MoreGames"));
+    EXPECT_TRUE(direct()._bannerView->visible());
+}
+
+TEST_F(MediationEventsTest, PauseIsLoggedAndPassedOn) {
+    for (bool paused : {true, false}) {
+        mediation().on_application_pause(paused);
+        EXPECT_TRUE(logged(std::string("[Ads] application pause: ") + (paused ? "True" : "False")));
+        EXPECT_EQ(MediationAds::paused(), paused);
+    }
+}
+
+}  // namespace
+}  // namespace fd::test
