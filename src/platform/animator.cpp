@@ -1,26 +1,16 @@
 // Animation set assets and the animator component.
 #include "platform/animator.h"
 
-#include <yaml-cpp/yaml.h>
+#include "platform/yaml_read.h"
 
 namespace fd {
 
 FD_REGISTER_ASSET(AnimationSet, "animation set");
 
-namespace {
-std::string at(const std::string& file, const YAML::Node& n) {
-    return file + ":" + std::to_string(n.Mark().line + 1) + ":" + std::to_string(n.Mark().column + 1) + ": ";
-}
-}  // namespace
-
 std::shared_ptr<AnimationSet> AnimationSet::load(const std::string& file, std::string& error) {
-    YAML::Node root;
-    try {
-        root = YAML::LoadFile(file);
-    } catch (const YAML::Exception& e) {
-        error = file + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg;
-        return nullptr;
-    }
+    auto doc = read_yaml_file(file, error);
+    if (!doc) return nullptr;
+    const YAML::Node& root = *doc;
     if (!root.IsMap()) {
         error = file + ": an animation set is a mapping { name: ..., clips: [...] }";
         return nullptr;
@@ -34,16 +24,16 @@ std::shared_ptr<AnimationSet> AnimationSet::load(const std::string& file, std::s
         } else if (key == "clips" && v.IsSequence()) {
             for (const YAML::Node& c : v) {
                 if (!c.IsScalar() || c.Scalar().empty()) {
-                    error = at(file, c) + "expected a clip name";
+                    error = yaml_where(file, c) + "expected a clip name";
                     return nullptr;
                 }
                 set->clips.push_back(c.Scalar());
             }
         } else if (key == "name" || key == "clips") {
-            error = at(file, v) + (key == "name" ? "expected a name" : "expected a list of clip names");
+            error = yaml_where(file, v) + (key == "name" ? "expected a name" : "expected a list of clip names");
             return nullptr;
         } else {
-            error = at(file, it->first) + "unknown key \"" + key + "\" in an animation set (expected name, clips)";
+            error = yaml_where(file, it->first) + "unknown key \"" + key + "\" in an animation set (expected name, clips)";
             return nullptr;
         }
     }

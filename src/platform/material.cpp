@@ -1,7 +1,7 @@
 // Material assets.
 #include "platform/material.h"
 
-#include <yaml-cpp/yaml.h>
+#include "platform/yaml_read.h"
 
 #include <cmath>
 
@@ -35,20 +35,13 @@ bool read_color(const YAML::Node& n, Color& c) {
     return true;
 }
 
-std::string at(const std::string& file, const YAML::Node& n) {
-    return file + ":" + std::to_string(n.Mark().line + 1) + ":" + std::to_string(n.Mark().column + 1) + ": ";
-}
 
 }  // namespace
 
 std::shared_ptr<Material> Material::load(const std::string& file, std::string& error) {
-    YAML::Node root;
-    try {
-        root = YAML::LoadFile(file);
-    } catch (const YAML::Exception& e) {
-        error = file + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg;
-        return nullptr;
-    }
+    auto doc = read_yaml_file(file, error);
+    if (!doc) return nullptr;
+    const YAML::Node& root = *doc;
     auto m = std::make_shared<Material>();
     if (!root.IsMap()) {
         error = file + ": a material is a mapping (color, floats, colors)";
@@ -59,7 +52,7 @@ std::shared_ptr<Material> Material::load(const std::string& file, std::string& e
         YAML::Node v = it->second;
         if (key == "color") {
             if (!read_color(v, m->color)) {
-                error = at(file, v) + "expected a colour [r, g, b] or [r, g, b, a]";
+                error = yaml_where(file, v) + "expected a colour [r, g, b] or [r, g, b, a]";
                 return nullptr;
             }
         } else if (key == "floats" && v.IsMap()) {
@@ -68,7 +61,7 @@ std::shared_ptr<Material> Material::load(const std::string& file, std::string& e
                 std::string s = f->second.IsScalar() ? f->second.Scalar() : "";
                 float x = std::strtof(s.c_str(), &end);
                 if (s.empty() || *end != '\0' || !std::isfinite(x)) {
-                    error = at(file, f->second) + "expected a number for " + f->first.Scalar();
+                    error = yaml_where(file, f->second) + "expected a number for " + f->first.Scalar();
                     return nullptr;
                 }
                 m->floats[f->first.Scalar()] = x;
@@ -77,13 +70,13 @@ std::shared_ptr<Material> Material::load(const std::string& file, std::string& e
             for (auto c = v.begin(); c != v.end(); ++c) {
                 Color col;
                 if (!read_color(c->second, col)) {
-                    error = at(file, c->second) + "expected a colour for " + c->first.Scalar();
+                    error = yaml_where(file, c->second) + "expected a colour for " + c->first.Scalar();
                     return nullptr;
                 }
                 m->colors[c->first.Scalar()] = col;
             }
         } else {
-            error = at(file, it->first) + "unknown key \"" + key + "\" in a material (expected color, floats, colors)";
+            error = yaml_where(file, it->first) + "unknown key \"" + key + "\" in a material (expected color, floats, colors)";
             return nullptr;
         }
     }

@@ -1,7 +1,7 @@
 // Mesh data, the merge, mesh assets, built-in shapes, and the filter, renderer and collider components.
 #include "platform/mesh.h"
 
-#include <yaml-cpp/yaml.h>
+#include "platform/yaml_read.h"
 
 #include <algorithm>
 #include <charconv>
@@ -283,13 +283,9 @@ private:
 }  // namespace
 
 std::shared_ptr<Mesh> Mesh::load(const std::string& file, std::string& error) {
-    YAML::Node root;
-    try {
-        root = YAML::LoadFile(file);
-    } catch (const YAML::Exception& e) {
-        error = file + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg;
-        return nullptr;
-    }
+    auto doc = read_yaml_file(file, error);
+    if (!doc) return nullptr;
+    const YAML::Node& root = *doc;
     MeshReader r(file, error);
     if (!root.IsMap()) {
         r.fail(root, "a mesh is a mapping (vertices, normals, uv, uv2, subMeshes)");

@@ -1,0 +1,16 @@
+// Reading YAML asset files: the whole document, or a message that names file and line.
+#pragma once
+
+#include <yaml-cpp/yaml.h>
+
+#include <optional>
+#include <string>
+
+namespace fd {
+
+// The parsed file; on a syntax error nullopt and "file:line:col: what" in `error`.
+std::optional<YAML::Node> read_yaml_file(const std::string& file, std::string& error);
+// "file:line:col: " for a message about node `n`.
+std::string yaml_where(const std::string& file, const YAML::Node& n);
+
+}  // namespace fd
