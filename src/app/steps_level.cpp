@@ -46,7 +46,7 @@ const bool registered = [] {
              std::string err;
              GameObject* o = s.target(w[0], err);
              if (!o) return err;
-             double x, y, z, tol = 0.5;
+             double x = 0, y = 0, z = 0, tol = 0.5;
              to_number(w[1], x);
              to_number(w[2], y);
              to_number(w[3], z);
