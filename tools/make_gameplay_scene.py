@@ -178,6 +178,14 @@ def button(label, on_click, position, size=(180, 60), color=(0.95, 0.95, 0.95, 0
                                         {"type": "Button", "onClick": on_click}], **kw)
 
 
+def skip_button():
+    path = "UI/Canvas/Controls/SkipButton"
+    b = button("Skip Button", [call("skipLevel"), call("RewardVideoAdCaller.CallRewardedVideo", target=path)],
+               (-340, 320), (100, 60))
+    b["components"].append({"type": "RewardVideoAdCaller", "OnWatchVideoSuccess": [call("__skipCurrLevel")]})
+    return b
+
+
 # ---- the scene -------------------------------------------------------------------------
 
 
@@ -336,8 +344,8 @@ def ui():
         button("Replay Button", [call("restartGame")], (-580, 320), (100, 60)),
         # Resumes at the second in-level pose, from the trigger that is next now.
         button("Checkpoint Button", [call("_restartCurrentScene", 1)], (-460, 320), (100, 60)),
-        # The rewarded-ad request joins this button with the ads relay.
-        button("Skip Button", [call("skipLevel")], (-340, 320), (100, 60)),
+        # Arms the skip, then asks the ads relay for a rewarded ad; the reward grants it.
+        skip_button(),
         obj("NoInternet", [rect((0, -300), (600, 50)), text("No internet connection", 26)], active=False),
         obj("TutorialHand", [rect((-520, 160), (80, 80)), {"type": "Image", "color": [1, 0.85, 0.6, 1]}],
             active=False),
