@@ -17,5 +17,10 @@ fd_install_deps() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev)
+# The window front-end: SDL2 and SDL2_mixer, OpenGL through libepoxy with Mesa's EGL and
+# software renderer (so screenshots work off screen, with no X server), Dear ImGui, stb,
+# and the DejaVu Sans font.
+FD_FRONTEND_PACKAGES=(libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0
+                      libgl1-mesa-dri libimgui-dev libstb-dev fonts-dejavu-core)
+FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev "${FD_FRONTEND_PACKAGES[@]}")
 FD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev)

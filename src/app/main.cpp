@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/frontend/frontend.h"
 #include "app/game.h"
 #include "app/options.h"
 #include "platform/services.h"
@@ -26,8 +27,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!opt.headless) {
-        // The window front-end is not built yet: play the same frames headless.
-        std::cerr << "familyday: no window front-end in this build; running headless\n";
+        // Pictures and timings can be drawn off screen; play needs someone to see it.
+        if (fd::frontend::display_available() || opt.draws_off_screen()) return fd::frontend::run_window(opt);
+        std::cerr << "familyday: no display found; running headless\n";
         opt.headless = true;
     }
     return fd::run_headless(opt);

@@ -15,6 +15,17 @@ bool to_long(const std::string& s, long& out) {
     return errno == 0 && *end == '\0';
 }
 
+// "1280x720": each side from 64 to 16384 pixels.
+bool to_size(const std::string& s, int& w, int& h) {
+    size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    long lw, lh;
+    if (!to_long(s.substr(0, x), lw) || !to_long(s.substr(x + 1), lh)) return false;
+    if (lw < 64 || lh < 64 || lw > 16384 || lh > 16384) return false;
+    w = static_cast<int>(lw), h = static_cast<int>(lh);
+    return true;
+}
+
 bool to_double(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -31,7 +42,15 @@ std::string usage() {
            "\n"
            "Options:\n"
            "  --headless           run the frame loop with no window\n"
-           "  --frames N           stop after N frames (headless)\n"
+           "  --windowed           play in a window (the default)\n"
+           "  --fullscreen         play on the whole screen\n"
+           "  --size WxH           window size in pixels (default 1280x720)\n"
+           "  --mute               play without sound\n"
+           "  --screenshot FILE    write the frame shown after --frames N (or at the end of\n"
+           "                       --script) to FILE as PNG, and exit\n"
+           "  --bench-frames N     time N frames of the gameplay scene in play and print the\n"
+           "                       shortest, median and longest frame\n"
+           "  --frames N           stop after N frames\n"
            "  --seconds S          stop after S seconds of frames (headless)\n"
            "  --dt SECONDS         fixed frame step of a headless run (default 0.0166667)\n"
            "  --script FILE        play a scenario script (headless); exit status 1 if an\n"
@@ -57,6 +76,26 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         if (a == "--help" || a == "-h") out.help = true;
         else if (a == "--version") out.version = true;
         else if (a == "--headless") out.headless = true;
+        else if (a == "--windowed") out.windowed = true;
+        else if (a == "--fullscreen") out.fullscreen = true;
+        else if (a == "--mute") out.mute = true;
+        else if (a == "--size") {
+            if (!value(v)) return false;
+            if (!to_size(v, out.width, out.height)) {
+                error = "--size needs WIDTHxHEIGHT in pixels, each from 64 to 16384, such as 1280x720, not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(out.screenshot)) return false;
+        } else if (a == "--bench-frames") {
+            long n;
+            if (!value(v)) return false;
+            if (!to_long(v, n) || n < 1) {
+                error = "--bench-frames needs a whole number of frames, 1 or more, not \"" + v + "\"";
+                return false;
+            }
+            out.bench_frames = n;
+        }
         else if (a == "--frames") {
             long n;
             if (!value(v)) return false;
@@ -94,6 +133,22 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
     }
     if (out.frames && out.seconds) {
         error = "--frames and --seconds cannot be used together";
+        return false;
+    }
+    if (out.windowed && out.fullscreen) {
+        error = "--windowed and --fullscreen cannot be used together";
+        return false;
+    }
+    if (out.headless && (out.windowed || out.fullscreen || !out.screenshot.empty() || out.bench_frames)) {
+        error = "--headless draws nothing: drop --windowed, --fullscreen, --screenshot and --bench-frames";
+        return false;
+    }
+    if (!out.screenshot.empty() && !out.frames && out.script.empty()) {
+        error = "--screenshot needs --frames N (or --script FILE) to say which frame to write";
+        return false;
+    }
+    if (out.bench_frames && (!out.screenshot.empty() || !out.script.empty() || out.frames || out.seconds)) {
+        error = "--bench-frames runs on its own: drop --screenshot, --script, --frames and --seconds";
         return false;
     }
     if (!out.script.empty() && (out.frames || out.seconds)) {

@@ -17,6 +17,17 @@ struct Options {
     std::string asset_dir;  // empty: the build's asset folder
     bool help = false;
     bool version = false;
+
+    // The window.
+    bool windowed = false;
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    bool mute = false;
+    std::string screenshot;        // write the last frame to this PNG and exit
+    std::optional<long> bench_frames;  // measure this many frames of the gameplay scene
+
+    // Screenshots and frame timing need no one to look: they may draw off screen.
+    bool draws_off_screen() const { return !screenshot.empty() || bench_frames.has_value(); }
 };
 
 // Returns false with a message for the user (and the usage hint) on bad input.

@@ -1,0 +1,328 @@
+// OpenGL 3.3 sky pass and lit mesh pass; meshes are uploaded once and kept while alive.
+#include "app/frontend/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/material.h"
+#include "platform/mesh.h"
+#include "platform/render_settings.h"
+
+namespace fd::frontend {
+
+namespace {
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_mvp;
+uniform mat4 u_model;
+uniform mat3 u_normal;
+out vec3 v_normal;
+void main() {
+    v_normal = u_normal * a_normal;
+    gl_Position = u_mvp * vec4(a_pos, 1.0);
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 v_normal;
+uniform vec4 u_color;
+uniform vec3 u_ambient;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+out vec4 o_color;
+void main() {
+    vec3 n = normalize(v_normal);
+    // Two-sided: meshes come with either winding.
+    float ndl = abs(dot(n, -u_sun_dir));
+    vec3 light = u_ambient * 0.55 + u_sun_color * 0.65 * ndl;
+    o_color = vec4(min(u_color.rgb * light, vec3(1.0)), u_color.a);
+}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    v_ndc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 v_ndc;
+uniform mat4 u_inv_vp;
+uniform vec3 u_eye;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+out vec4 o_color;
+void main() {
+    vec4 far_point = u_inv_vp * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(far_point.xyz / far_point.w - u_eye);
+    vec3 sky = mix(u_horizon, u_zenith, smoothstep(0.0, 0.5, dir.y));
+    vec3 c = mix(u_ground, sky, smoothstep(-0.03, 0.03, dir.y));
+    o_color = vec4(c, 1.0);
+}
+)";
+
+unsigned compile(unsigned kind, const char* src, std::string& error) {
+    unsigned s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    int ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned link(const char* vs, const char* fs, std::string& error) {
+    unsigned v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    unsigned f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    unsigned p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    int ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader program does not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, 1}; }
+Color mixed(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+}
+
+// Normal matrix: the inverse transpose of the model matrix's upper 3x3.
+void normal_matrix(const Mat4& model, float out[9]) {
+    Mat4 it = model.inverse().transposed();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) out[c * 3 + r] = it.m[c][r];
+}
+
+// The sun: fixed, high in the sky and slightly from the side, as the levels were lit.
+const Vec3 kSunDir = (Quat::euler({50, -30, 0}) * Vec3{0, 0, 1}).normalized();
+
+}  // namespace
+
+SkyColors sky_colors(const Material* sky) {
+    if (!sky) return {{0.12f, 0.13f, 0.16f, 1}, {0.12f, 0.13f, 0.16f, 1}, {0.12f, 0.13f, 0.16f, 1}};
+    float e = std::max(0.0f, sky->get_float("_Exposure", 1.0f));
+    Color base = sky->color;
+    auto tint_it = sky->colors.find("_Tint");
+    if (tint_it != sky->colors.end()) {
+        // A tint of 0.5 grey leaves the colour as it is.
+        Color t = tint_it->second;
+        base = {base.r * t.r * 2, base.g * t.g * 2, base.b * t.b * 2, 1};
+    }
+    auto ground_it = sky->colors.find("_GroundColor");
+    Color ground = ground_it != sky->colors.end() ? ground_it->second : Color{0.37f, 0.35f, 0.32f, 1};
+    SkyColors s;
+    s.zenith = scaled(base, e);
+    s.horizon = scaled(mixed(base, {1, 1, 1, 1}, 0.35f), e);
+    s.ground = scaled(ground, e);
+    auto clamp01 = [](Color& c) {
+        c.r = std::clamp(c.r, 0.0f, 1.0f), c.g = std::clamp(c.g, 0.0f, 1.0f), c.b = std::clamp(c.b, 0.0f, 1.0f);
+    };
+    clamp01(s.zenith), clamp01(s.horizon), clamp01(s.ground);
+    return s;
+}
+
+struct Renderer::GpuMesh {
+    std::weak_ptr<const Mesh> source;
+    unsigned vao = 0, vbo = 0, ebo = 0;
+    // What the upload was made from: an edited mesh (a merge) is uploaded again.
+    const void* data = nullptr;
+    size_t vertex_count = 0, index_count = 0;
+    struct Range {
+        size_t first = 0, count = 0;
+    };
+    std::vector<Range> ranges;  // one per sub-mesh, into the index buffer
+
+    ~GpuMesh() {
+        if (ebo) glDeleteBuffers(1, &ebo);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (vao) glDeleteVertexArrays(1, &vao);
+    }
+};
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+bool Renderer::init(std::string& error) {
+    mesh_program_ = link(kMeshVs, kMeshFs, error);
+    if (!mesh_program_) return false;
+    sky_program_ = link(kSkyVs, kSkyFs, error);
+    if (!sky_program_) return false;
+    u_mvp_ = glGetUniformLocation(mesh_program_, "u_mvp");
+    u_model_ = glGetUniformLocation(mesh_program_, "u_model");
+    u_normal_ = glGetUniformLocation(mesh_program_, "u_normal");
+    u_color_ = glGetUniformLocation(mesh_program_, "u_color");
+    u_ambient_ = glGetUniformLocation(mesh_program_, "u_ambient");
+    u_sun_dir_ = glGetUniformLocation(mesh_program_, "u_sun_dir");
+    u_sun_color_ = glGetUniformLocation(mesh_program_, "u_sun_color");
+    u_inv_vp_ = glGetUniformLocation(sky_program_, "u_inv_vp");
+    u_eye_ = glGetUniformLocation(sky_program_, "u_eye");
+    u_zenith_ = glGetUniformLocation(sky_program_, "u_zenith");
+    u_horizon_ = glGetUniformLocation(sky_program_, "u_horizon");
+    u_ground_ = glGetUniformLocation(sky_program_, "u_ground");
+    glGenVertexArrays(1, &sky_vao_);
+    return true;
+}
+
+void Renderer::shutdown() {
+    meshes_.clear();
+    if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
+    if (mesh_program_) glDeleteProgram(mesh_program_);
+    if (sky_program_) glDeleteProgram(sky_program_);
+    sky_vao_ = mesh_program_ = sky_program_ = 0;
+}
+
+Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
+    auto& slot = meshes_[mesh.get()];
+    if (slot && !slot->source.expired() && slot->data == mesh->vertices.data() &&
+        slot->vertex_count == mesh->vertex_count() && slot->index_count == mesh->index_count())
+        return *slot;
+    slot = std::make_unique<GpuMesh>();
+    GpuMesh& g = *slot;
+    g.source = mesh;
+    g.data = mesh->vertices.data();
+    g.vertex_count = mesh->vertex_count();
+    g.index_count = mesh->index_count();
+
+    // Interleaved position and normal; a mesh without normals gets an upward one.
+    std::vector<float> vertices;
+    vertices.reserve(mesh->vertex_count() * 6);
+    bool has_normals = mesh->normals.size() == mesh->vertices.size();
+    for (size_t i = 0; i < mesh->vertex_count(); ++i) {
+        Vec3 p = mesh->vertices[i];
+        Vec3 n = has_normals ? mesh->normals[i] : Vec3{0, 1, 0};
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    }
+    std::vector<uint32_t> indices;
+    indices.reserve(mesh->index_count());
+    for (const SubMesh& s : mesh->sub_meshes) {
+        GpuMesh::Range r{indices.size(), 0};
+        for (uint32_t i : s.indices)
+            if (i < mesh->vertex_count()) indices.push_back(i);  // a broken index is dropped, not drawn
+        r.count = indices.size() - r.first;
+        r.count -= r.count % 3;
+        g.ranges.push_back(r);
+    }
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    return g;
+}
+
+void Renderer::forget_dead_meshes() {
+    std::erase_if(meshes_, [](const auto& kv) { return !kv.second || kv.second->source.expired(); });
+}
+
+void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
+    if (++frames_ % 300 == 0) forget_dead_meshes();
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    float aspect = height > 0 ? float(width) / float(height) : 1.0f;
+    Mat4 view = view_matrix(scene.view);
+    Mat4 proj = projection_matrix(scene.view, aspect);
+    Mat4 vp = proj * view;
+
+    // Sky: a full-screen triangle at the far plane, behind everything.
+    const AssetPtr<Material>& sky_material = RenderSettings::skybox();
+    SkyColors sky = sky_colors(sky_material.get());
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(sky_program_);
+    Mat4 rot_only = view;
+    rot_only.m[3][0] = rot_only.m[3][1] = rot_only.m[3][2] = 0;
+    Mat4 inv_vp = (proj * rot_only).inverse();
+    glUniformMatrix4fv(u_inv_vp_, 1, GL_FALSE, &inv_vp.m[0][0]);
+    glUniform3f(u_eye_, 0, 0, 0);
+    glUniform3f(u_zenith_, sky.zenith.r, sky.zenith.g, sky.zenith.b);
+    glUniform3f(u_horizon_, sky.horizon.r, sky.horizon.g, sky.horizon.b);
+    glUniform3f(u_ground_, sky.ground.r, sky.ground.g, sky.ground.b);
+    glBindVertexArray(sky_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    if (scene.meshes.empty()) {
+        glBindVertexArray(0);
+        return;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glUseProgram(mesh_program_);
+    Color amb = RenderSettings::ambient_light();
+    glUniform3f(u_ambient_, amb.r, amb.g, amb.b);
+    glUniform3f(u_sun_dir_, kSunDir.x, kSunDir.y, kSunDir.z);
+    glUniform3f(u_sun_color_, 1, 0.97f, 0.92f);
+    // Opaque first, then see-through materials over them.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        for (const MeshDraw& d : scene.meshes) {
+            Color c = d.material ? d.material->color : Color{0.8f, 0.8f, 0.8f, 1};
+            if ((c.a < 0.999f) != (pass == 1) || c.a <= 0) continue;
+            GpuMesh& g = upload(d.mesh);
+            Mat4 mvp = vp * d.model;
+            float nm[9];
+            normal_matrix(d.model, nm);
+            glUniformMatrix4fv(u_mvp_, 1, GL_FALSE, &mvp.m[0][0]);
+            glUniformMatrix4fv(u_model_, 1, GL_FALSE, &d.model.m[0][0]);
+            glUniformMatrix3fv(u_normal_, 1, GL_FALSE, nm);
+            glUniform4f(u_color_, c.r, c.g, c.b, c.a);
+            glBindVertexArray(g.vao);
+            for (const auto& r : g.ranges)
+                if (r.count)
+                    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
+                                   reinterpret_cast<void*>(r.first * sizeof(uint32_t)));
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+}  // namespace fd::frontend

@@ -1,0 +1,125 @@
+// Gathers meshes, cameras and sound sources of the loaded scenes for the window.
+#include "app/frontend/scene_view.h"
+
+#include <cmath>
+#include <typeinfo>
+
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/car_camera.h"
+#include "platform/character.h"
+#include "platform/engine.h"
+#include "platform/mesh.h"
+#include "platform/scenes.h"
+#include "platform/vehicle.h"
+
+namespace fd::frontend {
+
+namespace {
+
+struct Found {
+    CarCamera* car = nullptr;
+    Camera* main = nullptr;
+    Camera* any = nullptr;
+    ThirdPersonCamera* follow = nullptr;
+};
+
+void visit(GameObject& obj, SceneSnapshot& out, Found& found) {
+    if (!obj.active_self()) return;
+    MeshFilter* filter = nullptr;
+    MeshRenderer* renderer = nullptr;
+    for (const auto& cp : obj.components()) {
+        Component* c = cp.get();
+        if (!c->enabled()) continue;
+        const std::type_info& t = typeid(*c);
+        if (t == typeid(MeshFilter)) filter = static_cast<MeshFilter*>(c);
+        else if (t == typeid(MeshRenderer)) renderer = static_cast<MeshRenderer*>(c);
+        else if (t == typeid(AudioSource)) out.sources.push_back(static_cast<AudioSource*>(c));
+        else if (t == typeid(CarCamera) && !found.car) found.car = static_cast<CarCamera*>(c);
+        else if (t == typeid(ThirdPersonCamera) && !found.follow) found.follow = static_cast<ThirdPersonCamera*>(c);
+        else if (t == typeid(Camera)) {
+            auto* cam = static_cast<Camera*>(c);
+            if (!found.any) found.any = cam;
+            if (!found.main && obj.tag() == Camera::kMainCameraTag) found.main = cam;
+        }
+    }
+    if (filter && renderer) {
+        const std::shared_ptr<Mesh>& mesh = filter->shared_mesh();
+        if (mesh && !mesh->vertices.empty())
+            out.meshes.push_back({mesh, renderer->material.get(), obj.transform().local_to_world()});
+    }
+    for (ObjectId id : obj.children())
+        if (GameObject* child = world().object(id)) visit(*child, out, found);
+}
+
+void take_pose(ViewPose& v, const Transform& t) {
+    v.position = t.position();
+    v.rotation = t.rotation();
+    if (auto* cam = t.game_object().get_component<Camera>(); cam && cam->enabled()) {
+        v.fov = cam->field_of_view;
+        v.near_clip = cam->near_clip;
+        v.far_clip = cam->far_clip;
+    }
+}
+
+}  // namespace
+
+void gather_scene(SceneSnapshot& out) {
+    out.meshes.clear();
+    out.sources.clear();
+    out.view = ViewPose{};
+    out.look = nullptr;
+    Found found;
+    World& w = world();
+    for (int scene : {w.scenes().active_scene(), Scenes::kPersistent}) {
+        if (scene < 0) continue;
+        for (GameObject* root : w.roots(scene)) visit(*root, out, found);
+        if (scene == Scenes::kPersistent) break;
+    }
+    if (found.car) {
+        take_pose(out.view, found.car->transform());
+    } else if (Camera* cam = found.main ? found.main : found.any) {
+        take_pose(out.view, cam->transform());
+        if (auto* f = cam->get_component<ThirdPersonCamera>(); f && f->enabled()) out.look = f;
+    } else if (found.follow) {
+        take_pose(out.view, found.follow->transform());
+        out.look = found.follow;
+    } else if (VehicleController* car = VehicleController::active()) {
+        CarCamera defaults;
+        CameraPose p = CarCamera::chase_pose(car->transform(), defaults.distance, defaults.height, defaults.look_height);
+        out.view.position = p.position;
+        out.view.rotation = p.rotation;
+    }
+    Vec3 f = out.view.rotation * Vec3{0, 0, 1};
+    out.view_yaw = std::atan2(f.x, f.z) * kRadToDeg;
+}
+
+Mat4 view_matrix(const ViewPose& v) { return Mat4::trs(v.position, v.rotation, {1, 1, 1}).inverse(); }
+
+Mat4 projection_matrix(const ViewPose& v, float aspect) {
+    float n = v.near_clip > 1e-4f ? v.near_clip : 0.01f;
+    float f = v.far_clip > n ? v.far_clip : n + 1;
+    float fov = v.fov > 1 && v.fov < 179 ? v.fov : 60;
+    float t = 1.0f / std::tan(fov * 0.5f * kDegToRad);
+    Mat4 p;
+    p.m[0][0] = t / (aspect > 0 ? aspect : 1);
+    p.m[1][1] = t;
+    // The camera looks along +Z: clip w is the view depth itself.
+    p.m[2][2] = (f + n) / (f - n);
+    p.m[2][3] = 1;
+    p.m[3][2] = -2 * f * n / (f - n);
+    p.m[3][3] = 0;
+    return p;
+}
+
+bool project_point(const ViewPose& v, float w, float h, Vec3 p, float& sx, float& sy) {
+    Vec3 local = view_matrix(v).transform_point(p);
+    if (local.z <= 1e-3f) return false;
+    Mat4 proj = projection_matrix(v, h > 0 ? w / h : 1);
+    float ndc_x = proj.m[0][0] * local.x / local.z, ndc_y = proj.m[1][1] * local.y / local.z;
+    sx = (ndc_x * 0.5f + 0.5f) * w;
+    sy = (0.5f - ndc_y * 0.5f) * h;
+    return true;
+}
+
+}  // namespace fd::frontend

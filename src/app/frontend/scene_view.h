@@ -1,0 +1,55 @@
+// What the window shows of the 3D world this frame: the meshes to draw, the camera
+// they are seen from, the sound sources, and the projection between world and screen.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace fd {
+class Mesh;
+class Material;
+class AudioSource;
+class ThirdPersonCamera;
+}  // namespace fd
+
+namespace fd::frontend {
+
+struct ViewPose {
+    Vec3 position;
+    Quat rotation;
+    float fov = 60;  // vertical, degrees
+    float near_clip = 0.3f;
+    float far_clip = 1000;
+};
+
+struct MeshDraw {
+    std::shared_ptr<const Mesh> mesh;
+    const Material* material = nullptr;  // none: plain grey
+    Mat4 model;
+};
+
+struct SceneSnapshot {
+    std::vector<MeshDraw> meshes;
+    std::vector<AudioSource*> sources;  // active and enabled
+    ViewPose view;
+    float view_yaw = 0;                    // degrees about Y of the view, 0 along +Z
+    ThirdPersonCamera* look = nullptr;     // the follow camera the mouse turns, when it is the view
+};
+
+// Reads the active and persistent scenes. The view comes from, in this order: the
+// car's chase camera while it is active; a Camera (one tagged "MainCamera" first);
+// the third-person follow camera; while a car is driven with none of these, a chase
+// view behind it; otherwise the world origin looking along +Z. Reuses `out`.
+void gather_scene(SceneSnapshot& out);
+
+// Left-handed (Y up, Z forward) view and projection, for OpenGL's clip space.
+Mat4 view_matrix(const ViewPose& v);
+Mat4 projection_matrix(const ViewPose& v, float aspect);
+
+// Where a world point lands in a window of w x h (pixels, y down); false when it is
+// behind the camera.
+bool project_point(const ViewPose& v, float w, float h, Vec3 p, float& sx, float& sy);
+
+}  // namespace fd::frontend

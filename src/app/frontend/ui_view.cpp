@@ -1,0 +1,188 @@
+// UI drawing with ImGui draw lists, pointer handling of buttons, sliders and on-screen
+// controls, and the navigation pointer.
+#include "app/frontend/ui_view.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/log.h"
+#include "platform/navhud.h"
+#include "platform/onscreen_control.h"
+#include "platform/ui.h"
+
+namespace fd::frontend {
+
+namespace {
+
+ImU32 rgba(Color c, float alpha) {
+    auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
+}
+
+// How a button shows its state on its own image, as phone UIs do.
+Color button_tint(Color c, bool interactable, bool pressed) {
+    if (!interactable) return {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, c.a * 0.55f};
+    if (pressed) return {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
+    return c;
+}
+
+}  // namespace
+
+void UiView::init(const std::string& font_file) {
+    ImGuiIO& io = ImGui::GetIO();
+    std::error_code ec;
+    if (!font_file.empty() && std::filesystem::is_regular_file(font_file, ec)) {
+        // A small face for the test-ad dialogs (the default), a large one that the UI
+        // scales down to each text's size.
+        io.Fonts->AddFontFromFileTTF(font_file.c_str(), 20.0f);
+        font_ = io.Fonts->AddFontFromFileTTF(font_file.c_str(), font_base_);
+    }
+    if (!font_) {
+        Log::engine(LogLevel::Error, "font " + font_file + " not found; drawing text with the built-in font");
+        font_ = io.Fonts->AddFontDefault();
+        font_base_ = 13;
+    }
+}
+
+void UiView::layout(int width, int height) { collect_ui(float(width), float(height), items_); }
+
+void UiView::draw(ImDrawList* dl, const SceneSnapshot& scene, int width, int height) {
+    for (const UiItem& it : items_) draw_item(dl, it);
+    draw_nav(dl, scene, width, height);
+}
+
+void UiView::draw_item(ImDrawList* dl, const UiItem& it) const {
+    if (it.alpha <= 0.001f || it.rect.w <= 0 || it.rect.h <= 0) return;
+    ImVec2 a(it.rect.x, it.rect.y), b(it.rect.x + it.rect.w, it.rect.y + it.rect.h);
+    bool pressed = pressed_ && pressed_.get() == it.obj;
+    if (it.image) {
+        Color c = it.image->color;
+        if (it.button) c = button_tint(c, it.button->interactable, pressed);
+        if (it.control && pressed) c = button_tint(c, true, true);
+        dl->AddRectFilled(a, b, rgba(c, it.alpha));
+    }
+    if (it.slider) {
+        const Slider& s = *it.slider;
+        float span = s.max_value - s.min_value;
+        float k = span > 0 ? std::clamp((s.value() - s.min_value) / span, 0.0f, 1.0f) : 0.0f;
+        float cy = it.rect.cy(), th = std::max(4.0f, it.rect.h * 0.35f);
+        float knob_x = it.rect.x + k * it.rect.w;
+        dl->AddRectFilled({it.rect.x, cy - th * 0.5f}, {b.x, cy + th * 0.5f}, rgba({0.15f, 0.15f, 0.2f, 0.8f}, it.alpha),
+                          th * 0.5f);
+        dl->AddRectFilled({it.rect.x, cy - th * 0.5f}, {knob_x, cy + th * 0.5f},
+                          rgba({0.35f, 0.65f, 1.0f, 1}, it.alpha), th * 0.5f);
+        dl->AddCircleFilled({knob_x, cy}, std::max(6.0f, it.rect.h * 0.6f), rgba({1, 1, 1, 1}, it.alpha));
+    }
+    if (it.text && !it.text->text.empty()) draw_text(dl, it, *it.text);
+}
+
+void UiView::draw_text(ImDrawList* dl, const UiItem& it, const Text& text) const {
+    float size = std::max(1.0f, text.font_size * it.scale);
+    const std::string& s = text.text;
+    auto measure = [&](size_t b, size_t e) {
+        return font_->CalcTextSizeA(size, FLT_MAX, 0.0f, s.data() + b, s.data() + e).x;
+    };
+    wrap_text(s, it.rect.w, measure, lines_);
+    float line_h = size * 1.15f;
+    float y = it.rect.cy() - line_h * float(lines_.size()) * 0.5f;
+    ImU32 col = rgba(text.color, it.alpha);
+    ImVec4 clip(it.rect.x - size, it.rect.y - size, it.rect.x + it.rect.w + size, it.rect.y + it.rect.h + size);
+    for (const TextLine& l : lines_) {
+        float x = it.rect.cx() - l.width * 0.5f;
+        dl->AddText(font_, size, {x, y + (line_h - size) * 0.5f}, col, s.data() + l.begin, s.data() + l.end, 0.0f,
+                    &clip);
+        y += line_h;
+    }
+}
+
+void UiView::draw_nav(ImDrawList* dl, const SceneSnapshot& scene, int width, int height) {
+    NavHud::pointers(scene.view_yaw, pointers_);
+    if (pointers_.empty()) return;
+    float s = std::min(width / 1280.0f, height / 720.0f);
+    char label[96];
+    for (const NavPointer& p : pointers_) {
+        std::snprintf(label, sizeof label, "%s%s%.0f m", p.marker->label.c_str(), p.marker->label.empty() ? "" : "  ",
+                      p.distance);
+        float font_size = 22 * s;
+        ImVec2 ts = font_->CalcTextSizeA(font_size, FLT_MAX, 0.0f, label);
+        float sx = 0, sy = 0;
+        bool on_screen = project_point(scene.view, float(width), float(height), p.target, sx, sy) &&
+                         sx > 40 * s && sx < width - 40 * s && sy > 60 * s && sy < height - 40 * s;
+        ImU32 fill = IM_COL32(255, 196, 40, 235), edge = IM_COL32(60, 35, 0, 255);
+        if (on_screen) {
+            // A pin standing on the marker's point.
+            float r = 14 * s;
+            ImVec2 tip(sx, sy), head(sx, sy - 2.2f * r);
+            dl->AddTriangleFilled({head.x - r * 0.8f, head.y + r * 0.5f}, {head.x + r * 0.8f, head.y + r * 0.5f}, tip, fill);
+            dl->AddCircleFilled(head, r, fill);
+            dl->AddCircle(head, r, edge, 0, 2 * s);
+            dl->AddCircleFilled(head, r * 0.4f, edge);
+            dl->AddText(font_, font_size, {sx - ts.x * 0.5f, head.y - r - ts.y - 2 * s}, IM_COL32(255, 255, 255, 255),
+                        label);
+        } else {
+            // An arrow near the top of the screen turned towards the marker.
+            ImVec2 c(width * 0.5f, 110 * s);
+            float rad = p.bearing * kDegToRad, len = 30 * s, half = 18 * s;
+            ImVec2 dir(std::sin(rad), -std::cos(rad)), side(-dir.y, dir.x);
+            ImVec2 tip(c.x + dir.x * len, c.y + dir.y * len);
+            ImVec2 l(c.x - dir.x * len * 0.6f + side.x * half, c.y - dir.y * len * 0.6f + side.y * half);
+            ImVec2 r(c.x - dir.x * len * 0.6f - side.x * half, c.y - dir.y * len * 0.6f - side.y * half);
+            dl->AddTriangleFilled(tip, l, r, fill);
+            dl->AddTriangle(tip, l, r, edge, 2 * s);
+            dl->AddText(font_, font_size, {c.x - ts.x * 0.5f, c.y + len + 4 * s}, IM_COL32(255, 255, 255, 255), label);
+        }
+    }
+}
+
+bool UiView::press(float x, float y) {
+    int h = pointer_target(items_, x, y);
+    pressed_ = {};
+    pressed_slider_ = false;
+    if (h < 0) return false;
+    const UiItem& it = items_[h];
+    pressed_ = it.obj;
+    if (it.slider) {
+        pressed_slider_ = true;
+        it.slider->set_value(slider_value_at(it, x));
+    }
+    return true;
+}
+
+void UiView::drag(float x, float) {
+    if (!pressed_slider_) return;
+    GameObject* obj = pressed_.get();
+    if (!obj) return;
+    for (const UiItem& it : items_)
+        if (it.obj == obj && it.slider) {
+            it.slider->set_value(slider_value_at(it, x));
+            return;
+        }
+}
+
+void UiView::release(float x, float y) {
+    GameObject* obj = pressed_.get();
+    pressed_ = {};
+    if (!obj || pressed_slider_) return;
+    // A click is a press and a release on the same control.
+    int h = pointer_target(items_, x, y);
+    if (h >= 0 && items_[h].obj == obj && items_[h].button) items_[h].button->click();
+}
+
+void UiView::cancel() {
+    pressed_ = {};
+    pressed_slider_ = false;
+}
+
+void UiView::held_keys(std::array<bool, static_cast<int>(Key::Count)>& out) const {
+    out.fill(false);
+    GameObject* obj = pressed_.get();
+    if (!obj) return;
+    if (auto* c = obj->get_component<OnScreenControl>(); c && c->is_active_and_enabled())
+        out[static_cast<int>(c->key)] = true;
+}
+
+}  // namespace fd::frontend

@@ -1,0 +1,97 @@
+// Draws the UI model, the navigation pointer and the sandbox ads with Dear ImGui, and
+// turns mouse presses into button clicks, slider drags and held on-screen controls.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/frontend/scene_view.h"
+#include "app/frontend/ui_layout.h"
+#include "platform/input.h"
+#include "platform/navhud.h"
+#include "platform/world.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace fd::frontend {
+
+// Text broken into lines that fit `width` at `size`, each centred in the rect.
+struct TextLine {
+    size_t begin = 0, end = 0;  // into the text
+    float width = 0;
+};
+// `measure(begin, end)` gives the width of text[begin, end) at the size in use.
+template <class Measure>
+void wrap_text(const std::string& text, float width, Measure measure, std::vector<TextLine>& out);
+
+class UiView {
+public:
+    // Loads the font into the ImGui atlas; needs the ImGui context, before its first frame.
+    // Without the font file the built-in one is used, and the reason is logged.
+    void init(const std::string& font_file);
+
+    // Lays out the UI for this frame; the pointer events that follow act on it.
+    void layout(int width, int height);
+    // Draws the canvases, then the navigation pointer over them.
+    void draw(ImDrawList* dl, const SceneSnapshot& scene, int width, int height);
+
+    // Pointer events in window pixels. A press on no control leaves the pointer to the
+    // camera: press() returns false then.
+    bool press(float x, float y);
+    void drag(float x, float y);
+    void release(float x, float y);
+    void cancel();  // focus lost: let go without clicking
+    bool pressing_control() const { return pressed_ != GameObjectRef{}; }
+
+    // Game keys held by the on-screen control under the pointer.
+    void held_keys(std::array<bool, static_cast<int>(Key::Count)>& out) const;
+
+    const std::vector<UiItem>& items() const { return items_; }
+
+private:
+    void draw_item(ImDrawList* dl, const UiItem& it) const;
+    void draw_text(ImDrawList* dl, const UiItem& it, const Text& text) const;
+    void draw_nav(ImDrawList* dl, const SceneSnapshot& scene, int width, int height);
+
+    std::vector<UiItem> items_;
+    GameObjectRef pressed_;  // the control object the current press started on
+    bool pressed_slider_ = false;
+    ImFont* font_ = nullptr;
+    float font_base_ = 64;
+    mutable std::vector<TextLine> lines_;
+    std::vector<NavPointer> pointers_;
+};
+
+template <class Measure>
+void wrap_text(const std::string& text, float width, Measure measure, std::vector<TextLine>& out) {
+    out.clear();
+    size_t p = 0;
+    const size_t n = text.size();
+    while (true) {
+        size_t nl = text.find('\n', p);
+        const size_t pe = nl == std::string::npos ? n : nl;
+        if (p == pe) out.push_back({p, p, 0});
+        // Greedy: words while they fit; a single word wider than the rect stays whole.
+        size_t b = p;
+        while (b < pe) {
+            size_t fit_end = std::string::npos, scan = b;
+            while (true) {
+                size_t sp = text.find(' ', scan);
+                size_t word_end = (sp == std::string::npos || sp > pe) ? pe : sp;
+                if (fit_end == std::string::npos || measure(b, word_end) <= width) fit_end = word_end;
+                else break;
+                if (word_end >= pe) break;
+                scan = word_end + 1;
+            }
+            out.push_back({b, fit_end, measure(b, fit_end)});
+            b = fit_end;
+            while (b < pe && text[b] == ' ') ++b;
+        }
+        if (nl == std::string::npos) break;
+        p = nl + 1;
+    }
+}
+
+}  // namespace fd::frontend

@@ -1,0 +1,423 @@
+// The window: SDL2 events, the OpenGL 3.3 context, Dear ImGui, the frame loop, the
+// screenshot and the frame-time measurement.
+#include "app/frontend/frontend.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "app/frontend/ads_view.h"
+#include "app/frontend/input_map.h"
+#include "app/frontend/renderer.h"
+#include "app/frontend/scene_view.h"
+#include "app/frontend/sound.h"
+#include "app/frontend/ui_view.h"
+#include "app/game.h"
+#include "app/scenario.h"
+#include "platform/assets.h"
+#include "platform/character.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/scenes.h"
+#include "platform/services.h"
+
+#ifndef FD_FONT_FILE
+#define FD_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+#endif
+
+namespace fd::frontend {
+
+namespace {
+
+// The longest step a real-clock frame takes: after a stall the game slows down
+// instead of jumping.
+constexpr float kMaxFrameStep = 0.1f;
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool imgui = false;
+
+    // False with the reason in `error`.
+    bool open(const Options& opt, std::string& error) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = std::string("cannot start the video system: ") + SDL_GetError();
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window = SDL_CreateWindow("Family Day", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width, opt.height,
+                                  flags);
+        if (!window) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        gl = SDL_GL_CreateContext(window);
+        if (!gl) {
+            error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError() +
+                    " (off screen this needs Mesa's EGL and software renderer: libegl-mesa0, libgl1-mesa-dri)";
+            return false;
+        }
+        if (epoxy_gl_version() < 33) {
+            error = "the OpenGL driver offers version " + std::to_string(epoxy_gl_version() / 10) + "." +
+                    std::to_string(epoxy_gl_version() % 10) + "; the game needs 3.3";
+            return false;
+        }
+        // Off-screen frames are timed, not shown: no waiting for a display refresh.
+        SDL_GL_SetSwapInterval(opt.draws_off_screen() ? 0 : 1);
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;  // nothing is written to the current folder
+        ImGui::GetIO().LogFilename = nullptr;
+        ImGui::StyleColorsDark();
+        ImGui_ImplSDL2_InitForOpenGL(window, gl);
+        ImGui_ImplOpenGL3_Init("#version 330 core");
+        imgui = true;
+        return true;
+    }
+
+    void close() {
+        if (imgui) {
+            ImGui_ImplOpenGL3_Shutdown();
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext();
+            imgui = false;
+        }
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        gl = nullptr;
+        window = nullptr;
+        SDL_Quit();
+    }
+
+    void size(int& w, int& h) const { SDL_GetWindowSize(window, &w, &h); }
+    void drawable(int& w, int& h) const { SDL_GL_GetDrawableSize(window, &w, &h); }
+};
+
+// The PNG of what the back buffer holds now.
+bool write_png(const std::string& file, int w, int h, std::string& error) {
+    std::vector<unsigned char> px(size_t(w) * size_t(h) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    // OpenGL's rows run bottom-up.
+    std::vector<unsigned char> rows(px.size());
+    const size_t stride = size_t(w) * 3;
+    for (int y = 0; y < h; ++y) std::copy_n(&px[size_t(h - 1 - y) * stride], stride, &rows[size_t(y) * stride]);
+    if (!stbi_write_png(file.c_str(), w, h, 3, rows.data(), int(stride))) {
+        error = "cannot write the screenshot " + file;
+        return false;
+    }
+    return true;
+}
+
+class Frontend {
+public:
+    Frontend(Window& win, const Options& opt) : win_(win), opt_(opt) {}
+
+    bool init(std::string& error) {
+        ui_.init(FD_FONT_FILE);
+        if (!renderer_.init(error)) return false;
+        if (!opt_.mute && !opt_.draws_off_screen()) sound_.open();
+        return true;
+    }
+    void shutdown() {
+        sound_.close();
+        renderer_.shutdown();
+    }
+
+    // Window and input events since the last frame. False once the player closes the window.
+    bool poll() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            switch (e.type) {
+                case SDL_QUIT: return false;
+                case SDL_WINDOWEVENT: on_window(e.window); break;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP:
+                    if (!e.key.repeat) keyboard_.on_key(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+                    break;
+                case SDL_MOUSEBUTTONDOWN: on_press(e.button); break;
+                case SDL_MOUSEBUTTONUP: on_release(e.button); break;
+                case SDL_MOUSEMOTION: on_motion(e.motion); break;
+                default: break;
+            }
+        }
+        return true;
+    }
+
+    bool minimised() const { return minimised_; }
+
+    // Hands input to the game for the coming frame.
+    void feed_input() {
+        std::array<bool, static_cast<int>(Key::Count)> held{};
+        ui_.held_keys(held);
+        keyboard_.apply(held);
+        if (look_.dx != 0 || look_.dy != 0) {
+            if (ThirdPersonCamera* cam = look_camera_.get(); cam && cam->is_active_and_enabled()) {
+                ThirdPersonCamera& c = *cam;
+                world().guarded(&c, "look", [&] { c.look(look_.dx, look_.dy); });
+            }
+            look_ = {};
+        }
+    }
+
+    // Reads the world as the frame left it, plays its sound and draws it.
+    void present_prepare() {
+        gather_scene(scene_);
+        look_camera_ = scene_.look;
+        sound_.update(scene_.sources);
+        int w, h, dw, dh;
+        win_.size(w, h);
+        win_.drawable(dw, dh);
+        ui_.layout(w, h);
+        ads_.layout(w, h);
+        renderer_.draw(scene_, dw, dh);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        ui_.draw(dl, scene_, w, h);
+        ads_.draw(dl, w, h);
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+
+    void hold_sound(bool on) { sound_.hold(on); }
+
+private:
+    void on_window(const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED: world().queue_focus(true); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                world().queue_focus(false);
+                // Releases happen elsewhere now: nothing stays held.
+                keyboard_.release_all();
+                ui_.cancel();
+                looking_ = false;
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimised_ = true;
+                sound_.hold(true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                if (minimised_) sound_.hold(false);
+                minimised_ = false;
+                break;
+            default: break;
+        }
+    }
+
+    bool overlay_has_pointer() const { return ads_.modal() || ImGui::GetIO().WantCaptureMouse; }
+
+    void on_press(const SDL_MouseButtonEvent& b) {
+        if (overlay_has_pointer()) return;
+        float x = float(b.x), y = float(b.y);
+        if (b.button == SDL_BUTTON_LEFT) {
+            if (ads_.press(x, y)) return;
+            // A press on no control turns the camera while it lasts, as a finger does.
+            if (!ui_.press(x, y)) looking_ = true;
+        } else if (b.button == SDL_BUTTON_RIGHT) {
+            looking_ = true;
+        }
+    }
+
+    void on_release(const SDL_MouseButtonEvent& b) {
+        if (b.button == SDL_BUTTON_LEFT && ui_.pressing_control()) ui_.release(float(b.x), float(b.y));
+        if (!(SDL_GetMouseState(nullptr, nullptr) & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK))) looking_ = false;
+    }
+
+    void on_motion(const SDL_MouseMotionEvent& m) {
+        if (ui_.pressing_control()) {
+            ui_.drag(float(m.x), float(m.y));
+        } else if (looking_) {
+            LookDelta d = look_from_mouse(float(m.xrel), float(m.yrel));
+            look_.dx += d.dx;
+            look_.dy += d.dy;
+        }
+    }
+
+    Window& win_;
+    const Options& opt_;
+    Renderer renderer_;
+    UiView ui_;
+    AdsView ads_;
+    Sound sound_;
+    KeyboardMap keyboard_;
+    SceneSnapshot scene_;
+    Ref<ThirdPersonCamera> look_camera_;
+    LookDelta look_;
+    bool looking_ = false;
+    bool minimised_ = false;
+};
+
+double ms_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Frames of the gameplay scene in play, each timed from the game's step to the
+// finished picture.
+int bench(Game& game, Frontend& fe, Window& win, long frames) {
+    // Saved progress stays as it is: the run plays level 0 from a store of its own.
+    PrefsStore::global().open_in_memory();
+    PrefsStore::global().clear();
+    std::vector<std::string> errors;
+    std::string file = (std::filesystem::path(Assets::root()) / Game::build_table()[2].file).string();
+    if (!world().scenes().load_now(file, 2, errors)) {
+        std::cerr << "familyday: the gameplay scene has errors:\n";
+        for (auto& e : errors) std::cerr << "  " << e << "\n";
+        return 1;
+    }
+    // Past the level's opening: the countdown runs and the player walks.
+    Input::set_axis(0, 0);
+    for (int i = 0; i < 600 && !Application::quit_requested(); ++i) game.frame();
+    std::vector<double> times;
+    times.reserve(size_t(frames));
+    for (long i = 0; i < frames && !Application::quit_requested(); ++i) {
+        if (!fe.poll()) break;
+        auto t0 = std::chrono::steady_clock::now();
+        game.frame();
+        fe.present_prepare();
+        SDL_GL_SwapWindow(win.window);
+        glFinish();  // the software renderer draws here: count it
+        times.push_back(ms_since(t0));
+    }
+    if (times.empty()) return 1;
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    int w, h;
+    win.drawable(w, h);
+    std::printf("familyday: %zu frames of the gameplay scene at %dx%d on %s: frame time min %.2f ms, median %.2f ms, max %.2f ms\n",
+                sorted.size(), w, h, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), sorted.front(),
+                sorted[sorted.size() / 2], sorted.back());
+    return 0;
+}
+
+int play(Game& game, Frontend& fe, Window& win, const Options& opt) {
+    int status = 0;
+    long frames_left = opt.frames ? *opt.frames : -1;
+    if (!opt.script.empty()) {
+        // The script plays its steps first (not drawn); the window then shows where it ended.
+        Scenario sc;
+        std::vector<std::string> errors;
+        if (!sc.parse_file(opt.script, errors)) {
+            for (auto& e : errors) std::cerr << e << "\n";
+            return 1;
+        }
+        status = sc.run(game) == 0 ? 0 : 1;
+        if (!opt.screenshot.empty()) frames_left = 0;
+    } else if (!game.load_start_scene()) {
+        return 1;
+    } else if (opt.seconds) {
+        frames_left = static_cast<long>(std::ceil(*opt.seconds / game.dt()));
+    }
+    // Pictures for tests and for the record advance by the fixed step, so that the same
+    // command gives the same frame; play follows the real clock.
+    const bool fixed_step = !opt.screenshot.empty();
+    auto last = std::chrono::steady_clock::now();
+    while (!Application::quit_requested()) {
+        if (!fe.poll()) break;
+        if (fe.minimised() && !fixed_step) {
+            // The game does not advance while nobody can see it.
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (frames_left == 0) {
+            fe.present_prepare();
+            if (!opt.screenshot.empty()) {
+                int w, h;
+                win.drawable(w, h);
+                std::string error;
+                if (!write_png(opt.screenshot, w, h, error)) {
+                    std::cerr << "familyday: " << error << "\n";
+                    return 1;
+                }
+            }
+            break;
+        }
+        fe.feed_input();
+        if (fixed_step) {
+            game.frame();
+        } else {
+            auto now = std::chrono::steady_clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            world().step(std::clamp(dt, 0.0f, kMaxFrameStep));
+        }
+        if (frames_left > 0) --frames_left;
+        fe.present_prepare();
+        SDL_GL_SwapWindow(win.window);
+    }
+    return status;
+}
+
+}  // namespace
+
+bool display_available() {
+    return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("SDL_VIDEODRIVER");
+}
+
+int run_window(const Options& opt) {
+    if (!display_available()) {
+        // Only pictures and timings come here without a display: draw them off screen.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    if (opt.mute || opt.draws_off_screen()) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    Window win;
+    std::string error;
+    if (!win.open(opt, error)) {
+        win.close();
+        if (opt.draws_off_screen()) {
+            std::cerr << "familyday: " << error << "\n";
+            return 1;
+        }
+        std::cerr << "familyday: " << error << "; running headless\n";
+        Options headless = opt;
+        headless.headless = true;
+        return run_headless(headless);
+    }
+    Game game;
+    if (!game.init(opt)) {
+        win.close();
+        return 2;
+    }
+    Frontend fe(win, opt);
+    int status = 1;
+    if (fe.init(error)) {
+        status = opt.bench_frames ? bench(game, fe, win, *opt.bench_frames) : play(game, fe, win, opt);
+    } else {
+        std::cerr << "familyday: " << error << "\n";
+    }
+    fe.shutdown();
+    game.shutdown();
+    win.close();
+    return status;
+}
+
+}  // namespace fd::frontend
