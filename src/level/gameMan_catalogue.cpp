@@ -54,10 +54,12 @@ int32_t gameMan::playedLevel() {
     int32_t stored = PlayerPrefs::GetInt("currLevel");
     if (stored >= 0 && stored < kLevelCount) return stored;
     // Why: an edited store must not index past the per-level lists; the whole scene
-    // then plays level 0, and the store is left as it is.
+    // then plays level 0, and the store is left as it is. Said on the engine's channel,
+    // which the game's log switch does not silence.
     if (!levelRangeReported_) {
         levelRangeReported_ = true;
-        Log::error("gameMan: saved level " + std::to_string(stored) + " is outside 0-15; playing level 0");
+        Log::engine(LogLevel::Error,
+                    "gameMan: saved level " + std::to_string(stored) + " is outside 0-15; playing level 0");
     }
     return 0;
 }

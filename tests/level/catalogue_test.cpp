@@ -105,10 +105,16 @@ TEST_F(CatalogueTest, MainTasksKeepTheirExactText) {
 
 // An edited store: the scene plays level 0 throughout, says so once, and keeps the value.
 TEST_F(CatalogueTest, StoredLevelOutsideTheRangePlaysLevelZero) {
-    for (int32_t stored : {16, 23, -1}) {
+    struct Case {
+        int32_t stored;
+        bool game_log;  // the game's log switch: the line is written either way
+    } cases[] = {{16, true}, {23, false}, {-1, true}};
+    for (const Case& c : cases) {
+        const int32_t stored = c.stored;
         SCOPED_TRACE(stored);
         world().reset();
         Log::clear_capture();
+        Log::set_enabled(c.game_log);
         std::string error;
         Assets::load<Material>("materials/sky_scene.yaml", error)->set_float("_Exposure", 0.123f);
         start_level(stored);
@@ -116,7 +122,7 @@ TEST_F(CatalogueTest, StoredLevelOutsideTheRangePlaysLevelZero) {
         EXPECT_FLOAT_EQ(scene_sky_exposure(), 1.0f);
         seconds(4);  // the cut-scene ends and runs the play set-up
         EXPECT_TRUE(active("Family/Mother"));
-        EXPECT_TRUE(logged("-->>CURRlEVEL=0"));
+        EXPECT_TRUE(active("Triggers/Level_00/Trigger_0"));
         gm()._activateNextTrigger();
         EXPECT_TRUE(active("Triggers/Level_00/Trigger_1"));
         gm().__playInfoBtnTatorial();
@@ -125,6 +131,7 @@ TEST_F(CatalogueTest, StoredLevelOutsideTheRangePlaysLevelZero) {
         const std::string line = "gameMan: saved level " + std::to_string(stored) + " is outside 0-15; playing level 0";
         EXPECT_EQ(count_logged(line), 1);
         EXPECT_EQ(PlayerPrefs::GetInt("currLevel"), stored);
+        Log::set_enabled(true);
     }
 }
 
