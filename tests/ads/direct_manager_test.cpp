@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 
 #include "ads_fixture.h"
 #include "platform/prefs.h"
@@ -63,13 +64,20 @@ TEST_F(DirectManagerTest, ConsentDecidesWhetherTheSdkStartsAndAdsAreRequested) {
 }
 
 TEST_F(DirectManagerTest, ConsentGatheredTheNormalWayStartsTheSdkOnceAndListsTheTestDevices) {
+    const Settings saved = Settings::global();
+    const std::string file = ::testing::TempDir() + "ads_test_settings.yaml";
+    std::ofstream(file) << "test_device_ids: [SIMULATOR, 0f0e0d0c-0b0a-0908-0706-050403020100]\n";
+    std::vector<std::string> errors;
+    ASSERT_TRUE(Settings::global().load(file, errors));
     start(ConsentStatus::Obtained);
+    Settings::global() = saved;
+    EXPECT_EQ(ConsentController::last_request()->test_device_ids,
+              (std::vector<std::string>{"SIMULATOR", "0f0e0d0c-0b0a-0908-0706-050403020100"}));
     // Scene start asked first; the consent handler's later call found it under way.
     EXPECT_EQ(DirectAds::initialize_calls(), 1);
     EXPECT_EQ(count_logged("DirectAds Initializing."), 1);
     EXPECT_TRUE(logged("DirectAds consent updated: Obtained"));
     EXPECT_TRUE(AdmobManager::_isInitialized.value_or(false));
-    EXPECT_EQ(ConsentController::last_request()->test_device_ids, Settings::global().test_device_ids());
     EXPECT_FALSE(ConsentController::last_request()->under_age_of_consent);
     EXPECT_TRUE(DirectAds::events_on_main_thread());
     EXPECT_TRUE(DirectAds::ios_app_pause_on_background());
