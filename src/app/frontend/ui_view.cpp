@@ -51,8 +51,9 @@ void UiView::init(const std::string& font_file) {
 void UiView::layout(int width, int height) { collect_ui(float(width), float(height), items_); }
 
 void UiView::draw(ImDrawList* dl, const SceneSnapshot& scene, int width, int height) {
-    for (const UiItem& it : items_) draw_item(dl, it);
+    // The pointer belongs to the 3D view: panels and faders cover it.
     draw_nav(dl, scene, width, height);
+    for (const UiItem& it : items_) draw_item(dl, it);
 }
 
 void UiView::draw_item(ImDrawList* dl, const UiItem& it) const {

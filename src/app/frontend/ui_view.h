@@ -34,7 +34,7 @@ public:
 
     // Lays out the UI for this frame; the pointer events that follow act on it.
     void layout(int width, int height);
-    // Draws the canvases, then the navigation pointer over them.
+    // Draws the navigation pointer, then the canvases over it.
     void draw(ImDrawList* dl, const SceneSnapshot& scene, int width, int height);
 
     // Pointer events in window pixels. A press on no control leaves the pointer to the
