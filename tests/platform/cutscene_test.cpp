@@ -218,42 +218,8 @@ tracks:
     EXPECT_EQ(counter->bumps, 7 + 1);
 }
 
-const char* kLevelStage = R"(
-objects:
-  - name: Cutscenes
-    children:
-      - name: LevelStart0
-        active: false
-  - name: UI
-    children:
-      - name: Canvas
-        children:
-          - name: infoTextTimeline
-            components: [{ type: Text, text: " " }, { type: TextTyping, duration: 1 }]
-  - name: Director
-    components:
-      - type: CutscenePlayer
-        playableAsset: cutscenes/level_start_0.yaml
-        playOnAwake: true
-        stopped: [{ target: Counter, call: Probe.bump }]
-  - name: Counter
-    components: [{ type: Probe }]
-)";
-
-TEST_F(CutsceneTest, TheShippedLevelStartPlaysFromASceneFile) {
-    load(kLevelStage);
-    frames(1);
-    auto* p = find("Director")->get_component<CutscenePlayer>();
-    EXPECT_TRUE(p->bind_errors().empty()) << p->bind_errors().front();
-    EXPECT_TRUE(p->is_playing());
-    EXPECT_TRUE(find("Cutscenes/LevelStart0")->active_self());
-    seconds(3);
-    EXPECT_FALSE(find("Cutscenes/LevelStart0")->active_self());
-    EXPECT_EQ(find("Counter")->get_component<Probe>()->bumps, 1);
-    EXPECT_EQ(find("UI/Canvas/infoTextTimeline")->get_component<Text>()->text,
-              find("UI/Canvas/infoTextTimeline")->get_component<TextTyping>()->end_text);
-    EXPECT_FALSE(find("UI/Canvas/infoTextTimeline")->get_component<Text>()->text.empty());
-}
+// The shipped start cut-scenes call the level director, so the gameplay scenarios
+// (tests/scenarios/level/first_run_road.fds) play them against the real scene.
 
 TEST_F(CutsceneTest, ASceneNamingABrokenAssetDoesNotLoad) {
     auto errors = load_errors(R"(
