@@ -249,7 +249,11 @@ def trigger(level, k):
     ]
     comps[1]["onEnter"] = trigger_events(level, k)
     children = [obj("Post", mesh("cylinder", (0.2, 2.5, 0.2), "materials/marker.yaml"),
-                    transform={"position": [0, 1.25, 0]})]
+                    transform={"position": [0, 1.25, 0]}),
+                # A sign over the post that always faces the camera (a child, so turning it
+                # leaves the trigger's box as it is).
+                obj("Marker", mesh("box", (0.6, 0.6, 0.05), "materials/marker.yaml") + [{"type": "LookAtCamera"}],
+                    transform={"position": [0, 2.8, 0]})]
     if level in DRIVING and k == 1:
         children.append(obj("CarSpot", transform={"position": [0, 0, -6.0]}))
     return obj(f"Trigger_{k}", comps, children, active=False,
@@ -427,6 +431,15 @@ def environment():
                                {"type": "GenericActionTrigger", "onPressAction": door_action}],
                 transform={"position": [-6, 0, -6]}),
             obj("Cupboard", mesh("box", (1.2, 2, 0.6), WOOD), transform={"position": [-8, 0, 4], "rotation": [0, 90, 0]}),
+            # The kitchen table and bench: merged into one mesh when the environment wakes.
+            obj("Furniture", [{"type": "MeshFilter"}, {"type": "MeshRenderer"},
+                              {"type": "MeshCombinerScript", "objectMaterial": "materials/furniture_wood.yaml"}], [
+                obj("Table", mesh("box", (1.6, 0.06, 0.9)), transform={"position": [0, 0.75, 0]}),
+                *[obj(f"TableLeg_{i}", mesh("cylinder", (0.06, 0.72, 0.06)),
+                      transform={"position": [x, 0.36, z]})
+                  for i, (x, z) in enumerate([(-0.7, -0.38), (0.7, -0.38), (-0.7, 0.38), (0.7, 0.38)])],
+                obj("Bench", mesh("box", (1.4, 0.46, 0.35)), transform={"position": [0, 0.23, 0.8]}),
+            ], transform={"position": [-10, 0, -2], "rotation": [0, 90, 0]}),
             # A lamp the scene can switch with gameMan.invertMeshRenderer.
             obj("Lamp", mesh("sphere", (0.4, 0.4, 0.4)), transform={"position": [-8, 2.5, 0]}),
         ]),
