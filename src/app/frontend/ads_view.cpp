@@ -102,7 +102,8 @@ void AdsView::draw_full_screen(const AdScreenFullScreen& ad, int width, int heig
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
     ImGui::SetWindowFontScale(1.6f * s);
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    ImFont* font = ImGui::GetFont();
+    // The UI's large face keeps big letters sharp.
+    ImFont* font = ImGui::GetIO().Fonts->Fonts.back();
     auto centred = [&](const char* text, float size, float y, ImU32 col) {
         ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, text);
         dl->AddText(font, size, {(width - ts.x) * 0.5f, y}, col, text);
@@ -126,9 +127,13 @@ void AdsView::draw_full_screen(const AdScreenFullScreen& ad, int width, int heig
     }
 
     const char* close = rewarded && shown < kRewardSeconds ? "Close (no reward)" : "Close";
-    ImVec2 bsize(230 * s, 56 * s);
+    auto button_size = [&](const char* label) {
+        return ImVec2(std::max(230 * s, ImGui::CalcTextSize(label).x + 40 * s), 56 * s);
+    };
+    ImVec2 bsize = button_size(close);
     ImGui::SetCursorPos({width - bsize.x - 24 * s, 24 * s});
     if (ImGui::Button(close, bsize)) AdScreen::choose(close_choice(ad.format, shown));
+    bsize = button_size("Visit advertiser");
     ImGui::SetCursorPos({(width - bsize.x) * 0.5f, 520 * s});
     if (ImGui::Button("Visit advertiser", bsize)) AdScreen::choose(AdChoice::Click);
     ImGui::End();
