@@ -42,7 +42,7 @@ class CatalogueTest : public LevelTest {
 protected:
     float scene_sky_exposure() {
         std::string error;
-        return Assets::load<Material>("materials/sky_scene.yaml", error)->get_float("_Exposure");
+        return Assets::load<Material>("materials/sky_day.yaml", error)->get_float("_Exposure");
     }
     std::string playing_clip() {
         CutscenePlayer& player = *find("Director")->get_component<CutscenePlayer>();
@@ -116,7 +116,7 @@ TEST_F(CatalogueTest, StoredLevelOutsideTheRangePlaysLevelZero) {
         Log::clear_capture();
         Log::set_enabled(c.game_log);
         std::string error;
-        Assets::load<Material>("materials/sky_scene.yaml", error)->set_float("_Exposure", 0.123f);
+        Assets::load<Material>("materials/sky_day.yaml", error)->set_float("_Exposure", 0.123f);
         start_level(stored);
         EXPECT_EQ(playing_clip(), "cutscenes/level_start_0.yaml");
         EXPECT_FLOAT_EQ(scene_sky_exposure(), 1.0f);
