@@ -25,26 +25,6 @@ std::map<std::string, Scenario::StepKind>& kinds() {
     return k;
 }
 
-bool to_int(const std::string& s, int32_t& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
-}
-
-bool to_float(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return *end == '\0' && std::isfinite(out);
-}
-
-bool to_bool(const std::string& s, bool& out) {
-    if (s == "true" || s == "false") {
-        out = s == "true";
-        return true;
-    }
-    return false;
-}
-
 std::string dq(const std::string& s) { return "\"" + s + "\""; }
 
 // Words after the step name, with a count check.
@@ -97,9 +77,9 @@ Scenario::StepKind number_step(const char* form, bool whole, std::function<void(
         int32_t i;
         if (w.size() != 1) return false;
         if (whole) {
-            if (!to_int(w[0], i)) return false;
+            if (!word_to_int(w[0], i)) return false;
             out = i;
-        } else if (!to_float(w[0], out)) {
+        } else if (!word_to_number(w[0], out)) {
             return false;
         }
         return out >= 0;
@@ -120,12 +100,12 @@ void add_builtin_steps() {
     auto& k = kinds();
     k["prefs set"] = {[](auto& w) {
                           int32_t v;
-                          if (w.size() != 2 || !to_int(w[1], v)) return std::string("expected \"prefs set KEY INT\"");
+                          if (w.size() != 2 || !word_to_int(w[1], v)) return std::string("expected \"prefs set KEY INT\"");
                           return std::string();
                       },
                       [](Scenario&, auto& w) {
                           int32_t v;
-                          to_int(w[1], v);
+                          word_to_int(w[1], v);
                           PlayerPrefs::SetInt(w[0], v);
                           return std::string();
                       }};
@@ -174,7 +154,7 @@ void add_builtin_steps() {
                      int index = -1;
                      int32_t n;
                      const auto& table = world().scenes().build_table();
-                     if (to_int(w[0], n)) index = n;
+                     if (word_to_int(w[0], n)) index = n;
                      else if (w[0].ends_with(".yaml")) file = (std::filesystem::path(s.dir()) / w[0]).string();
                      else index = world().scenes().build_index_of(w[0]);
                      if (file.empty()) {
@@ -207,7 +187,7 @@ void add_builtin_steps() {
                 }};
     k["focus"] = {[](auto& w) {
                       bool b;
-                      if (w.size() != 1 || !to_bool(w[0], b)) return std::string("expected \"focus true|false\"");
+                      if (w.size() != 1 || !word_to_bool(w[0], b)) return std::string("expected \"focus true|false\"");
                       return std::string();
                   },
                   [](Scenario&, auto& w) {
@@ -258,15 +238,15 @@ void add_builtin_steps() {
                                switch (op->arg) {
                                    case ArgKind::None: continue;
                                    case ArgKind::Bool:
-                                       if (!to_bool(a, b)) return "expected true or false, found " + dq(a);
+                                       if (!word_to_bool(a, b)) return "expected true or false, found " + dq(a);
                                        arg = b;
                                        break;
                                    case ArgKind::Int:
-                                       if (!to_int(a, i)) return "expected an integer, found " + dq(a);
+                                       if (!word_to_int(a, i)) return "expected an integer, found " + dq(a);
                                        arg = i;
                                        break;
                                    case ArgKind::Float:
-                                       if (!to_float(a, d)) return "expected a number, found " + dq(a);
+                                       if (!word_to_number(a, d)) return "expected a number, found " + dq(a);
                                        arg = static_cast<float>(d);
                                        break;
                                    case ArgKind::String: arg = a; break;
@@ -294,12 +274,12 @@ void add_builtin_steps() {
     // ---- expectations ------------------------------------------------------------------
     k["expect pref"] = {[](auto& w) {
                             int32_t v;
-                            if (w.size() != 2 || !to_int(w[1], v)) return std::string("expected \"expect pref KEY INT\"");
+                            if (w.size() != 2 || !word_to_int(w[1], v)) return std::string("expected \"expect pref KEY INT\"");
                             return std::string();
                         },
                         [](Scenario&, auto& w) {
                             int32_t v;
-                            to_int(w[1], v);
+                            word_to_int(w[1], v);
                             int32_t got = PlayerPrefs::GetInt(w[0]);
                             if (got == v) return std::string();
                             return "expected pref " + dq(w[0]) + " = " + w[1] + ", found " + std::to_string(got);
@@ -308,7 +288,7 @@ void add_builtin_steps() {
                          [](Scenario&, auto& w) {
                              const auto& sc = world().scenes();
                              int32_t n;
-                             bool match = to_int(w[0], n) ? sc.active_build_index() == n : sc.active_scene_name() == w[0];
+                             bool match = word_to_int(w[0], n) ? sc.active_build_index() == n : sc.active_scene_name() == w[0];
                              if (match) return std::string();
                              return "expected scene " + dq(w[0]) + ", found " + dq(sc.active_scene_name()) +
                                     " (index " + std::to_string(sc.active_build_index()) + ")";
@@ -332,7 +312,7 @@ void add_builtin_steps() {
     auto flag_step = [](const char* form, std::function<std::string(GameObject&, bool&)> read) {
         return Scenario::StepKind{[form](auto& w) {
                                       bool b;
-                                      if (w.size() != 2 || !to_bool(w[1], b)) return std::string("expected \"") + form + "\"";
+                                      if (w.size() != 2 || !word_to_bool(w[1], b)) return std::string("expected \"") + form + "\"";
                                       return std::string();
                                   },
                                   [read](Scenario& s, auto& w) {
@@ -386,14 +366,38 @@ void add_builtin_steps() {
                              std::string got = f->text(*c);
                              double a, b;
                              bool same = got == w[1] ||
-                                         (f->type.kind == FieldKind::Float && !f->type.list && to_float(got, a) &&
-                                          to_float(w[1], b) && std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b)));
+                                         (f->type.kind == FieldKind::Float && !f->type.list && word_to_number(got, a) &&
+                                          word_to_number(w[1], b) && std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b)));
                              if (same) return std::string();
                              return "expected " + w[0] + " = " + w[1] + ", found " + got;
                          }};
 }
 
 }  // namespace
+
+bool word_to_int(const std::string& s, int32_t& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
+}
+
+bool word_to_number(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return *end == '\0' && std::isfinite(out);
+}
+
+bool word_to_bool(const std::string& s, bool& out) {
+    if (s != "true" && s != "false") return false;
+    out = s == "true";
+    return true;
+}
+
+std::string number_text(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", d);
+    return buf;
+}
 
 void Scenario::add_step(const std::string& name, StepKind kind) { kinds()[name] = std::move(kind); }
 
@@ -523,7 +527,7 @@ GameObject* Scenario::target(const std::string& text, std::string& error) const 
     for (;;) {
         size_t colon = base.rfind(':');
         int32_t n;
-        if (colon == std::string::npos || !to_int(base.substr(colon + 1), n)) break;
+        if (colon == std::string::npos || !word_to_int(base.substr(colon + 1), n)) break;
         children.insert(children.begin(), n);
         base = base.substr(0, colon);
     }
@@ -533,7 +537,7 @@ GameObject* Scenario::target(const std::string& text, std::string& error) const 
         int index = -1;
         if (size_t br = spec.find('['); br != std::string::npos) {
             int32_t n;
-            if (spec.back() != ']' || !to_int(spec.substr(br + 1, spec.size() - br - 2), n)) {
+            if (spec.back() != ']' || !word_to_int(spec.substr(br + 1, spec.size() - br - 2), n)) {
                 error = "bad index in " + dq(text);
                 return nullptr;
             }

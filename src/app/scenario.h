@@ -1,6 +1,7 @@
 // Scenario scripts: one step a line, run between frames of the headless game.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -49,6 +50,12 @@ private:
     size_t log_mark_ = 0;
     bool loaded_ = false;
 };
+
+// Readers of a step's words, shared by every step: whole and exact, or false.
+bool word_to_int(const std::string& s, int32_t& out);
+bool word_to_number(const std::string& s, double& out);  // finite only
+bool word_to_bool(const std::string& s, bool& out);      // true / false
+std::string number_text(double d);                        // 1.5, 200, 0.001
 
 // Splits a line into words; text in double quotes is one word (\" and \\ escape).
 // Returns false on an unterminated quote.

@@ -13,18 +13,7 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-bool to_number(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return *end == '\0' && std::isfinite(out);
-}
 
-std::string fmt(double d) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", d);
-    return buf;
-}
 
 const char* audio_state(const AudioSource& s) {
     if (s.is_paused()) return "paused";
@@ -38,7 +27,7 @@ const bool registered = [] {
         {[](const Words& w) {
              double d = 0;
              bool ok = w.size() == 4 || w.size() == 5;
-             for (size_t i = 1; ok && i < w.size(); ++i) ok = to_number(w[i], d);
+             for (size_t i = 1; ok && i < w.size(); ++i) ok = word_to_number(w[i], d);
              if (ok && w.size() == 5) ok = d >= 0;
              return ok ? std::string() : std::string("expected \"expect rotation TARGET X Y Z [DEGREES]\"");
          },
@@ -47,17 +36,17 @@ const bool registered = [] {
              GameObject* o = s.target(w[0], err);
              if (!o) return err;
              double x = 0, y = 0, z = 0, tol = 0.5;
-             to_number(w[1], x);
-             to_number(w[2], y);
-             to_number(w[3], z);
-             if (w.size() == 5) to_number(w[4], tol);
+             word_to_number(w[1], x);
+             word_to_number(w[2], y);
+             word_to_number(w[3], z);
+             if (w.size() == 5) word_to_number(w[4], tol);
              Quat want = Quat::euler({float(x), float(y), float(z)});
              float off = angle_between(o->transform().rotation(), want);
              if (off <= tol) return std::string();
              Vec3 e = o->transform().euler_angles();
              return "expected " + o->path() + " turned to [" + w[1] + ", " + w[2] + ", " + w[3] + "] within " +
-                    fmt(tol) + " degrees, found [" + fmt(e.x) + ", " + fmt(e.y) + ", " + fmt(e.z) + "] (" +
-                    fmt(off) + " degrees off)";
+                    number_text(tol) + " degrees, found [" + number_text(e.x) + ", " + number_text(e.y) + ", " + number_text(e.z) + "] (" +
+                    number_text(off) + " degrees off)";
          }});
     Scenario::add_step(
         "expect audio",

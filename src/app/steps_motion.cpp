@@ -15,12 +15,6 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-bool to_number(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return *end == '\0' && std::isfinite(out);
-}
 
 const struct {
     const char* word;
@@ -38,11 +32,6 @@ bool key_of(const std::string& w, Key& out) {
     return false;
 }
 
-std::string fmt(double d) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", d);
-    return buf;
-}
 
 const bool registered = [] {
     Scenario::add_step(
@@ -69,15 +58,15 @@ const bool registered = [] {
     Scenario::add_step("input move",
                        {[](const Words& w) {
                             double x, y;
-                            if (w.size() != 2 || !to_number(w[0], x) || !to_number(w[1], y) || std::fabs(x) > 1 ||
+                            if (w.size() != 2 || !word_to_number(w[0], x) || !word_to_number(w[1], y) || std::fabs(x) > 1 ||
                                 std::fabs(y) > 1)
                                 return std::string("expected \"input move X Y\" with X and Y from -1 to 1");
                             return std::string();
                         },
                         [](Scenario&, const Words& w) {
                             double x, y;
-                            to_number(w[0], x);
-                            to_number(w[1], y);
+                            word_to_number(w[0], x);
+                            word_to_number(w[1], y);
                             Input::set_axis(static_cast<float>(x), static_cast<float>(y));
                             return std::string();
                         }});
@@ -121,7 +110,7 @@ const bool registered = [] {
         {[](const Words& w) {
              double d;
              bool ok = w.size() == 4 || w.size() == 5;
-             for (size_t i = 1; ok && i < w.size(); ++i) ok = to_number(w[i], d);
+             for (size_t i = 1; ok && i < w.size(); ++i) ok = word_to_number(w[i], d);
              if (ok && w.size() == 5) ok = d >= 0;
              return ok ? std::string() : std::string("expected \"expect position TARGET X Y Z [TOLERANCE]\"");
          },
@@ -130,15 +119,15 @@ const bool registered = [] {
              GameObject* o = s.target(w[0], err);
              if (!o) return err;
              double x, y, z, tol = 0.01;
-             to_number(w[1], x);
-             to_number(w[2], y);
-             to_number(w[3], z);
-             if (w.size() == 5) to_number(w[4], tol);
+             word_to_number(w[1], x);
+             word_to_number(w[2], y);
+             word_to_number(w[3], z);
+             if (w.size() == 5) word_to_number(w[4], tol);
              Vec3 p = o->transform().position();
              if (std::fabs(p.x - x) <= tol && std::fabs(p.y - y) <= tol && std::fabs(p.z - z) <= tol)
                  return std::string();
-             return "expected " + o->path() + " at [" + w[1] + ", " + w[2] + ", " + w[3] + "] within " + fmt(tol) +
-                    ", found [" + fmt(p.x) + ", " + fmt(p.y) + ", " + fmt(p.z) + "]";
+             return "expected " + o->path() + " at [" + w[1] + ", " + w[2] + ", " + w[3] + "] within " + number_text(tol) +
+                    ", found [" + number_text(p.x) + ", " + number_text(p.y) + ", " + number_text(p.z) + "]";
          }});
     return true;
 }();
