@@ -58,7 +58,11 @@ std::string usage() {
            "  --data-dir DIR       keep saved progress, analytics and the log in DIR\n"
            "  --assets DIR         read scenes and assets from DIR\n"
            "  --help               show this help and exit\n"
-           "  --version            show the version and exit\n";
+           "  --version            show the version and exit\n"
+           "\n"
+           "Controls: W/A/S/D or the arrows walk (in the car: throttle, brake and steering),\n"
+           "dragging the mouse looks around, Shift sprints, E acts, Escape goes back; the\n"
+           "on-screen buttons work with the mouse.\n";
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {

@@ -148,6 +148,21 @@ void Sound::update(const std::vector<AudioSource*>& sources) {
     });
 }
 
+std::vector<Sound::Channel> Sound::channels() const {
+    std::vector<Channel> out;
+    for (const auto& p : playing_) {
+        Channel c;
+        c.serial = p->serial;
+        if (p->channel >= 0) {
+            c.playing = Mix_Playing(p->channel) != 0;
+            c.paused = Mix_Paused(p->channel) != 0;
+            c.volume = Mix_Volume(p->channel, -1);
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
 void Sound::hold(bool on) {
     held_ = on;
     if (!open_) return;

@@ -35,6 +35,14 @@ public:
     // Holds every channel (the window is minimised) or lets them go on.
     void hold(bool on);
 
+    // What the mixer does now, voice by voice (tests).
+    struct Channel {
+        uint64_t serial = 0;
+        bool playing = false, paused = false;
+        int volume = 0;  // 0..128
+    };
+    std::vector<Channel> channels() const;
+
 private:
     struct Clip;
     struct Playing;

@@ -1,0 +1,105 @@
+// The mixer follows the audio model: voices start, restart, pause, follow the volume
+// and stop with their source; without a sound device the game plays in silence.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/frontend/scene_view.h"
+#include "app/frontend/sound.h"
+#include "platform/audio.h"
+#include "platform/services.h"
+#include "support/fixture.h"
+
+namespace fd::frontend {
+namespace {
+
+class FrontendSound : public test::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        AudioListener::volume = 1;
+    }
+    void TearDown() override {
+        sound.close();
+        AudioListener::volume = 1;
+        WorldTest::TearDown();
+    }
+    // What the window does each frame: read the scene, then match the mixer to it.
+    void frame() {
+        frames(1);
+        gather_scene(scene);
+        sound.update(scene.sources);
+    }
+    Sound sound;
+    SceneSnapshot scene;
+};
+
+TEST_F(FrontendSound, WithoutADeviceTheGamePlaysInSilence) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(sound.open());
+    EXPECT_FALSE(sound.is_open());
+    int lines = 0;
+    for (auto& l : Log::captured()) lines += l.text.find("playing without sound") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    load("objects:\n  - { name: M, components: [{ type: AudioSource, clip: audio/music_loop.wav, playOnAwake: true }] }\n");
+    frame();  // nothing to play into: no harm done
+    EXPECT_TRUE(sound.channels().empty());
+}
+
+TEST_F(FrontendSound, VoicesFollowPlayPauseVolumeRestartAndTheirSource) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(sound.open());
+    load(R"(
+objects:
+  - name: Music
+    components: [{ type: AudioSource, clip: audio/music_loop.wav, loop: true, playOnAwake: true, volume: 0.5 }]
+)");
+    auto* src = find("Music")->get_component<AudioSource>();
+    frame();
+    auto ch = sound.channels();
+    ASSERT_EQ(ch.size(), 1u);
+    EXPECT_TRUE(ch[0].playing);
+    EXPECT_FALSE(ch[0].paused);
+    EXPECT_EQ(ch[0].volume, 64);
+    uint64_t first = ch[0].serial;
+
+    AudioListener::volume = 0.5f;
+    frame();
+    EXPECT_EQ(sound.channels().at(0).volume, 32);
+
+    src->pause();
+    frame();
+    EXPECT_TRUE(sound.channels().at(0).paused);
+    src->unpause();
+    frame();
+    EXPECT_FALSE(sound.channels().at(0).paused);
+
+    // A restart is a new voice: the old one stops, the new one starts.
+    src->play();
+    frame();
+    ch = sound.channels();
+    ASSERT_EQ(ch.size(), 1u);
+    EXPECT_NE(ch[0].serial, first);
+    EXPECT_TRUE(ch[0].playing);
+
+    // A one-shot mixes over the clip on a channel of its own.
+    src->play_one_shot(src->clip);
+    frame();
+    EXPECT_EQ(sound.channels().size(), 2u);
+
+    // Held while the window is minimised.
+    sound.hold(true);
+    frame();
+    for (auto& c : sound.channels()) EXPECT_TRUE(c.paused);
+    sound.hold(false);
+    frame();
+    for (auto& c : sound.channels()) EXPECT_FALSE(c.paused);
+
+    // A source switched off falls silent.
+    find("Music")->set_active(false);
+    frame();
+    EXPECT_TRUE(sound.channels().empty());
+}
+
+}  // namespace
+}  // namespace fd::frontend
