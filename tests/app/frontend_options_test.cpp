@@ -1,0 +1,63 @@
+// The window's command-line options: what they set, and what they refuse and why.
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+namespace fd {
+namespace {
+
+TEST(FrontendOptions, WindowOptionsSetWhatTheySay) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse_options({"--fullscreen", "--size", "1920x1080", "--mute"}, o, error)) << error;
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.width, 1920);
+    EXPECT_EQ(o.height, 1080);
+    EXPECT_TRUE(o.mute);
+    EXPECT_FALSE(o.draws_off_screen());
+
+    Options shot;
+    ASSERT_TRUE(parse_options({"--windowed", "--screenshot", "menu.png", "--frames", "30"}, shot, error)) << error;
+    EXPECT_EQ(shot.screenshot, "menu.png");
+    EXPECT_EQ(shot.frames, 30);
+    EXPECT_TRUE(shot.draws_off_screen());
+    EXPECT_EQ(shot.width, 1280);  // the default size
+    EXPECT_EQ(shot.height, 720);
+
+    Options bench;
+    ASSERT_TRUE(parse_options({"--bench-frames", "300"}, bench, error)) << error;
+    EXPECT_EQ(bench.bench_frames, 300);
+    Options scripted;
+    EXPECT_TRUE(parse_options({"--script", "s.fds", "--screenshot", "end.png"}, scripted, error)) << error;
+}
+
+TEST(FrontendOptions, BadValuesAndClashesAreRefusedWithTheReason) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--size", "1280"}, "--size needs WIDTHxHEIGHT in pixels, each from 64 to 16384, such as 1280x720, not \"1280\""},
+        {{"--size", "10x720"}, "--size needs WIDTHxHEIGHT in pixels, each from 64 to 16384, such as 1280x720, not \"10x720\""},
+        {{"--size", "1280x720x3"}, "--size needs WIDTHxHEIGHT in pixels, each from 64 to 16384, such as 1280x720, not \"1280x720x3\""},
+        {{"--size"}, "--size needs a value"},
+        {{"--bench-frames", "0"}, "--bench-frames needs a whole number of frames, 1 or more, not \"0\""},
+        {{"--bench-frames", "many"}, "--bench-frames needs a whole number of frames, 1 or more, not \"many\""},
+        {{"--screenshot", "a.png"}, "--screenshot needs --frames N (or --script FILE) to say which frame to write"},
+        {{"--screenshot", "--frames"}, "--screenshot needs a value"},
+        {{"--windowed", "--fullscreen"}, "--windowed and --fullscreen cannot be used together"},
+        {{"--headless", "--screenshot", "a.png", "--frames", "1"},
+         "--headless draws nothing: drop --windowed, --fullscreen, --screenshot and --bench-frames"},
+        {{"--headless", "--fullscreen"}, "--headless draws nothing: drop --windowed, --fullscreen, --screenshot and --bench-frames"},
+        {{"--bench-frames", "10", "--frames", "5"},
+         "--bench-frames runs on its own: drop --screenshot, --script, --frames and --seconds"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error;
+        EXPECT_FALSE(parse_options(c.args, o, error)) << c.args[0];
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+}  // namespace
+}  // namespace fd
