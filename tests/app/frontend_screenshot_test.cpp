@@ -58,17 +58,19 @@ struct Shot {
 
 std::string shell_word(const std::string& s) { return "'" + s + "'"; }
 
-// Runs the game in a window drawn off screen through `script` and reads back the frame.
-// Leak checks are left to the headless runs: Mesa's software renderer keeps some
-// allocations to the end of the process.
-Shot shoot(const std::string& name, const std::string& script) {
+// Runs the game in a window drawn off screen through `script` (or, when it is empty,
+// from the start-up scene for `frames` frames) and reads back the frame. Leak checks are
+// left to the headless runs: Mesa's software renderer keeps some allocations to the end
+// of the process.
+Shot shoot(const std::string& name, const std::string& script, int frames = 0) {
     std::string dir = testing::TempDir() + "fd-shot-" + std::to_string(::getpid()) + "-" + name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string script_file = dir + "/shot.fds", png = dir + "/shot.png";
     std::ofstream(script_file) << script;
     std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-                      shell_word(FD_BINARY) + " --windowed --mute --size 1280x720 --script " + shell_word(script_file) +
+                      shell_word(FD_BINARY) + " --windowed --mute --size 1280x720" +
+                      (script.empty() ? " --frames " + std::to_string(frames) : " --script " + shell_word(script_file)) +
                       " --screenshot " + shell_word(png) + " --data-dir " + shell_word(dir + "/data") + " 2>&1";
     Shot shot;
     FILE* p = popen(cmd.c_str(), "r");
@@ -101,6 +103,17 @@ std::string level_script(int level) {
            "invoke GameManager gameMan.__setSkyExposureForLevel\n"
            "invoke GameManager SceneActions.hide UI/Canvas/FaderWithoutTimelineStart\n"
            "frames 1\n";
+}
+
+TEST(FrontendScreenshot, AFirstStartShowsTheConsentFormOverThePrivacyGate) {
+    Shot s = shoot("startup", "", 60);
+    ASSERT_FALSE(s.px.empty());
+    EXPECT_GT(s.colours(), 8u);
+    // The game behind the form is dimmed; the form's title bar stands out in blue.
+    Rgb title = s.mean(330, 214, 600, 234);
+    EXPECT_GT(title.b, title.r + 40) << "the consent form";
+    Rgb form = s.mean(330, 420, 950, 500);
+    EXPECT_LT(form.luma(), 60);
 }
 
 TEST(FrontendScreenshot, MainMenuShowsItsPartButtonsAndTitle) {
