@@ -293,9 +293,15 @@ int bench(Game& game, Frontend& fe, Window& win, long frames) {
         for (auto& e : errors) std::cerr << "  " << e << "\n";
         return 1;
     }
-    // Past the level's opening: the countdown runs and the player walks.
-    Input::set_axis(0, 0);
-    for (int i = 0; i < 600 && !Application::quit_requested(); ++i) game.frame();
+    // Past the level's opening, so the countdown runs; the last second is drawn too, so
+    // the driver has built its shaders before the timing starts.
+    for (int i = 0; i < 600 && !Application::quit_requested(); ++i) {
+        game.frame();
+        if (i < 540) continue;
+        fe.present_prepare();
+        SDL_GL_SwapWindow(win.window);
+        glFinish();
+    }
     std::vector<double> times;
     times.reserve(size_t(frames));
     for (long i = 0; i < frames && !Application::quit_requested(); ++i) {
