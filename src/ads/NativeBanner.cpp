@@ -84,8 +84,11 @@ void NativeBanner::bind(Bind<NativeBanner>& b) {
             {{"Top", 0}, {"Bottom", 1}, {"TopLeft", 2}, {"TopRight", 3}, {"BottomLeft", 4}, {"BottomRight", 5}, {"Center", 6}})
         .field("OnActive", &NativeBanner::OnActive, {{"Show", 0}, {"Hide", 1}})
         .field("OnDeactive", &NativeBanner::OnDeactive, {{"Show", 0}, {"Hide", 1}})
+        .op("CreateBannerView", &NativeBanner::CreateBannerView)
+        .op("LoadAd", &NativeBanner::LoadAd)
         .op("ShowAd", &NativeBanner::ShowAd)
         .op("HideAd", &NativeBanner::HideAd)
+        .op("DestroyAd", &NativeBanner::DestroyAd)
         .op("LogResponseInfo", &NativeBanner::LogResponseInfo);
 }
 FD_REGISTER(NativeBanner);
