@@ -81,12 +81,10 @@ Shot shoot(const std::string& name, const std::string& script, int frames = 0) {
                                                                << shot.output;
     int ch = 0;
     unsigned char* data = stbi_load(png.c_str(), &shot.w, &shot.h, &ch, 3);
-    if (data) {
-        shot.px.assign(data, data + size_t(shot.w) * size_t(shot.h) * 3);
-        stbi_image_free(data);
-    } else {
-        ADD_FAILURE() << "no picture from the " << name << " run:\n" << shot.output;
-    }
+    if (data && shot.w == 1280 && shot.h == 720) shot.px.assign(data, data + size_t(shot.w) * size_t(shot.h) * 3);
+    else ADD_FAILURE() << "no 1280x720 picture from the " << name << " run (" << shot.w << "x" << shot.h << "):\n"
+                       << shot.output;
+    if (data) stbi_image_free(data);
     std::filesystem::remove_all(dir);
     return shot;
 }
@@ -118,8 +116,7 @@ TEST(FrontendScreenshot, AFirstStartShowsTheConsentFormOverThePrivacyGate) {
 
 TEST(FrontendScreenshot, MainMenuShowsItsPartButtonsAndTitle) {
     Shot s = shoot("menu", "load mainMenu\nframes 30\n");
-    ASSERT_EQ(s.w, 1280);
-    ASSERT_EQ(s.h, 720);
+    ASSERT_FALSE(s.px.empty());
     EXPECT_GT(s.colours(), 8u);
     Rgb background = s.mean(600, 620, 680, 700);
     // The first part's button (230 x 300, left of centre) with its label in white.
@@ -132,6 +129,7 @@ TEST(FrontendScreenshot, MainMenuShowsItsPartButtonsAndTitle) {
 
 TEST(FrontendScreenshot, LevelZeroInPlayShowsSkyGroundAndTheHud) {
     Shot s = shoot("level0", level_script(0));
+    ASSERT_FALSE(s.px.empty());
     EXPECT_GT(s.colours(), 8u);
     Rgb sky = s.mean(800, 100, 1000, 190);
     EXPECT_GT(sky.b, sky.r + 30) << "a day sky is blue";
@@ -155,6 +153,7 @@ TEST(FrontendScreenshot, SkyBandsDarkenFromPartToPart) {
 
 TEST(FrontendScreenshot, ResultScreenShowsItsButtonsWithLabels) {
     Shot s = shoot("result", "load result\nseconds 2\n");
+    ASSERT_FALSE(s.px.empty());
     Rgb background = s.mean(600, 620, 680, 700);
     Rgb next = s.mean(105, 440, 130, 460);  // the corner of "Next level", clear of its label
     EXPECT_GT(distance(next, background), 25);
@@ -163,6 +162,7 @@ TEST(FrontendScreenshot, ResultScreenShowsItsButtonsWithLabels) {
 
 TEST(FrontendScreenshot, WidgetsMeshAndGreyedButtonAreDrawnAsTheModelSays) {
     Shot s = shoot("widgets", "load " + fixture("frontend/widgets.yaml") + "\nframes 2\n");
+    ASSERT_FALSE(s.px.empty());
     Rgb sky = s.mean(40, 100, 240, 200);
     Rgb box = s.mean(620, 340, 660, 380);
     EXPECT_GT(distance(box, sky), 40) << "the box stands in front of the sky";
@@ -182,6 +182,7 @@ TEST(FrontendScreenshot, ARewardedTestAdCoversTheGameAndIsMarked) {
     Shot s = shoot("ad", "load " + fixture("frontend/widgets.yaml") +
                              "\nframes 1\ninvoke Ads AdSandboxTester.loadDirect rewarded\nseconds 1.5\n"
                              "invoke Ads AdSandboxTester.showDirect rewarded\nframes 2\n");
+    ASSERT_FALSE(s.px.empty());
     EXPECT_NE(s.output.find("ad tester: direct rewarded opened"), std::string::npos) << s.output;
     Rgb overlay = s.mean(20, 650, 200, 700);
     EXPECT_LT(overlay.luma(), 50) << "the game is covered";

@@ -14,58 +14,56 @@ namespace fd::frontend {
 
 namespace {
 
+// Lit per vertex: one directional light and flat ambient give the same result per pixel
+// on flat faces, and the software renderer fills pixels far faster with nothing to do.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 uniform mat4 u_mvp;
-uniform mat4 u_model;
 uniform mat3 u_normal;
-out vec3 v_normal;
+uniform vec4 u_color;
+uniform vec3 u_ambient;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+out vec4 v_color;
 void main() {
-    v_normal = u_normal * a_normal;
+    vec3 n = normalize(u_normal * a_normal);
+    // Two-sided: meshes come with either winding.
+    float ndl = abs(dot(n, -u_sun_dir));
+    vec3 light = u_ambient * 0.55 + u_sun_color * 0.65 * ndl;
+    v_color = vec4(min(u_color.rgb * light, vec3(1.0)), u_color.a);
     gl_Position = u_mvp * vec4(a_pos, 1.0);
 }
 )";
 
 const char* kMeshFs = R"(#version 330 core
-in vec3 v_normal;
-uniform vec4 u_color;
-uniform vec3 u_ambient;
-uniform vec3 u_sun_dir;
-uniform vec3 u_sun_color;
+in vec4 v_color;
 out vec4 o_color;
-void main() {
-    vec3 n = normalize(v_normal);
-    // Two-sided: meshes come with either winding.
-    float ndl = abs(dot(n, -u_sun_dir));
-    vec3 light = u_ambient * 0.55 + u_sun_color * 0.65 * ndl;
-    o_color = vec4(min(u_color.rgb * light, vec3(1.0)), u_color.a);
-}
+void main() { o_color = v_color; }
 )";
 
 const char* kSkyVs = R"(#version 330 core
-out vec2 v_ndc;
+uniform mat4 u_inv_vp;
+out vec3 v_dir;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    v_ndc = p;
+    // Seen from the eye at the origin, the far-plane point's xyz is the view ray scaled by
+    // a positive w, and it is linear across the screen: interpolating it is exact.
+    v_dir = (u_inv_vp * vec4(p, 1.0, 1.0)).xyz;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inv_vp;
-uniform vec3 u_eye;
+in vec3 v_dir;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
 out vec4 o_color;
 void main() {
-    vec4 far_point = u_inv_vp * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(far_point.xyz / far_point.w - u_eye);
-    vec3 sky = mix(u_horizon, u_zenith, smoothstep(0.0, 0.5, dir.y));
-    vec3 c = mix(u_ground, sky, smoothstep(-0.03, 0.03, dir.y));
-    o_color = vec4(c, 1.0);
+    float y = normalize(v_dir).y;
+    vec3 sky = mix(u_horizon, u_zenith, smoothstep(0.0, 0.5, y));
+    o_color = vec4(mix(u_ground, sky, smoothstep(-0.03, 0.03, y)), 1.0);
 }
 )";
 
@@ -178,14 +176,12 @@ bool Renderer::init(std::string& error) {
     sky_program_ = link(kSkyVs, kSkyFs, error);
     if (!sky_program_) return false;
     u_mvp_ = glGetUniformLocation(mesh_program_, "u_mvp");
-    u_model_ = glGetUniformLocation(mesh_program_, "u_model");
     u_normal_ = glGetUniformLocation(mesh_program_, "u_normal");
     u_color_ = glGetUniformLocation(mesh_program_, "u_color");
     u_ambient_ = glGetUniformLocation(mesh_program_, "u_ambient");
     u_sun_dir_ = glGetUniformLocation(mesh_program_, "u_sun_dir");
     u_sun_color_ = glGetUniformLocation(mesh_program_, "u_sun_color");
     u_inv_vp_ = glGetUniformLocation(sky_program_, "u_inv_vp");
-    u_eye_ = glGetUniformLocation(sky_program_, "u_eye");
     u_zenith_ = glGetUniformLocation(sky_program_, "u_zenith");
     u_horizon_ = glGetUniformLocation(sky_program_, "u_horizon");
     u_ground_ = glGetUniformLocation(sky_program_, "u_ground");
@@ -254,71 +250,73 @@ void Renderer::forget_dead_meshes() {
     std::erase_if(meshes_, [](const auto& kv) { return !kv.second || kv.second->source.expired(); });
 }
 
+void Renderer::draw_meshes(const SceneSnapshot& scene, const Mat4& vp, bool transparent) {
+    if (!transparent) has_transparent_ = false;
+    for (const MeshDraw& d : scene.meshes) {
+        Color c = d.material ? d.material->color : Color{0.8f, 0.8f, 0.8f, 1};
+        bool see_through = c.a < 0.999f;
+        if (!transparent && see_through) has_transparent_ = true;
+        if (see_through != transparent || c.a <= 0) continue;
+        GpuMesh& g = upload(d.mesh);
+        Mat4 mvp = vp * d.model;
+        float nm[9];
+        normal_matrix(d.model, nm);
+        glUniformMatrix4fv(u_mvp_, 1, GL_FALSE, &mvp.m[0][0]);
+        glUniformMatrix3fv(u_normal_, 1, GL_FALSE, nm);
+        glUniform4f(u_color_, c.r, c.g, c.b, c.a);
+        glBindVertexArray(g.vao);
+        for (const auto& r : g.ranges)
+            if (r.count)
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(r.first * sizeof(uint32_t)));
+    }
+}
+
 void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     if (++frames_ % 300 == 0) forget_dead_meshes();
     glViewport(0, 0, width, height);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Every pixel gets a mesh or the sky: only depth needs clearing.
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
 
     float aspect = height > 0 ? float(width) / float(height) : 1.0f;
     Mat4 view = view_matrix(scene.view);
     Mat4 proj = projection_matrix(scene.view, aspect);
     Mat4 vp = proj * view;
 
-    // Sky: a full-screen triangle at the far plane, behind everything.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glUseProgram(mesh_program_);
+    Color amb = RenderSettings::ambient_light();
+    glUniform3f(u_ambient_, amb.r, amb.g, amb.b);
+    glUniform3f(u_sun_dir_, kSunDir.x, kSunDir.y, kSunDir.z);
+    glUniform3f(u_sun_color_, 1, 0.97f, 0.92f);
+    draw_meshes(scene, vp, false);
+
+    // The sky at the far plane, only where no mesh stands: each pixel is shaded once.
     const AssetPtr<Material>& sky_material = RenderSettings::skybox();
     SkyColors sky = sky_colors(sky_material.get());
-    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
     glUseProgram(sky_program_);
     Mat4 rot_only = view;
     rot_only.m[3][0] = rot_only.m[3][1] = rot_only.m[3][2] = 0;
     Mat4 inv_vp = (proj * rot_only).inverse();
     glUniformMatrix4fv(u_inv_vp_, 1, GL_FALSE, &inv_vp.m[0][0]);
-    glUniform3f(u_eye_, 0, 0, 0);
     glUniform3f(u_zenith_, sky.zenith.r, sky.zenith.g, sky.zenith.b);
     glUniform3f(u_horizon_, sky.horizon.r, sky.horizon.g, sky.horizon.b);
     glUniform3f(u_ground_, sky.ground.r, sky.ground.g, sky.ground.b);
     glBindVertexArray(sky_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
-    if (scene.meshes.empty()) {
-        glBindVertexArray(0);
-        return;
-    }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glUseProgram(mesh_program_);
-    Color amb = RenderSettings::ambient_light();
-    glUniform3f(u_ambient_, amb.r, amb.g, amb.b);
-    glUniform3f(u_sun_dir_, kSunDir.x, kSunDir.y, kSunDir.z);
-    glUniform3f(u_sun_color_, 1, 0.97f, 0.92f);
-    // Opaque first, then see-through materials over them.
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-        }
-        for (const MeshDraw& d : scene.meshes) {
-            Color c = d.material ? d.material->color : Color{0.8f, 0.8f, 0.8f, 1};
-            if ((c.a < 0.999f) != (pass == 1) || c.a <= 0) continue;
-            GpuMesh& g = upload(d.mesh);
-            Mat4 mvp = vp * d.model;
-            float nm[9];
-            normal_matrix(d.model, nm);
-            glUniformMatrix4fv(u_mvp_, 1, GL_FALSE, &mvp.m[0][0]);
-            glUniformMatrix4fv(u_model_, 1, GL_FALSE, &d.model.m[0][0]);
-            glUniformMatrix3fv(u_normal_, 1, GL_FALSE, nm);
-            glUniform4f(u_color_, c.r, c.g, c.b, c.a);
-            glBindVertexArray(g.vao);
-            for (const auto& r : g.ranges)
-                if (r.count)
-                    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
-                                   reinterpret_cast<void*>(r.first * sizeof(uint32_t)));
-        }
+    // See-through materials over both.
+    if (has_transparent_) {
+        glUseProgram(mesh_program_);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        draw_meshes(scene, vp, true);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -36,13 +36,15 @@ private:
     struct GpuMesh;
     GpuMesh& upload(const std::shared_ptr<const Mesh>& mesh);
     void forget_dead_meshes();
+    void draw_meshes(const SceneSnapshot& scene, const Mat4& vp, bool transparent);
 
     unsigned mesh_program_ = 0, sky_program_ = 0, sky_vao_ = 0;
-    int u_mvp_ = -1, u_model_ = -1, u_normal_ = -1, u_color_ = -1, u_ambient_ = -1, u_sun_dir_ = -1,
+    int u_mvp_ = -1, u_normal_ = -1, u_color_ = -1, u_ambient_ = -1, u_sun_dir_ = -1,
         u_sun_color_ = -1;
-    int u_inv_vp_ = -1, u_eye_ = -1, u_zenith_ = -1, u_horizon_ = -1, u_ground_ = -1;
+    int u_inv_vp_ = -1, u_zenith_ = -1, u_horizon_ = -1, u_ground_ = -1;
     std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
     unsigned frames_ = 0;
+    bool has_transparent_ = false;
 };
 
 }  // namespace fd::frontend
