@@ -2,6 +2,7 @@
 // they carry, and the impression report with its rounded revenue.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 
 #include "ads_fixture.h"
@@ -75,6 +76,96 @@ TEST_F(MediationEventsTest, HandlersWriteTheirLinesExactly) {
         Log::clear_capture();
         cases[i].emit();
         EXPECT_EQ(log_lines(), cases[i].lines);
+    }
+}
+
+// Each of the 63 callbacks reaches the handler of its own name, and only that one: the
+// first line written names it (the second-generation rewarded show failure keeps its
+// odd text), and no callback writes more lines than its handler does.
+TEST_F(MediationEventsTest, EveryCallbackReachesItsOwnHandlerOnce) {
+    const std::string id = "i1";
+    const struct {
+        const char* handler;
+        std::function<void()> emit;
+    } cases[] = {
+        {"SdkInitializationCompletedEvent", [&] { ev().sdk_initialization_completed.emit(); }},
+        {"RewardedVideoAdOpenedEvent", [&] { ev().rewarded_video.opened.emit(); }},
+        {"RewardedVideoAdClosedEvent", [&] { ev().rewarded_video.closed.emit(); }},
+        {"RewardedVideoAvailabilityChangedEvent", [&] { ev().rewarded_video.availability_changed.emit(false); }},
+        {"RewardedVideoAdStartedEvent", [&] { ev().rewarded_video.started.emit(); }},
+        {"RewardedVideoAdEndedEvent", [&] { ev().rewarded_video.ended.emit(); }},
+        {"RewardedVideoAdRewardedEvent", [&] { ev().rewarded_video.rewarded.emit(nullptr); }},
+        {"RewardedVideoAdShowFailedEvent", [&] { ev().rewarded_video.show_failed.emit(nullptr); }},
+        {"RewardedVideoAdClickedEvent", [&] { ev().rewarded_video.clicked.emit(nullptr); }},
+        {"RewardedVideoAdOpenedDemandOnlyEvent", [&] { ev().rewarded_video_instance.opened.emit(id); }},
+        {"RewardedVideoAdClosedDemandOnlyEvent", [&] { ev().rewarded_video_instance.closed.emit(id); }},
+        {"RewardedVideoAdLoadedDemandOnlyEvent", [&] { ev().rewarded_video_instance.loaded.emit(id); }},
+        {"RewardedVideoAdRewardedDemandOnlyEvent", [&] { ev().rewarded_video_instance.rewarded.emit(id); }},
+        {"RewardedVideoAdShowFailedDemandOnlyEvent", [&] { ev().rewarded_video_instance.show_failed.emit(id, nullptr); }},
+        {"RewardedVideoAdClickedDemandOnlyEvent", [&] { ev().rewarded_video_instance.clicked.emit(id); }},
+        {"RewardedVideoAdLoadFailedDemandOnlyEvent", [&] { ev().rewarded_video_instance.load_failed.emit(id, nullptr); }},
+        {"OfferwallClosedEvent", [&] { ev().offerwall.closed.emit(); }},
+        {"OfferwallOpenedEvent", [&] { ev().offerwall.opened.emit(); }},
+        {"OfferwallShowFailedEvent", [&] { ev().offerwall.show_failed.emit(nullptr); }},
+        {"OfferwallAdCreditedEvent", [&] { ev().offerwall.credited.emit(OfferwallCredits{}); }},
+        {"GetOfferwallCreditsFailedEvent", [&] { ev().offerwall.get_credits_failed.emit(nullptr); }},
+        {"OfferwallAvailableEvent", [&] { ev().offerwall.available.emit(false); }},
+        {"InterstitialAdReadyEvent", [&] { ev().interstitial.ready.emit(); }},
+        {"InterstitialAdLoadFailedEvent", [&] { ev().interstitial.load_failed.emit(nullptr); }},
+        {"InterstitialAdShowSucceededEvent", [&] { ev().interstitial.show_succeeded.emit(); }},
+        {"InterstitialAdShowFailedEvent", [&] { ev().interstitial.show_failed.emit(nullptr); }},
+        {"InterstitialAdClickedEvent", [&] { ev().interstitial.clicked.emit(); }},
+        {"InterstitialAdOpenedEvent", [&] { ev().interstitial.opened.emit(); }},
+        {"InterstitialAdClosedEvent", [&] { ev().interstitial.closed.emit(); }},
+        {"InterstitialAdReadyDemandOnlyEvent", [&] { ev().interstitial_instance.ready.emit(id); }},
+        {"InterstitialAdLoadFailedDemandOnlyEvent", [&] { ev().interstitial_instance.load_failed.emit(id, nullptr); }},
+        {"InterstitialAdShowFailedDemandOnlyEvent", [&] { ev().interstitial_instance.show_failed.emit(id, nullptr); }},
+        {"InterstitialAdClickedDemandOnlyEvent", [&] { ev().interstitial_instance.clicked.emit(id); }},
+        {"InterstitialAdOpenedDemandOnlyEvent", [&] { ev().interstitial_instance.opened.emit(id); }},
+        {"InterstitialAdClosedDemandOnlyEvent", [&] { ev().interstitial_instance.closed.emit(id); }},
+        {"BannerAdLoadedEvent", [&] { ev().banner.loaded.emit(); }},
+        {"BannerAdLoadFailedEvent", [&] { ev().banner.load_failed.emit(nullptr); }},
+        {"BannerAdClickedEvent", [&] { ev().banner.clicked.emit(); }},
+        {"BannerAdScreenPresentedEvent", [&] { ev().banner.screen_presented.emit(); }},
+        {"BannerAdScreenDismissedEvent", [&] { ev().banner.screen_dismissed.emit(); }},
+        {"BannerAdLeftApplicationEvent", [&] { ev().banner.left_application.emit(); }},
+        {"ImpressionSuccessEvent", [&] { ev().impression.succeeded.emit(nullptr); }},
+        {"ImpressionDataReadyEvent", [&] { ev().impression.data_ready.emit(nullptr); }},
+        {"ReardedVideoOnAdOpenedEvent", [&] { info().rewarded_video.opened.emit(nullptr); }},
+        {"ReardedVideoOnAdClosedEvent", [&] { info().rewarded_video.closed.emit(nullptr); }},
+        {"ReardedVideoOnAdAvailable", [&] { info().rewarded_video.available.emit(nullptr); }},
+        {"ReardedVideoOnAdUnavailable", [&] { info().rewarded_video.unavailable.emit(); }},
+        {"RewardedVideoAdOpenedEvent With ErrorAnd AdInfo", [&] { info().rewarded_video.show_failed.emit(nullptr, nullptr); }},
+        {"ReardedVideoOnAdRewardedEvent", [&] { info().rewarded_video.rewarded.emit(nullptr, nullptr); }},
+        {"ReardedVideoOnAdClickedEvent", [&] { info().rewarded_video.clicked.emit(nullptr, nullptr); }},
+        {"InterstitialOnAdReadyEvent", [&] { info().interstitial.ready.emit(nullptr); }},
+        {"InterstitialOnAdLoadFailed", [&] { info().interstitial.load_failed.emit(nullptr); }},
+        {"InterstitialOnAdOpenedEvent", [&] { info().interstitial.opened.emit(nullptr); }},
+        {"InterstitialOnAdClickedEvent", [&] { info().interstitial.clicked.emit(nullptr); }},
+        {"InterstitialOnAdShowSucceededEvent", [&] { info().interstitial.show_succeeded.emit(nullptr); }},
+        {"InterstitialOnAdShowFailedEvent", [&] { info().interstitial.show_failed.emit(nullptr, nullptr); }},
+        {"InterstitialOnAdClosedEvent", [&] { info().interstitial.closed.emit(nullptr); }},
+        {"BannerOnAdLoadedEvent", [&] { info().banner.loaded.emit(nullptr); }},
+        {"BannerOnAdLoadFailedEvent", [&] { info().banner.load_failed.emit(nullptr); }},
+        {"BannerOnAdClickedEvent", [&] { info().banner.clicked.emit(nullptr); }},
+        {"BannerOnAdScreenPresentedEvent", [&] { info().banner.screen_presented.emit(nullptr); }},
+        {"BannerOnAdScreenDismissedEvent", [&] { info().banner.screen_dismissed.emit(nullptr); }},
+        {"BannerOnAdLeftApplicationEvent", [&] { info().banner.left_application.emit(nullptr); }},
+    };
+    ASSERT_EQ(std::size(cases), 63u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handler);
+        Log::clear_capture();
+        c.emit();
+        const std::vector<std::string> lines = log_lines();
+        const std::string name = c.handler;
+        ASSERT_EQ(lines.size(), name == "ImpressionDataReadyEvent" ? 2u : 1u);
+        const std::string& line = lines.front();
+        const std::string got = name == "ImpressionSuccessEvent" ? " " + name : "I got " + name;
+        const size_t at = line.find(got);
+        ASSERT_NE(at, std::string::npos) << line;
+        const size_t end = at + got.size();
+        EXPECT_TRUE(end == line.size() || !std::isalnum(static_cast<unsigned char>(line[end]))) << line;
     }
 }
 
