@@ -174,8 +174,10 @@ def text(t, size=24, color=None):
 
 
 def button(label, on_click, position, size=(180, 60), color=(0.95, 0.95, 0.95, 0.9), **kw):
+    """A labelled button; the object is named after the label without spaces."""
     return obj(label.replace(" ", ""), [rect(position, size), {"type": "Image", "color": list(color)},
-                                        {"type": "Button", "onClick": on_click}], **kw)
+                                        {"type": "Button", "onClick": on_click},
+                                        text(label.removesuffix(" Button"), 22, [0.15, 0.15, 0.15, 1])], **kw)
 
 
 def skip_button():
@@ -336,7 +338,7 @@ def ui():
             [obj("Message", [rect(size=(880, 50)), text("", 28)])]),
         button("Sprint Button", [], (520, -260), (140, 140)),
         button("Action Button", [], (520, -100), (140, 140)),
-        obj("SensitivitySlider", [rect((-440, 300), (300, 24)),
+        obj("SensitivitySlider", [rect((440, 250), (300, 24)),
                                   {"type": "Slider", "minValue": 0.5, "maxValue": 6, "value": 3}]),
         button("Info Button", [call("invertInfoTextDisplay", "UI/Canvas/InfoPanel"),
                                call("__showSecondtatporialFirstLevel", "UI/Canvas/Controls/TutorialSecondHint")],
@@ -366,7 +368,9 @@ def ui():
             [obj("InLevelText", [rect(size=(460, 260)), text("", 24)])]),
         obj("MainTaskPanel", [rect(size=(800, 300)), {"type": "Image", "color": list(panel)}], [
             obj("Heading", [rect((0, 100), (760, 50)), text("Your task", 36)]),
-            obj("Body", [rect((0, 0), (760, 120)), text("Follow the markers before the time runs out.", 26)]),
+            # Filled with the level's own task from the catalogue when the panel opens.
+            obj("Body", [rect((0, 0), (760, 120)), text("Follow the markers before the time runs out.", 26),
+                         {"type": "MainTaskLabel"}]),
             button("Close", [call("SceneActions.hide", "UI/Canvas/MainTaskPanel")], (0, -110), (200, 60)),
         ], active=False),
         obj("PausePanel", [rect(size=(600, 400)), {"type": "Image", "color": list(panel)}], [
@@ -386,8 +390,15 @@ def ui():
                        {"type": "Animator", "controller": "animations/fader.yaml"}], active=False),
         obj("FaderEndLevel", [rect(size=(1280, 720)), {"type": "Image", "color": [0, 0, 0, 1]},
                               {"type": "Animator", "controller": "animations/fader.yaml"}], active=False),
-        obj("FaderWithoutTimelineStart", [rect(size=(1280, 720)), {"type": "CanvasGroup", "alpha": 1},
-                                          {"type": "Image", "color": [0, 0, 0, 1]}], active=False),
+        # Switched on by the start-up of a level without a start cut-scene: it fades out by
+        # itself and is gone 2.5 s later.
+        obj("FaderWithoutTimelineStart", [
+            rect(size=(1280, 720)), {"type": "CanvasGroup", "alpha": 1}, {"type": "Image", "color": [0, 0, 0, 1]},
+            {"type": "TweenAnimation", "id": "fadeOut", "property": "alpha", "from": [1, 0, 0], "to": [0, 0, 0],
+             "duration": 1.5, "ease": "inQuad"},
+            {"type": "timelineEnvokers", "onTimelineStart": [
+                call("TweenAnimation.play", target="UI/Canvas/FaderWithoutTimelineStart"),
+                call("_disableGameobjAfetrTwoSec", "UI/Canvas/FaderWithoutTimelineStart")]}], active=False),
     ])
     rcc = obj("RccCanvas", [{"type": "Canvas"}], [
         obj("TimerText", [rect((0, 320), (200, 50)), text("00:00", 36)]),

@@ -1,0 +1,18 @@
+// The main task panel's text from the level catalogue.
+#include "level/MainTaskLabel.h"
+
+#include "level/gameMan.h"
+#include "platform/ui.h"
+
+using namespace fd;
+
+void MainTaskLabel::on_enable() {
+    gameMan* director = gameMan::instanceGameMan.get();
+    Text* label = get_component<Text>();
+    if (!director || !label) return;
+    int32_t level = director->playedLevel();
+    if (level >= 0 && level < static_cast<int32_t>(director->levelMainTasks.size()))
+        label->text = director->levelMainTasks[level];
+}
+
+FD_REGISTER(MainTaskLabel);
