@@ -1,0 +1,105 @@
+// Result screen: the sound and effect of each outcome branch, "next" from the last levels,
+// and the rewarded skip's report.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ads/AdsManager_Quillfen.h"
+#include "menus/levelCompletedMan.h"
+#include "platform/analytics_sdk.h"
+#include "platform/assets.h"
+#include "platform/audio.h"
+#include "platform/particles.h"
+#include "support/fixture.h"
+
+namespace fd::test {
+namespace {
+
+class ResultScreenTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        Assets::set_root(FD_DEFAULT_ASSET_DIR);
+        world().scenes().set_build_table({{"startup", "scenes/startup.yaml"},
+                                          {"mainMenu", "scenes/mainMenu.yaml"},
+                                          {"gameplay", "scenes/gameplay.yaml"},
+                                          {"result", "scenes/result.yaml"}});
+        // The facade normally comes from the start-up scene; here it only has to be there.
+        GameObject* ads = world().create_object("Advertising", Scenes::kPersistent);
+        AdsManager_Quillfen::instance = ads->add_component<AdsManager_Quillfen>();
+    }
+    void show_result() {
+        std::vector<std::string> errors;
+        ASSERT_TRUE(world().scenes().load_now(std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/result.yaml", 3, errors));
+        frames(1);
+    }
+    levelCompletedMan& screen() { return *levelCompletedMan::instancelevelCompletedMan; }
+    std::vector<std::string> one_shots() {
+        std::vector<std::string> out;
+        for (const Voice& v : find("Celebration")->get_component<AudioSource>()->voices())
+            if (v.one_shot) out.push_back(v.clip->path());
+        return out;
+    }
+    bool effect_playing() { return find("Celebration")->get_component<ParticleSystem>()->is_playing(); }
+};
+
+TEST_F(ResultScreenTest, EachOutcomeBranchPlaysItsOwnSoundAndEffect) {
+    struct Case {
+        const char* name;
+        int32_t completed, failed;
+        std::vector<std::string> sounds;
+        bool effect;
+    } cases[] = {
+        {"pass", 0, 0, {"audio/win.wav"}, true},
+        {"fail", 0, 1, {"audio/lose.wav"}, false},
+        {"game completed", 1, 1, {}, false},  // neither panel, effect nor sound
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerPrefs::SetInt("currLevel", 6);
+        PlayerPrefs::SetInt("isGameCompleted", c.completed);
+        PlayerPrefs::SetInt("levelFailed", c.failed);
+        show_result();
+        EXPECT_EQ(one_shots(), c.sounds);
+        EXPECT_EQ(find("Celebration")->active_self() && effect_playing(), c.effect);
+    }
+}
+
+TEST_F(ResultScreenTest, NextFromTheLastLevelsOnlyDrawsALevel) {
+    for (int32_t level : {14, 15}) {
+        SCOPED_TRACE(level);
+        PlayerPrefs::SetInt("isGameCompleted", 1);
+        PlayerPrefs::SetInt("currLevel", level);
+        show_result();
+        screen().gotoNextLevel();
+        const int32_t drawn = PlayerPrefs::GetInt("currLevel");
+        EXPECT_GE(drawn, 0);
+        EXPECT_LE(drawn, 13);
+        EXPECT_FALSE(find("Canvas/LoadingPanel")->active_self());
+        seconds(2);
+        EXPECT_EQ(world().scenes().active_build_index(), 3);
+    }
+}
+
+TEST_F(ResultScreenTest, GrantedSkipReportsTheNewLevel) {
+    PlayerPrefs::SetInt("currLevel", 2);
+    show_result();
+    screen().__skipCurrLevel();  // not requested: nothing
+    EXPECT_EQ(PlayerPrefs::GetInt("currLevel"), 2);
+
+    screen().___showRewardedAds();
+    EXPECT_EQ(PlayerPrefs::GetInt("levelCompleteManSkipLevel"), 1);
+    AnalyticsSdk::reset();
+    screen().__skipCurrLevel();
+    EXPECT_EQ(PlayerPrefs::GetInt("levelCompleteManSkipLevel"), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("currLevel"), 3);
+    ASSERT_EQ(AnalyticsSdk::events().size(), 1u);
+    EXPECT_EQ(AnalyticsSdk::events()[0].name, AnalyticsSdk::kScreenViewEvent);
+    EXPECT_EQ(AnalyticsSdk::events()[0].params,
+              (std::vector<AnalyticsParameter>{{AnalyticsSdk::kScreenNameParameter, "SkipLevel: 3"}}));
+    EXPECT_TRUE(find("Canvas/LoadingPanel")->active_self());
+}
+
+}  // namespace
+}  // namespace fd::test
