@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 
+#include "ads/AdsInitilizer.h"
 #include "ads_fixture.h"
 #include "platform/prefs.h"
 
@@ -123,6 +125,13 @@ TEST_F(DirectManagerTest, MediationStartsTwiceAtStartUpEvenWithTheGamePaused) {
     EXPECT_EQ(MediationAds::init_calls(), 2);
     EXPECT_EQ(count_logged("[Ads] starting the mediation network"), 2);
     EXPECT_EQ(count_logged("[Ads] LoadInterstitialButtonClicked"), 2);
+    // Each CallAdsNow asks once more, 2.5 s of real time later.
+    find("AdsStartup")->get_component<AdsInitilizer>()->CallAdsNow();
+    world().set_time_scale(0);
+    seconds(2.4);
+    EXPECT_EQ(MediationAds::init_calls(), 2);
+    seconds(0.2);
+    EXPECT_EQ(MediationAds::init_calls(), 3);
 }
 
 // The failure of the main banner asks for the mediation banner only when no banner view
@@ -196,6 +205,44 @@ TEST_F(DirectManagerTest, BannerOperationsWithoutAViewDoNothing) {
     direct().CreateBannerView();
     EXPECT_FALSE(direct()._bannerView);
     EXPECT_EQ(log_lines(), std::vector<std::string>{"Creating banner view."});
+}
+
+TEST_F(DirectManagerTest, DiagnosticsWriteTheirLines) {
+    start();
+    const struct {
+        const char* name;
+        std::function<void()> log;
+        std::function<std::string()> info;
+    } held[] = {
+        {"banner", [&] { direct().LogResponseBannerInfo(); }, [&] { return direct()._bannerView->response_info()->to_string(); }},
+        {"interstitial", [&] { direct().LogResponseInterstitialInfo(); },
+         [&] { return direct()._interstitialAd->response_info().to_string(); }},
+        {"rewarded", [&] { direct().LogResponseRewardedInfo(); }, [&] { return direct()._rewardedAd->response_info().to_string(); }},
+        {"app open", [&] { direct().LogResponseAppOpenInfo(); }, [&] { return direct()._appOpenAd->response_info().to_string(); }},
+    };
+    for (const auto& h : held) {
+        SCOPED_TRACE(h.name);
+        Log::clear_capture();
+        h.log();
+        EXPECT_EQ(log_lines(), std::vector<std::string>{h.info()});
+    }
+
+    for (const char* error : {"", "inspector unavailable"}) {
+        SCOPED_TRACE(error);
+        DirectAds::config().inspector_error = error;
+        Log::clear_capture();
+        direct().OpenAdInspector();
+        seconds(1.0);
+        EXPECT_TRUE(logged("Opening ad Inspector."));
+        EXPECT_EQ(logged("Ad Inspector opened successfully."), !*error);
+        EXPECT_EQ(logged("Ad Inspector failed to open with error: " + AdError{AdError::kInspectorFailed, error}.to_string()),
+                  *error != '\0');
+    }
+
+    Log::clear_capture();
+    DirectAds::app_state_changed().emit(AppState::Background);
+    DirectAds::app_state_changed().emit(AppState::Foreground);
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"App State changed to : Background", "App State changed to : Foreground"}));
 }
 
 TEST_F(DirectManagerTest, InterstitialNotReadyAnywhereShowsTheHousePromotionPanel) {
