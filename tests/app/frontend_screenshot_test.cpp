@@ -91,16 +91,9 @@ Shot shoot(const std::string& name, const std::string& script, int frames = 0) {
 
 std::string fixture(const std::string& rel) { return std::string(FD_TEST_DIR) + "/fixtures/" + rel; }
 
-// A gameplay level in play, seen with no fader over it. Levels that open without a
-// cut-scene keep their black start panel on until the level director lifts it, and
-// the director's start-up installs the day sky after it has put the level's sky band
-// on the scene's own sky: the band is put on the sky in use again here.
+// A gameplay level in play, once its opening fade has cleared.
 std::string level_script(int level) {
-    return "prefs set currLevel " + std::to_string(level) +
-           "\nload gameplay\nseconds 3\n"
-           "invoke GameManager gameMan.__setSkyExposureForLevel\n"
-           "invoke GameManager SceneActions.hide UI/Canvas/FaderWithoutTimelineStart\n"
-           "frames 1\n";
+    return "prefs set currLevel " + std::to_string(level) + "\nload gameplay\nseconds 4\n";
 }
 
 TEST(FrontendScreenshot, AFirstStartShowsTheConsentFormOverThePrivacyGate) {
@@ -131,7 +124,7 @@ TEST(FrontendScreenshot, LevelZeroInPlayShowsSkyGroundAndTheHud) {
     Shot s = shoot("level0", level_script(0));
     ASSERT_FALSE(s.px.empty());
     EXPECT_GT(s.colours(), 8u);
-    Rgb sky = s.mean(800, 100, 1000, 190);
+    Rgb sky = s.mean(720, 130, 900, 190);
     EXPECT_GT(sky.b, sky.r + 30) << "a day sky is blue";
     Rgb ground = s.mean(200, 600, 400, 700);
     EXPECT_GT(distance(ground, sky), 40);
@@ -144,7 +137,7 @@ TEST(FrontendScreenshot, SkyBandsDarkenFromPartToPart) {
     for (int level : {0, 4, 8, 12}) {
         Shot s = shoot("sky" + std::to_string(level), level_script(level));
         if (s.px.empty()) return;
-        float luma = s.mean(800, 100, 1000, 190).luma();
+        float luma = s.mean(720, 130, 900, 190).luma();
         EXPECT_LT(luma, last) << "the sky of level " << level;
         last = luma;
     }
