@@ -32,35 +32,35 @@ std::string need(const std::vector<std::string>& w, size_t n, const char* form) 
     return w.size() == n ? "" : std::string("expected \"") + form + "\"";
 }
 
-const FieldInfo* field_of(const std::string& spec, const TypeInfo** type, std::string& error) {
-    size_t dot = spec.find('.');
+const FieldInfo* field_of(const std::string& what, const TypeInfo** type, std::string& error) {
+    size_t dot = what.find('.');
     if (dot == std::string::npos) {
-        error = "expected Type.field, found " + dq(spec);
+        error = "expected Type.field, found " + dq(what);
         return nullptr;
     }
-    *type = Registry::find(spec.substr(0, dot));
+    *type = Registry::find(what.substr(0, dot));
     if (!*type) {
-        error = "unknown component type " + dq(spec.substr(0, dot));
+        error = "unknown component type " + dq(what.substr(0, dot));
         return nullptr;
     }
-    const FieldInfo* f = (*type)->field(spec.substr(dot + 1));
-    if (!f) error = (*type)->name + " has no field " + dq(spec.substr(dot + 1));
+    const FieldInfo* f = (*type)->field(what.substr(dot + 1));
+    if (!f) error = (*type)->name + " has no field " + dq(what.substr(dot + 1));
     return f;
 }
 
-std::vector<const OpInfo*> ops_of(const std::string& spec, const TypeInfo** type, std::string& error) {
-    size_t dot = spec.find('.');
+std::vector<const OpInfo*> ops_of(const std::string& what, const TypeInfo** type, std::string& error) {
+    size_t dot = what.find('.');
     if (dot == std::string::npos) {
-        error = "expected Type.operation, found " + dq(spec);
+        error = "expected Type.operation, found " + dq(what);
         return {};
     }
-    *type = Registry::find(spec.substr(0, dot));
+    *type = Registry::find(what.substr(0, dot));
     if (!*type) {
-        error = "unknown component type " + dq(spec.substr(0, dot));
+        error = "unknown component type " + dq(what.substr(0, dot));
         return {};
     }
-    auto ops = (*type)->ops_named(spec.substr(dot + 1));
-    if (ops.empty()) error = (*type)->name + " has no operation " + dq(spec.substr(dot + 1));
+    auto ops = (*type)->ops_named(what.substr(dot + 1));
+    if (ops.empty()) error = (*type)->name + " has no operation " + dq(what.substr(dot + 1));
     return ops;
 }
 
@@ -533,19 +533,19 @@ GameObject* Scenario::target(const std::string& text, std::string& error) const 
     }
     GameObject* obj = nullptr;
     if (!base.empty() && base[0] == '@') {
-        std::string spec = base.substr(1);
+        std::string what = base.substr(1);
         int index = -1;
-        if (size_t br = spec.find('['); br != std::string::npos) {
+        if (size_t br = what.find('['); br != std::string::npos) {
             int32_t n;
-            if (spec.back() != ']' || !word_to_int(spec.substr(br + 1, spec.size() - br - 2), n)) {
+            if (what.back() != ']' || !word_to_int(what.substr(br + 1, what.size() - br - 2), n)) {
                 error = "bad index in " + dq(text);
                 return nullptr;
             }
             index = n;
-            spec = spec.substr(0, br);
+            what = what.substr(0, br);
         }
-        size_t dot = spec.find('.');
-        const TypeInfo* t = Registry::find(spec.substr(0, dot));
+        size_t dot = what.find('.');
+        const TypeInfo* t = Registry::find(what.substr(0, dot));
         if (!t) {
             error = "unknown component type in " + dq(text);
             return nullptr;
@@ -558,9 +558,9 @@ GameObject* Scenario::target(const std::string& text, std::string& error) const 
         if (dot == std::string::npos) {
             obj = &c->game_object();
         } else {
-            const FieldInfo* f = t->field(spec.substr(dot + 1));
+            const FieldInfo* f = t->field(what.substr(dot + 1));
             if (!f) {
-                error = t->name + " has no field " + dq(spec.substr(dot + 1));
+                error = t->name + " has no field " + dq(what.substr(dot + 1));
                 return nullptr;
             }
             auto ids = f->targets(*c);
