@@ -180,6 +180,12 @@ def button(label, on_click, position, size=(180, 60), color=(0.95, 0.95, 0.95, 0
                                         text(label.removesuffix(" Button"), 22, [0.15, 0.15, 0.15, 1])], **kw)
 
 
+def hold(b, key):
+    """Makes a button an on-screen control that holds `key` while pressed."""
+    b["components"].append({"type": "OnScreenControl", "key": key})
+    return b
+
+
 def skip_button():
     path = "UI/Canvas/Controls/SkipButton"
     b = button("Skip Button", [call("skipLevel"), call("RewardVideoAdCaller.CallRewardedVideo", target=path)],
@@ -336,8 +342,9 @@ def ui():
                         {"type": "TweenAnimation", "id": "missonDisplay", "property": "alpha",
                          "from": [0, 0, 0], "to": [1, 0, 0], "duration": 0.4}],
             [obj("Message", [rect(size=(880, 50)), text("", 28)])]),
-        button("Sprint Button", [], (520, -260), (140, 140)),
-        button("Action Button", [], (520, -100), (140, 140)),
+        # Held down with a finger or the mouse, they hold the sprint and action keys.
+        hold(button("Sprint Button", [], (520, -260), (140, 140)), "sprint"),
+        hold(button("Action Button", [], (520, -100), (140, 140)), "action"),
         obj("SensitivitySlider", [rect((440, 250), (300, 24)),
                                   {"type": "Slider", "minValue": 0.5, "maxValue": 6, "value": 3}]),
         button("Info Button", [call("invertInfoTextDisplay", "UI/Canvas/InfoPanel"),
@@ -407,8 +414,11 @@ def ui():
                          "from": [0, 0, 0], "to": [1, 0, 0], "duration": 0.4}],
             [obj("Message", [rect(size=(880, 50)), text("", 28)])]),
         obj("NoInternet", [rect((0, -300), (600, 50)), text("No internet connection", 26)], active=False),
-        obj("GasPedal", [rect((540, -240), (120, 180)), {"type": "Image", "color": [0.3, 0.3, 0.3, 1]}]),
-        obj("BrakePedal", [rect((380, -260), (120, 140)), {"type": "Image", "color": [0.3, 0.3, 0.3, 1]}]),
+        # Pedals and steering: held, they hold the car's keys.
+        hold(button("Gas Pedal", [], (540, -240), (120, 180), (0.3, 0.3, 0.3, 1)), "up"),
+        hold(button("Brake Pedal", [], (380, -260), (120, 140), (0.3, 0.3, 0.3, 1)), "down"),
+        hold(button("Steer Left", [], (-540, -250), (140, 140), (0.3, 0.3, 0.3, 1)), "left"),
+        hold(button("Steer Right", [], (-380, -250), (140, 140), (0.3, 0.3, 0.3, 1)), "right"),
     ], active=False)
     loading = obj("LoadingCanvas", [{"type": "Canvas", "sortOrder": 20}], [
         obj("Panel", [rect(size=(1280, 720)), {"type": "Image", "color": [0.98, 0.86, 0.62, 1]}], [

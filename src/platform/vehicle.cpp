@@ -47,8 +47,10 @@ void VehicleController::stop_car() {
 void VehicleController::update() {
     float dt = Time::delta_time();
     if (dt <= 0) return;
-    bool throttle = Input::key(Key::Up), brake = Input::key(Key::Down);
-    float steer = (Input::key(Key::Right) ? 1.0f : 0.0f) - (Input::key(Key::Left) ? 1.0f : 0.0f);
+    // The pedals are the driver's: while a family member walks, the car only rolls out.
+    bool driven = ThirdPersonInput::controlled() == nullptr;
+    bool throttle = driven && Input::key(Key::Up), brake = driven && Input::key(Key::Down);
+    float steer = driven ? (Input::key(Key::Right) ? 1.0f : 0.0f) - (Input::key(Key::Left) ? 1.0f : 0.0f) : 0.0f;
     float accel = std::max(0.0f, acceleration) * dt, stop = std::max(0.0f, brake_deceleration) * dt;
     float coast = std::max(0.0f, drag) * dt;
     float v = speed;
