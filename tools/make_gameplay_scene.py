@@ -455,11 +455,12 @@ def environment():
             # The kitchen table and bench: merged into one mesh when the environment wakes.
             obj("Furniture", [{"type": "MeshFilter"}, {"type": "MeshRenderer"},
                               {"type": "MeshCombinerScript", "objectMaterial": "materials/furniture_wood.yaml"}], [
-                obj("Table", mesh("box", (1.6, 0.06, 0.9)), transform={"position": [0, 0.75, 0]}),
-                *[obj(f"TableLeg_{i}", mesh("cylinder", (0.06, 0.72, 0.06)),
+                # The pieces wear the merged mesh's material, so merging changes nothing to the eye.
+                obj("Table", mesh("box", (1.6, 0.06, 0.9), WOOD), transform={"position": [0, 0.75, 0]}),
+                *[obj(f"TableLeg_{i}", mesh("cylinder", (0.06, 0.72, 0.06), WOOD),
                       transform={"position": [x, 0.36, z]})
                   for i, (x, z) in enumerate([(-0.7, -0.38), (0.7, -0.38), (-0.7, 0.38), (0.7, 0.38)])],
-                obj("Bench", mesh("box", (1.4, 0.46, 0.35)), transform={"position": [0, 0.23, 0.8]}),
+                obj("Bench", mesh("box", (1.4, 0.46, 0.35), WOOD), transform={"position": [0, 0.23, 0.8]}),
             ], transform={"position": [-10, 0, -2], "rotation": [0, 90, 0]}),
             # A lamp the scene can switch with gameMan.invertMeshRenderer.
             obj("Lamp", mesh("sphere", (0.4, 0.4, 0.4)), transform={"position": [-8, 2.5, 0]}),

@@ -186,4 +186,22 @@ TEST(FrontendScreenshot, ARewardedTestAdCoversTheGameAndIsMarked) {
     EXPECT_GT(distance(s.mean(1040, 30, 1250, 75), overlay), 30);
 }
 
+// The gameplay scene's kitchen furniture looks the same merged into one mesh by its
+// combiner as drawn piece by piece.
+TEST(FrontendScreenshot, MergedFurnitureLooksLikeThePiecesItWasMadeOf) {
+    Shot merged = shoot("merged", "load " + fixture("frontend/furniture_merged.yaml") + "\nframes 3\n");
+    Shot plain = shoot("plain", "load " + fixture("frontend/furniture_plain.yaml") + "\nframes 3\n");
+    ASSERT_FALSE(merged.px.empty());
+    ASSERT_EQ(merged.px.size(), plain.px.size());
+    size_t differing = 0, wood = 0;
+    for (size_t i = 0; i + 2 < merged.px.size(); i += 3) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(merged.px[i + c]) - int(plain.px[i + c])));
+        differing += d > 8;
+        wood += merged.px[i] > merged.px[i + 2] + 40;  // the brown of the wood, not the grey floor
+    }
+    EXPECT_GT(wood, 20000u) << "the furniture is in view";
+    EXPECT_LT(differing, 50u) << "merging changed what the player sees";
+}
+
 }  // namespace
