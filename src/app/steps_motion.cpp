@@ -72,26 +72,26 @@ const bool registered = [] {
                         }});
     Scenario::add_step("input key",
                        {[](const Words& w) {
-                            Key k;
+                            Key k = Key::Action;
                             if (w.size() != 2 || !key_of(w[0], k) || (w[1] != "down" && w[1] != "up"))
                                 return std::string("expected \"input key ") + kKeyWords + " down|up\"";
                             return std::string();
                         },
                         [](Scenario&, const Words& w) {
-                            Key k;
+                            Key k = Key::Action;
                             key_of(w[0], k);
                             Input::set_key(k, w[1] == "down");
                             return std::string();
                         }});
     Scenario::add_step("input tap",
                        {[](const Words& w) {
-                            Key k;
+                            Key k = Key::Action;
                             if (w.size() != 1 || !key_of(w[0], k))
                                 return std::string("expected \"input tap ") + kKeyWords + "\"";
                             return std::string();
                         },
                         [](Scenario&, const Words& w) {
-                            Key k;
+                            Key k = Key::Action;
                             key_of(w[0], k);
                             Input::tap(k);
                             return std::string();

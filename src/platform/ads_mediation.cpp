@@ -421,8 +421,9 @@ void mediation_reset() {
     auto events = std::move(m.events);
     auto info = std::move(m.info);
     uint64_t epoch = m.epoch + 1;
-    m = Mediation{};
-    m.epoch = epoch;
+    Mediation fresh;
+    fresh.epoch = epoch;
+    m = std::move(fresh);
     events.reset();
     info.reset();
 }
