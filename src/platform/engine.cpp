@@ -46,6 +46,18 @@ struct RoutineSlot {
     bool cancelled = false;
 };
 
+// A free slot if there is one, else a new one at the end.
+template <class V>
+uint32_t take_slot(V& slots, std::vector<uint32_t>& free) {
+    if (free.empty()) {
+        slots.push_back({});
+        return static_cast<uint32_t>(slots.size() - 1);
+    }
+    uint32_t index = free.back();
+    free.pop_back();
+    return index;
+}
+
 template <class Q, class E>
 void heap_push(Q& q, E e) {
     q.push_back(e);
@@ -106,14 +118,7 @@ World::~World() {
 // ---- objects ------------------------------------------------------------------------------
 
 GameObject* World::create_object(std::string name, int scene, GameObject* parent) {
-    uint32_t index;
-    if (!impl_->free_objects.empty()) {
-        index = impl_->free_objects.back();
-        impl_->free_objects.pop_back();
-    } else {
-        index = static_cast<uint32_t>(impl_->objects.size());
-        impl_->objects.push_back({});
-    }
+    uint32_t index = take_slot(impl_->objects, impl_->free_objects);
     auto& slot = impl_->objects[index];
     slot.owned = std::make_unique<GameObject>();
     slot.ptr = slot.owned.get();
@@ -196,14 +201,7 @@ Component* World::find_component(const TypeInfo& type) const {
 
 Component* World::add_component(GameObject& obj, const TypeInfo& type) {
     std::unique_ptr<Component> c = type.create();
-    uint32_t index;
-    if (!impl_->free_components.empty()) {
-        index = impl_->free_components.back();
-        impl_->free_components.pop_back();
-    } else {
-        index = static_cast<uint32_t>(impl_->components.size());
-        impl_->components.push_back({});
-    }
+    uint32_t index = take_slot(impl_->components, impl_->free_components);
     auto& slot = impl_->components[index];
     slot.ptr = c.get();
     c->id_ = ComponentId{{index, slot.gen}};
@@ -332,14 +330,7 @@ void World::destroy_scene_objects(int scene) {
 void World::start_routine(Component& owner, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return;
-    uint32_t index;
-    if (!impl_->free_routines.empty()) {
-        index = impl_->free_routines.back();
-        impl_->free_routines.pop_back();
-    } else {
-        index = static_cast<uint32_t>(impl_->routines.size());
-        impl_->routines.push_back({});
-    }
+    uint32_t index = take_slot(impl_->routines, impl_->free_routines);
     RoutineSlot& slot = impl_->routines[index];
     slot.h = h;
     slot.owner = owner.id_;
