@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "platform/scenes.h"
 
 namespace fd {
 
@@ -29,7 +30,7 @@ public:
 
     float dt() const { return dt_; }
     const Folders& folders() const { return folders_; }
-    static std::vector<struct BuildEntry> build_table();
+    static std::vector<BuildEntry> build_table();
 
 private:
     float dt_ = 1.0f / 60.0f;

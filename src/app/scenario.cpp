@@ -71,6 +71,16 @@ std::vector<std::string> lines_since(size_t mark) {
     return out;
 }
 
+// The component of type T on TARGET; nullptr, with the failure in `err`, otherwise.
+template <class T>
+T* component_at(Scenario& s, const std::string& target, const char* what, std::string& err) {
+    GameObject* o = s.target(target, err);
+    if (!o) return nullptr;
+    T* c = o->get_component<T>();
+    if (!c) err = o->path() + " has no " + what;
+    return c;
+}
+
 // A step of one number, 0 or more: "frames N", "seconds S", "timescale X".
 Scenario::StepKind number_step(const char* form, bool whole, std::function<void(Scenario&, double)> act) {
     auto read = [whole](const std::vector<std::string>& w, double& out) {
@@ -197,10 +207,9 @@ void add_builtin_steps() {
     k["press"] = {[](auto& w) { return need(w, 1, "press TARGET"); },
                   [](Scenario& s, auto& w) {
                       std::string err;
-                      GameObject* o = s.target(w[0], err);
-                      if (!o) return err;
-                      auto* b = o->get_component<Button>();
-                      if (!b) return o->path() + " has no Button to press";
+                      auto* b = component_at<Button>(s, w[0], "Button to press", err);
+                      if (!b) return err;
+                      GameObject* o = &b->game_object();
                       if (!o->active_in_hierarchy()) return "cannot press " + o->path() + ": it is not active";
                       if (!b->interactable) return "cannot press " + o->path() + ": the button is not interactable";
                       b->click();
@@ -343,12 +352,11 @@ void add_builtin_steps() {
     k["expect text"] = {[](auto& w) { return need(w, 2, "expect text TARGET \"TEXT\""); },
                         [](Scenario& s, auto& w) {
                             std::string err;
-                            GameObject* o = s.target(w[0], err);
-                            if (!o) return err;
-                            auto* t = o->get_component<Text>();
-                            if (!t) return o->path() + " has no Text";
+                            auto* t = component_at<Text>(s, w[0], "Text", err);
+                            if (!t) return err;
                             if (t->text == w[1]) return std::string();
-                            return "expected text " + dq(w[1]) + " on " + o->path() + ", found " + dq(t->text);
+                            return "expected text " + dq(w[1]) + " on " + t->game_object().path() + ", found " +
+                                   dq(t->text);
                         }};
     k["expect field"] = {[](auto& w) {
                              if (w.size() != 2) return std::string("expected \"expect field Type.field VALUE\"");

@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <yaml-cpp/yaml.h>
 
 #include <atomic>
 #include <random>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "platform/log.h"
+#include "platform/yaml_read.h"
 
 namespace fd {
 
@@ -89,17 +89,14 @@ Settings& Settings::global() {
 }
 
 bool Settings::load(const std::string& file, std::vector<std::string>& errors) {
-    YAML::Node root;
-    try {
-        root = YAML::LoadFile(file);
-    } catch (const YAML::Exception& e) {
-        errors.push_back(file + ":" + std::to_string(e.mark.line + 1) + ":" +
-                         std::to_string(e.mark.column + 1) + ": " + e.msg);
+    std::string syntax;
+    auto doc = read_yaml_file(file, syntax);
+    if (!doc) {
+        errors.push_back(syntax);
         return false;
     }
-    auto where = [&](const YAML::Node& n) {
-        return file + ":" + std::to_string(n.Mark().line + 1) + ":" + std::to_string(n.Mark().column + 1) + ": ";
-    };
+    const YAML::Node& root = *doc;
+    auto where = [&](const YAML::Node& n) { return yaml_where(file, n); };
     if (!root.IsMap()) {
         errors.push_back(file + ": expected a mapping of sections (links, network, ...)");
         return false;

@@ -16,13 +16,8 @@ class LevelTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        Assets::set_root(FD_DEFAULT_ASSET_DIR);
-        Assets::clear_cache();  // sky exposure changed by another test stays with the cached material
+        use_game_scenes();  // a fresh asset root also drops materials another test changed
         RenderSettings::reset();
-        world().scenes().set_build_table({{"startup", "scenes/startup.yaml"},
-                                          {"mainMenu", "scenes/mainMenu.yaml"},
-                                          {"gameplay", "scenes/gameplay.yaml"},
-                                          {"result", "scenes/result.yaml"}});
     }
 
     // Loads the gameplay scene for the stored level and runs its first frame.

@@ -20,11 +20,7 @@ class ResultScreenTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        Assets::set_root(FD_DEFAULT_ASSET_DIR);
-        world().scenes().set_build_table({{"startup", "scenes/startup.yaml"},
-                                          {"mainMenu", "scenes/mainMenu.yaml"},
-                                          {"gameplay", "scenes/gameplay.yaml"},
-                                          {"result", "scenes/result.yaml"}});
+        use_game_scenes();
         // The facade normally comes from the start-up scene; here it only has to be there.
         GameObject* ads = world().create_object("Advertising", Scenes::kPersistent);
         AdsManager_Quillfen::instance = ads->add_component<AdsManager_Quillfen>();

@@ -19,11 +19,7 @@ class SceneFlowTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        Assets::set_root(FD_DEFAULT_ASSET_DIR);
-        world().scenes().set_build_table({{"startup", "scenes/startup.yaml"},
-                                          {"mainMenu", "scenes/mainMenu.yaml"},
-                                          {"gameplay", "scenes/gameplay.yaml"},
-                                          {"result", "scenes/result.yaml"}});
+        use_game_scenes();
     }
     void TearDown() override {
         Input::reset();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/game.h"
+#include "platform/assets.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -28,6 +30,12 @@ protected:
     void TearDown() override {
         world().reset();
         Log::set_terminal(true);
+    }
+
+    // The shipped assets and the game's own build table, for tests that load real scenes.
+    void use_game_scenes() {
+        Assets::set_root(FD_DEFAULT_ASSET_DIR);
+        world().scenes().set_build_table(Game::build_table());
     }
 
     // Loads a scene from YAML text at once; fails the test with the loader's errors.
