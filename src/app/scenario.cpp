@@ -106,13 +106,18 @@ Scenario::StepKind number_step(const char* form, bool whole, std::function<void(
             }};
 }
 
+// The check of a "KEY INT" step.
+std::function<std::string(const std::vector<std::string>&)> key_and_int(const char* form) {
+    return [form](const std::vector<std::string>& w) {
+        int32_t v;
+        if (w.size() == 2 && word_to_int(w[1], v)) return std::string();
+        return std::string("expected \"") + form + "\"";
+    };
+}
+
 void add_builtin_steps() {
     auto& k = kinds();
-    k["prefs set"] = {[](auto& w) {
-                          int32_t v;
-                          if (w.size() != 2 || !word_to_int(w[1], v)) return std::string("expected \"prefs set KEY INT\"");
-                          return std::string();
-                      },
+    k["prefs set"] = {key_and_int("prefs set KEY INT"),
                       [](Scenario&, auto& w) {
                           int32_t v;
                           word_to_int(w[1], v);
@@ -281,11 +286,7 @@ void add_builtin_steps() {
     k["log mark"] = {[](auto& w) { return need(w, 0, "log mark"); }, [](Scenario&, auto&) { return std::string(); }};
 
     // ---- expectations ------------------------------------------------------------------
-    k["expect pref"] = {[](auto& w) {
-                            int32_t v;
-                            if (w.size() != 2 || !word_to_int(w[1], v)) return std::string("expected \"expect pref KEY INT\"");
-                            return std::string();
-                        },
+    k["expect pref"] = {key_and_int("expect pref KEY INT"),
                         [](Scenario&, auto& w) {
                             int32_t v;
                             word_to_int(w[1], v);
