@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene_file.h"
-#include "platform/scenes.h"
-#include "platform/ui.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_file.h"
+#include "engine/core/scenes.h"
+#include "engine/ui/ui.h"
 
 namespace {
 

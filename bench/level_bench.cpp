@@ -13,12 +13,12 @@
 
 #include "level/gameMan.h"
 #include "level/levelTimer.h"
-#include "platform/assets.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/render_settings.h"
-#include "platform/scenes.h"
-#include "platform/services.h"
+#include "engine/core/assets.h"
+#include "engine/core/log.h"
+#include "engine/services/prefs.h"
+#include "engine/render/render_settings.h"
+#include "engine/core/scenes.h"
+#include "engine/services/services.h"
 
 // ---- allocation counter for this binary -----------------------------------------------------
 // Counts only while `g_counting` is set, so the other benchmarks pay one branch.

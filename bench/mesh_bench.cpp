@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/mesh.h"
+#include "engine/core/log.h"
+#include "engine/render/mesh.h"
 
 namespace {
 

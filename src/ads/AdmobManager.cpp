@@ -5,8 +5,8 @@
 #include "ads/AdsManager_Quillfen.h"
 #include "ads/ISAdsManager.h"
 #include "ads/ads_common.h"
-#include "platform/log.h"
-#include "platform/services.h"
+#include "engine/core/log.h"
+#include "engine/services/services.h"
 
 using namespace fd;
 

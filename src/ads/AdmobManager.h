@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ads_consent.h"
-#include "platform/ads_direct.h"
-#include "platform/engine.h"
+#include "engine/sdk/ads_consent.h"
+#include "engine/sdk/ads_direct.h"
+#include "engine/core/engine.h"
 
 class AdmobManager : public fd::Component {
 public:

@@ -6,8 +6,8 @@
 #include "ads/ISAdsManager.h"
 #include "ads/WatchRewardedVideoAd.h"
 #include "ads/ads_common.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "engine/core/log.h"
+#include "engine/services/prefs.h"
 
 using namespace fd;
 

@@ -3,7 +3,7 @@
 
 #include "ads/ISAdsManager.h"
 #include "ads/ads_common.h"
-#include "platform/prefs.h"
+#include "engine/services/prefs.h"
 
 using namespace fd;
 

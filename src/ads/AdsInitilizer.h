@@ -1,7 +1,7 @@
 // Starts the mediation network a fixed real-time delay after start-up and clears "ShowingAD".
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 class AdsInitilizer : public fd::Component {
 public:

@@ -4,8 +4,8 @@
 #include "ads/AdmobManager.h"
 #include "ads/ISAdsManager.h"
 #include "ads/ads_common.h"
-#include "platform/log.h"
-#include "platform/services.h"
+#include "engine/core/log.h"
+#include "engine/services/services.h"
 
 using namespace fd;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 class AdsManager_Quillfen : public fd::Component {
 public:

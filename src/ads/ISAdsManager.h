@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads_mediation.h"
-#include "platform/engine.h"
+#include "engine/sdk/ads_mediation.h"
+#include "engine/core/engine.h"
 
 class ISAdsManager : public fd::Component {
 public:

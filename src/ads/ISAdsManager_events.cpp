@@ -8,9 +8,9 @@
 #include "ads/ISAdsManager.h"
 #include "ads/WatchRewardedVideoAd.h"
 #include "ads/ads_common.h"
-#include "platform/analytics_sdk.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "engine/sdk/analytics_sdk.h"
+#include "engine/core/log.h"
+#include "engine/services/prefs.h"
 
 using namespace fd;
 

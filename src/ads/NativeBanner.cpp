@@ -5,7 +5,7 @@
 #include "ads/AdmobManager.h"
 #include "ads/AdsManager_Quillfen.h"
 #include "ads/ads_common.h"
-#include "platform/log.h"
+#include "engine/core/log.h"
 
 using namespace fd;
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/ads_direct.h"
-#include "platform/engine.h"
+#include "engine/sdk/ads_direct.h"
+#include "engine/core/engine.h"
 
 class NativeBanner : public fd::Component {
 public:

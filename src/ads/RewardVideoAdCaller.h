@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 class RewardVideoAdCaller : public fd::Component {
 public:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 class WatchRewardedVideoAd : public fd::Component {
 public:

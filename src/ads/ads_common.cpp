@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "platform/log.h"
+#include "engine/core/log.h"
 
 namespace ads {
 

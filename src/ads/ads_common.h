@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/world.h"
+#include "engine/core/world.h"
 
 namespace ads {
 

@@ -9,8 +9,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/analytics_sdk.h"
-#include "platform/log.h"
+#include "engine/sdk/analytics_sdk.h"
+#include "engine/core/log.h"
 
 namespace {
 

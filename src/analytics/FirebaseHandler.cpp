@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "analytics/Logging.h"
-#include "platform/log.h"
+#include "engine/core/log.h"
 
 void FirebaseHandler::start() { initializeFBDelay(); }
 

@@ -2,8 +2,8 @@
 // dependencies and switches collection on when they are all available.
 #pragma once
 
-#include "platform/analytics_sdk.h"
-#include "platform/engine.h"
+#include "engine/sdk/analytics_sdk.h"
+#include "engine/core/engine.h"
 
 class FirebaseHandler : public fd::Component {
 public:

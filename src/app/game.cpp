@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/scenario.h"
-#include "platform/analytics_sdk.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/scenes.h"
-#include "platform/services.h"
+#include "app/scenario/scenario.h"
+#include "engine/sdk/analytics_sdk.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/services/prefs.h"
+#include "engine/core/scenes.h"
+#include "engine/services/services.h"
 
 namespace fd {
 

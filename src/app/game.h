@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/scenes.h"
+#include "engine/core/scenes.h"
 
 namespace fd {
 

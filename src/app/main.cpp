@@ -6,7 +6,7 @@
 #include "app/frontend/frontend.h"
 #include "app/game.h"
 #include "app/options.h"
-#include "platform/services.h"
+#include "engine/services/services.h"
 
 int main(int argc, char** argv) {
     // Line by line, so ordinary and error lines keep their order in a pipe or a file.

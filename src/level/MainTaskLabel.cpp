@@ -2,7 +2,7 @@
 #include "level/MainTaskLabel.h"
 
 #include "level/gameMan.h"
-#include "platform/ui.h"
+#include "engine/ui/ui.h"
 
 using namespace fd;
 

@@ -1,7 +1,7 @@
 // Puts the current level's main task on its Text when its panel opens.
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 // The level director shows the main task panel but never fills it; this reads the
 // catalogue of the live director, so one panel serves all sixteen levels.

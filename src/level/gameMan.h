@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/character.h"
-#include "platform/cutscene.h"
-#include "platform/engine.h"
-#include "platform/material.h"
-#include "platform/ui.h"
+#include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/actors/character.h"
+#include "engine/animation/cutscene.h"
+#include "engine/core/engine.h"
+#include "engine/render/material.h"
+#include "engine/ui/ui.h"
 
 // One class split over files by concern: gameMan_catalogue.cpp (level catalogue),
 // gameMan_startup.cpp (start-up, play set-up, faders, per-frame work, small ops),

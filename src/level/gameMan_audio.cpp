@@ -1,9 +1,9 @@
 // In-level audio: clips on request, the persisted sound setting, the global mute, the
 // music switches and the three-part conversation.
 #include "level/gameMan.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
+#include "engine/core/log.h"
+#include "engine/services/prefs.h"
+#include "engine/services/services.h"
 
 using namespace fd;
 

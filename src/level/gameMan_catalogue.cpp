@@ -2,9 +2,9 @@
 #include <string>
 
 #include "level/gameMan.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/render_settings.h"
+#include "engine/core/log.h"
+#include "engine/services/prefs.h"
+#include "engine/render/render_settings.h"
 
 using namespace fd;
 

@@ -6,10 +6,10 @@
 #include "analytics/CustomAnalytics.h"
 #include "level/gameMan.h"
 #include "level/levelTimer.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/scenes.h"
-#include "platform/services.h"
+#include "engine/core/log.h"
+#include "engine/services/prefs.h"
+#include "engine/core/scenes.h"
+#include "engine/services/services.h"
 #include "progress/loading.h"
 
 using namespace fd;

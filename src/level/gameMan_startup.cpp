@@ -5,12 +5,12 @@
 #include "analytics/CustomAnalytics.h"
 #include "level/gameMan.h"
 #include "level/levelTimer.h"
-#include "platform/log.h"
-#include "platform/navhud.h"
-#include "platform/prefs.h"
-#include "platform/registry.h"
-#include "platform/render_settings.h"
-#include "platform/services.h"
+#include "engine/core/log.h"
+#include "engine/ui/navhud.h"
+#include "engine/services/prefs.h"
+#include "engine/core/registry.h"
+#include "engine/render/render_settings.h"
+#include "engine/services/services.h"
 
 using namespace fd;
 

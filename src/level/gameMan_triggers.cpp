@@ -3,9 +3,9 @@
 #include <string>
 
 #include "level/gameMan.h"
-#include "platform/log.h"
-#include "platform/navhud.h"
-#include "platform/tween.h"
+#include "engine/core/log.h"
+#include "engine/ui/navhud.h"
+#include "engine/animation/tween.h"
 
 using namespace fd;
 

@@ -1,10 +1,10 @@
 // Scripted world actions: doors, turning objects, walking and driving, delayed show and
 // hide, in-level cut-scenes and clips, pedal tilt, mesh toggle.
 #include "level/gameMan.h"
-#include "platform/log.h"
-#include "platform/mesh.h"
-#include "platform/tween.h"
-#include "platform/vehicle.h"
+#include "engine/core/log.h"
+#include "engine/render/mesh.h"
+#include "engine/animation/tween.h"
+#include "engine/actors/vehicle.h"
 
 using namespace fd;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "level/gameMan.h"
-#include "platform/log.h"
+#include "engine/core/log.h"
 
 using namespace fd;
 

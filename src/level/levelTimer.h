@@ -1,8 +1,8 @@
 // The level countdown: counts game time down, shows it twice, fails the level at zero.
 #pragma once
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 
 class levelTimer : public fd::Component {
 public:

@@ -1,8 +1,8 @@
 // A car waypoint: when the car reaches it, the next waypoint appears and this one goes.
 #pragma once
 
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
 
 class onTriggerEnter_INVOKERS : public fd::Component {
 public:

@@ -1,7 +1,7 @@
 // Appearance events: scene events raised when the component is switched on and off.
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 class timelineEnvokers : public fd::Component {
 public:

@@ -3,10 +3,10 @@
 
 #include "ads/AdsManager_Quillfen.h"
 #include "analytics/CustomAnalytics.h"
-#include "platform/log.h"
-#include "platform/particles.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
+#include "engine/core/log.h"
+#include "engine/render/particles.h"
+#include "engine/services/prefs.h"
+#include "engine/services/services.h"
 #include "progress/loading.h"
 
 using namespace fd;

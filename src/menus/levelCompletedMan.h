@@ -1,9 +1,9 @@
 // The level result screen: pass or fail, rating prompt, unlock steps and the ways on.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 
 class levelCompletedMan : public fd::Component {
 public:

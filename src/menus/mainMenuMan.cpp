@@ -3,12 +3,12 @@
 
 #include "ads/AdsManager_Quillfen.h"
 #include "analytics/CustomAnalytics.h"
-#include "platform/animator.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "engine/animation/animator.h"
+#include "engine/core/log.h"
+#include "engine/services/prefs.h"
+#include "engine/services/services.h"
+#include "engine/animation/tween.h"
+#include "engine/ui/ui.h"
 
 using namespace fd;
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
 
 class mainMenuMan : public fd::Component {
 public:

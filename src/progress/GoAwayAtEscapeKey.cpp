@@ -1,7 +1,7 @@
 // The back key closes the panel that carries this component.
 #include "progress/GoAwayAtEscapeKey.h"
 
-#include "platform/input.h"
+#include "engine/core/input.h"
 
 using namespace fd;
 

@@ -1,7 +1,7 @@
 // Hides its own object when the back key is released.
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 class GoAwayAtEscapeKey : public fd::Component {
 public:

@@ -1,9 +1,9 @@
 // Shows the privacy-policy panel once per installation and records the acceptance.
 #include "progress/PolicyManager.h"
 
-#include "platform/prefs.h"
-#include "platform/scenes.h"
-#include "platform/services.h"
+#include "engine/services/prefs.h"
+#include "engine/core/scenes.h"
+#include "engine/services/services.h"
 
 using namespace fd;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 class PolicyManager : public fd::Component {
 public:

@@ -1,7 +1,7 @@
 // Direct load of build index 1.
 #include "progress/SceneLoad.h"
 
-#include "platform/scenes.h"
+#include "engine/core/scenes.h"
 
 using namespace fd;
 

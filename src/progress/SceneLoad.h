@@ -1,7 +1,7 @@
 // Loads the main menu directly from a control.
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 class SceneLoad : public fd::Component {
 public:

@@ -1,7 +1,7 @@
 // Fills the splash bar in small steps, then loads the main menu by name.
 #include "progress/SplashScript.h"
 
-#include "platform/scenes.h"
+#include "engine/core/scenes.h"
 
 using namespace fd;
 

@@ -1,8 +1,8 @@
 // The splash progress bar that leads to the main menu.
 #pragma once
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 
 class SplashScript : public fd::Component {
 public:

@@ -1,7 +1,7 @@
 // The one persistent music object: the first survives every scene, later copies go.
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 class gameMusicScript : public fd::Component {
 public:

@@ -1,7 +1,7 @@
 // Hides its own object a few seconds after its scene starts.
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 class load : public fd::Component {
 public:

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "platform/engine.h"
-#include "platform/scenes.h"
-#include "platform/ui.h"
+#include "engine/core/engine.h"
+#include "engine/core/scenes.h"
+#include "engine/ui/ui.h"
 
 class loading : public fd::Component {
 public:

@@ -1,7 +1,7 @@
 // A marker component without behaviour that scene objects may carry.
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 class DebugingData : public fd::Component {
 public:

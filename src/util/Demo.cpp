@@ -1,7 +1,7 @@
 // The no-internet panel.
 #include "util/Demo.h"
 
-#include "platform/log.h"
+#include "engine/core/log.h"
 
 void Demo::start() {
     instance = this;

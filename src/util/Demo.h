@@ -1,7 +1,7 @@
 // Demo: shows the no-internet panel while the connectivity check says there is no connection.
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 #include "util/InternetChecker.h"
 
 class Demo : public fd::Component {

@@ -1,7 +1,7 @@
 // The log switch at scene start.
 #include "util/DisableLogs.h"
 
-#include "platform/log.h"
+#include "engine/core/log.h"
 
 void DisableLogs::start() { fd::Log::set_enabled(ShowLogs); }
 

@@ -1,7 +1,7 @@
 // DisableLogs: switches the game's log output on or off when its scene starts.
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 class DisableLogs : public fd::Component {
 public:

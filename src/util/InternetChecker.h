@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/services.h"
+#include "engine/core/engine.h"
+#include "engine/services/services.h"
 
 // A listener of check results (true: the internet is available): a component's member
 // function, held by handle so a destroyed listener is skipped, or a plain function.

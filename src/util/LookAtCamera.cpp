@@ -1,7 +1,7 @@
 // Facing the camera.
 #include "util/LookAtCamera.h"
 
-#include "platform/log.h"
+#include "engine/core/log.h"
 
 void LookAtCamera::start() {
     if (!lookAtCamera) lookAtCamera = fd::Camera::main();

@@ -1,8 +1,8 @@
 // LookAtCamera: turns its object to face a camera, once at scene start or every frame (labels, markers).
 #pragma once
 
-#include "platform/camera.h"
-#include "platform/engine.h"
+#include "engine/render/camera.h"
+#include "engine/core/engine.h"
 
 class LookAtCamera : public fd::Component {
 public:

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/mesh.h"
+#include "engine/core/log.h"
+#include "engine/render/mesh.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // MeshCombinerScript: merges the meshes of its object and active descendants into one mesh when it is created.
 #pragma once
 
-#include "platform/engine.h"
-#include "platform/material.h"
+#include "engine/core/engine.h"
+#include "engine/render/material.h"
 
 class MeshCombinerScript : public fd::Component {
 public:

@@ -9,11 +9,11 @@
 #include "ads/ISAdsManager.h"
 #include "ads/RewardVideoAdCaller.h"
 #include "ads/WatchRewardedVideoAd.h"
-#include "platform/ads_consent.h"
-#include "platform/ads_direct.h"
-#include "platform/ads_mediation.h"
-#include "platform/ads_sandbox.h"
-#include "platform/analytics_sdk.h"
+#include "engine/sdk/ads_consent.h"
+#include "engine/sdk/ads_direct.h"
+#include "engine/sdk/ads_mediation.h"
+#include "engine/sdk/ads_sandbox.h"
+#include "engine/sdk/analytics_sdk.h"
 #include "support/fixture.h"
 
 namespace fd::test {

@@ -8,7 +8,7 @@
 
 #include "ads/AdsInitilizer.h"
 #include "ads_fixture.h"
-#include "platform/prefs.h"
+#include "engine/services/prefs.h"
 
 namespace fd::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "ads_fixture.h"
-#include "platform/prefs.h"
+#include "engine/services/prefs.h"
 
 namespace fd::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/registry.h"
+#include "engine/core/registry.h"
 
 namespace fd::test {
 namespace {

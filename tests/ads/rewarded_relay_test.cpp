@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "ads_fixture.h"
-#include "platform/prefs.h"
+#include "engine/services/prefs.h"
 
 namespace fd::test {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "analytics/CustomAnalytics.h"
 #include "app/game.h"
-#include "app/scenario.h"
-#include "platform/analytics_sdk.h"
+#include "app/scenario/scenario.h"
+#include "engine/sdk/analytics_sdk.h"
 #include "support/fixture.h"
 
 namespace fd::test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analytics/CustomAnalytics.h"
-#include "platform/analytics_sdk.h"
+#include "engine/sdk/analytics_sdk.h"
 #include "support/fixture.h"
 
 namespace fd::test {

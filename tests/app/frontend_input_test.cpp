@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frontend/input_map.h"
-#include "platform/character.h"
+#include "engine/actors/character.h"
 #include "support/fixture.h"
 
 namespace fd::frontend {

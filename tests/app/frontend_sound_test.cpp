@@ -6,8 +6,8 @@
 
 #include "app/frontend/scene_view.h"
 #include "app/frontend/sound.h"
-#include "platform/audio.h"
-#include "platform/services.h"
+#include "engine/audio/audio.h"
+#include "engine/services/services.h"
 #include "support/fixture.h"
 
 namespace fd::frontend {

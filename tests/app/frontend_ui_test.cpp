@@ -7,12 +7,12 @@
 #include "app/frontend/scene_view.h"
 #include "app/frontend/ui_layout.h"
 #include "app/frontend/ui_view.h"
-#include "platform/animator.h"
-#include "platform/canvas_group.h"
-#include "platform/character.h"
-#include "platform/mesh.h"
-#include "platform/material.h"
-#include "platform/ui.h"
+#include "engine/animation/animator.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/actors/character.h"
+#include "engine/render/mesh.h"
+#include "engine/render/material.h"
+#include "engine/ui/ui.h"
 #include "support/fixture.h"
 
 namespace fd::frontend {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "level_fixture.h"
-#include "platform/character.h"
-#include "platform/cutscene.h"
-#include "platform/material.h"
+#include "engine/actors/character.h"
+#include "engine/animation/cutscene.h"
+#include "engine/render/material.h"
 
 namespace fd::test {
 namespace {

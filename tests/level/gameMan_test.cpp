@@ -7,12 +7,12 @@
 #include <string>
 
 #include "level_fixture.h"
-#include "platform/audio.h"
-#include "platform/character.h"
-#include "platform/mesh.h"
-#include "platform/navhud.h"
-#include "platform/services.h"
-#include "platform/tween.h"
+#include "engine/audio/audio.h"
+#include "engine/actors/character.h"
+#include "engine/render/mesh.h"
+#include "engine/ui/navhud.h"
+#include "engine/services/services.h"
+#include "engine/animation/tween.h"
 
 namespace fd::test {
 namespace {

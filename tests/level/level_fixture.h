@@ -6,8 +6,8 @@
 
 #include "level/gameMan.h"
 #include "level/levelTimer.h"
-#include "platform/assets.h"
-#include "platform/render_settings.h"
+#include "engine/core/assets.h"
+#include "engine/render/render_settings.h"
 #include "support/fixture.h"
 
 namespace fd::test {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "level_fixture.h"
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/tween.h"
+#include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/animation/tween.h"
 
 namespace fd::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "ads/AdsManager_Quillfen.h"
 #include "level_fixture.h"
-#include "platform/services.h"
+#include "engine/services/services.h"
 
 namespace fd::test {
 namespace {

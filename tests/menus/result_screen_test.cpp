@@ -7,10 +7,10 @@
 
 #include "ads/AdsManager_Quillfen.h"
 #include "menus/levelCompletedMan.h"
-#include "platform/analytics_sdk.h"
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/particles.h"
+#include "engine/sdk/analytics_sdk.h"
+#include "engine/core/assets.h"
+#include "engine/audio/audio.h"
+#include "engine/render/particles.h"
 #include "support/fixture.h"
 
 namespace fd::test {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/input.h"
-#include "platform/ui.h"
+#include "engine/core/assets.h"
+#include "engine/core/input.h"
+#include "engine/ui/ui.h"
 #include "progress/SceneLoad.h"
 #include "progress/SplashScript.h"
 #include "progress/loading.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/game.h"
-#include "platform/assets.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/scenes.h"
-#include "platform/services.h"
+#include "engine/core/assets.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/services/prefs.h"
+#include "engine/core/scenes.h"
+#include "engine/services/services.h"
 
 namespace fd::test {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
 
 namespace fd::test {
 

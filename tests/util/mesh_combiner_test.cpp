@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/mesh.h"
+#include "engine/render/mesh.h"
 #include "support/fixture.h"
 
 namespace fd::test {

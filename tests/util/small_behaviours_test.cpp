@@ -1,7 +1,7 @@
 // Facing the camera, the connectivity check and its listeners, the no-internet panel, and the log switch.
 #include <gtest/gtest.h>
 
-#include "platform/camera.h"
+#include "engine/render/camera.h"
 #include "support/fixture.h"
 #include "util/Demo.h"
 #include "util/InternetChecker.h"

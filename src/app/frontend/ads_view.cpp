@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/ads_consent.h"
-#include "platform/engine.h"
+#include "engine/sdk/ads_consent.h"
+#include "engine/core/engine.h"
 
 namespace fd::frontend {
 

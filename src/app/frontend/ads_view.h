@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/frontend/ui_layout.h"
-#include "platform/ads_sandbox.h"
+#include "engine/sdk/ads_sandbox.h"
 
 struct ImDrawList;
 

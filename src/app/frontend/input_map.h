@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/input.h"
+#include "engine/core/input.h"
 
 namespace fd::frontend {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/material.h"
-#include "platform/mesh.h"
-#include "platform/render_settings.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_settings.h"
 
 namespace fd::frontend {
 

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "platform/audio.h"
-#include "platform/camera.h"
-#include "platform/car_camera.h"
-#include "platform/character.h"
-#include "platform/engine.h"
-#include "platform/mesh.h"
-#include "platform/scenes.h"
-#include "platform/vehicle.h"
+#include "engine/audio/audio.h"
+#include "engine/render/camera.h"
+#include "engine/actors/car_camera.h"
+#include "engine/actors/character.h"
+#include "engine/core/engine.h"
+#include "engine/render/mesh.h"
+#include "engine/core/scenes.h"
+#include "engine/actors/vehicle.h"
 
 namespace fd::frontend {
 

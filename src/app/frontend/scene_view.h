@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/math.h"
+#include "engine/core/math.h"
 
 namespace fd {
 class Mesh;

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
 
 namespace fd::frontend {
 

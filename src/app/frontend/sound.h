@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/world.h"
+#include "engine/core/world.h"
 
 struct Mix_Chunk;
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <typeinfo>
 
-#include "platform/animator.h"
-#include "platform/canvas_group.h"
-#include "platform/engine.h"
-#include "platform/onscreen_control.h"
-#include "platform/scenes.h"
-#include "platform/ui.h"
+#include "engine/animation/animator.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/core/engine.h"
+#include "engine/ui/onscreen_control.h"
+#include "engine/core/scenes.h"
+#include "engine/ui/ui.h"
 
 namespace fd::frontend {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/math.h"
+#include "engine/core/math.h"
 
 namespace fd {
 class GameObject;

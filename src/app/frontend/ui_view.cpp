@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/log.h"
-#include "platform/navhud.h"
-#include "platform/onscreen_control.h"
-#include "platform/ui.h"
+#include "engine/core/log.h"
+#include "engine/ui/navhud.h"
+#include "engine/ui/onscreen_control.h"
+#include "engine/ui/ui.h"
 
 namespace fd::frontend {
 

@@ -8,9 +8,9 @@
 
 #include "app/frontend/scene_view.h"
 #include "app/frontend/ui_layout.h"
-#include "platform/input.h"
-#include "platform/navhud.h"
-#include "platform/world.h"
+#include "engine/core/input.h"
+#include "engine/ui/navhud.h"
+#include "engine/core/world.h"
 
 struct ImDrawList;
 struct ImFont;

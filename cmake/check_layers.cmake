@@ -1,0 +1,38 @@
+# Fails when a file of the engine includes from a folder above its own, or from the game
+# or the app: the engine's folders are layered, lowest first, and includes point down.
+# Run by ctest: cmake -DSOURCE_DIR=<src> -P check_layers.cmake
+set(FD_LAYERS core services physics render ui audio animation actors nav sdk)
+
+file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}/engine" "${SOURCE_DIR}/engine/*.h"
+     "${SOURCE_DIR}/engine/*.cpp")
+set(violations "")
+foreach(f ${files})
+  string(REGEX MATCH "^[^/]+" own "${f}")
+  list(FIND FD_LAYERS "${own}" own_rank)
+  if(own_rank EQUAL -1)
+    if(f MATCHES "/")
+      list(APPEND violations "engine/${f}: folder '${own}' is not one of the layers (${FD_LAYERS})")
+    endif()
+    continue()
+  endif()
+  file(STRINGS "${SOURCE_DIR}/engine/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
+    if(inc MATCHES "^engine/([^/]+)/")
+      set(dep "${CMAKE_MATCH_1}")
+      list(FIND FD_LAYERS "${dep}" dep_rank)
+      if(dep_rank GREATER own_rank)
+        list(APPEND violations "engine/${f}: includes ${inc}, a layer above '${own}'")
+      endif()
+    elseif(inc MATCHES "^[a-z_]+/")
+      list(APPEND violations "engine/${f}: includes ${inc}, outside the engine")
+    endif()
+  endforeach()
+endforeach()
+
+if(violations)
+  list(JOIN violations "\n" text)
+  message(FATAL_ERROR "Engine layering broken (order, lowest first: ${FD_LAYERS}):\n${text}")
+endif()
+list(LENGTH files n)
+message(STATUS "Engine layering holds for ${n} files")

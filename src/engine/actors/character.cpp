@@ -1,0 +1,347 @@
+// Third-person character controller: camera states, the controlled member, walking,
+// the action trigger and the scene controller.
+#include "engine/actors/character.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/scenes.h"
+
+namespace fd {
+namespace {
+
+std::vector<Ref<ThirdPersonInput>>& live_inputs() {
+    static std::vector<Ref<ThirdPersonInput>> v;
+    return v;
+}
+
+// Shortest signed difference b - a, in (-180, 180].
+float angle_delta(float a, float b) {
+    float d = std::fmod(b - a, 360.0f);
+    if (d > 180) d -= 360;
+    if (d <= -180) d += 360;
+    return d;
+}
+
+float yaw_of(const Transform& t) {
+    Vec3 f = t.forward();
+    return std::atan2(f.x, f.z) * kRadToDeg;
+}
+
+Bounds moved(const Bounds& b, Vec3 d) { return {b.min + d, b.max + d}; }
+
+bool has_rigidbody(const GameObject& obj) {
+    for (const GameObject* o = &obj; o; o = o->parent())
+        if (o->get_component<Rigidbody>()) return true;
+    return false;
+}
+
+}  // namespace
+
+Collider* body_collider(GameObject& obj) {
+    for (const auto& c : obj.components())
+        if (auto* col = dynamic_cast<Collider*>(c.get()); col && !col->is_trigger) return col;
+    for (ObjectId id : obj.children())
+        if (GameObject* child = world().object(id))
+            if (Collider* col = body_collider(*child)) return col;
+    return nullptr;
+}
+
+Collider* ensure_body(Component& owner, Vec3 center, Vec3 size) {
+    GameObject& obj = owner.game_object();
+    if (!has_rigidbody(obj)) obj.add_component<Rigidbody>();
+    if (Collider* c = body_collider(obj)) return c;
+    auto* box = obj.add_component<BoxCollider>();
+    box->center = center;
+    box->size = size;
+    return box;
+}
+
+bool try_move(GameObject& obj, const Collider* body, Vec3 delta) {
+    Transform& t = obj.transform();
+    if (body) {
+        Bounds b = body->world_bounds();
+        if (Physics::blocked(moved(b, delta), &obj) && !Physics::blocked(b, &obj)) return false;
+    }
+    t.set_position(t.position() + delta);
+    return true;
+}
+
+void try_turn(GameObject& obj, const Collider* body, Quat rot) {
+    Transform& t = obj.transform();
+    Quat old = t.rotation();
+    bool was = body && Physics::blocked(body->world_bounds(), &obj);
+    t.set_rotation(rot);
+    if (body && !was && Physics::blocked(body->world_bounds(), &obj)) t.set_rotation(old);
+}
+
+// ---- CameraState --------------------------------------------------------------------------
+
+void CameraState::bind(Bind<CameraState>& b) {
+    b.field("name", &CameraState::name)
+        .field("height", &CameraState::height)
+        .field("distance", &CameraState::distance)
+        .field("xSensitivity", &CameraState::x_sensitivity)
+        .field("ySensitivity", &CameraState::y_sensitivity);
+}
+FD_REGISTER(CameraState);
+
+// ---- ThirdPersonCamera --------------------------------------------------------------------
+
+CameraState* ThirdPersonCamera::find_state(std::string_view name) const {
+    for (const auto& c : game_object().components())
+        if (auto* s = dynamic_cast<CameraState*>(c.get()); s && s->name == name) return s;
+    return nullptr;
+}
+
+CameraState* ThirdPersonCamera::default_of() const {
+    CameraState* first = nullptr;
+    for (const auto& c : game_object().components())
+        if ((first = dynamic_cast<CameraState*>(c.get()))) break;
+    if (!first || default_state.empty()) return first;
+    return find_state(default_state) ? find_state(default_state) : first;
+}
+
+void ThirdPersonCamera::awake() {
+    if (current_) return;
+    GameObject& obj = game_object();
+    if (!default_of()) {
+        obj.add_component<CameraState>();
+        auto* child = obj.add_component<CameraState>();
+        child->name = "child";
+        child->height = 1.1f;
+        child->distance = 2.4f;
+        child->x_sensitivity = 2.0f;
+        child->y_sensitivity = 2.0f;
+    }
+    CameraState* start = default_of();
+    if (!default_state.empty() && !find_state(default_state))
+        Log::engine(LogLevel::Error, obj.path() + " (ThirdPersonCamera): no camera state \"" + default_state +
+                                         "\"; starting in \"" + start->name + "\"");
+    current_ = start;
+    height_ = start->height;
+    distance_ = start->distance;
+}
+
+bool ThirdPersonCamera::change_state(std::string_view name, bool blend) {
+    awake();  // a camera not yet woken sets up its states first
+    CameraState* s = find_state(name);
+    if (!s) {
+        Log::engine(LogLevel::Error, game_object().path() + " (ThirdPersonCamera): no camera state \"" +
+                                         std::string(name) + "\"; the state stays \"" + current_->name + "\"");
+        return false;
+    }
+    current_ = s;
+    blending_ = blend;
+    if (!blend) {
+        height_ = s->height;
+        distance_ = s->distance;
+    }
+    return true;
+}
+
+void ThirdPersonCamera::reset_state() {
+    awake();
+    current_ = default_of();
+    blending_ = true;
+}
+
+CameraState& ThirdPersonCamera::current_state() {
+    awake();
+    CameraState* s = current_.get();
+    if (!s) throw NullReference("camera without a state");
+    return *s;
+}
+const std::string& ThirdPersonCamera::current_state_name() { return current_state().name; }
+
+void ThirdPersonCamera::look(float dx, float dy) {
+    const CameraState& s = current_state();
+    yaw = std::fmod(yaw + dx * s.x_sensitivity, 360.0f);
+    pitch = std::clamp(pitch - dy * s.y_sensitivity, min_pitch, max_pitch);
+}
+
+void ThirdPersonCamera::set_target(GameObjectRef t) {
+    target_ = t;
+    snap();
+}
+
+void ThirdPersonCamera::update() {
+    CameraState& s = current_state();
+    if (blending_) {
+        float k = 1.0f - std::exp(-std::max(0.0f, blend_speed) * Time::delta_time());
+        height_ += (s.height - height_) * k;
+        distance_ += (s.distance - distance_) * k;
+        if (std::fabs(s.height - height_) < 1e-3f && std::fabs(s.distance - distance_) < 1e-3f) {
+            height_ = s.height;
+            distance_ = s.distance;
+            blending_ = false;
+        }
+    }
+    place();
+}
+
+void ThirdPersonCamera::snap() { place(); }
+
+void ThirdPersonCamera::place() {
+    GameObject* t = target_.get();
+    if (!t) return;
+    Quat view = Quat::euler({pitch, yaw, 0});
+    Vec3 pivot = t->transform().position() + Vec3{0, height_, 0};
+    transform().set_position(pivot - view * Vec3{0, 0, 1} * distance_);
+    transform().set_rotation(view);
+}
+
+void ThirdPersonCamera::bind(Bind<ThirdPersonCamera>& b) {
+    b.field("defaultState", &ThirdPersonCamera::default_state)
+        .field("yaw", &ThirdPersonCamera::yaw)
+        .field("pitch", &ThirdPersonCamera::pitch)
+        .field("minPitch", &ThirdPersonCamera::min_pitch)
+        .field("maxPitch", &ThirdPersonCamera::max_pitch)
+        .field("blendSpeed", &ThirdPersonCamera::blend_speed)
+        .op("reset_state", &ThirdPersonCamera::reset_state);
+}
+FD_REGISTER(ThirdPersonCamera);
+
+// ---- ThirdPersonInput ---------------------------------------------------------------------
+
+ThirdPersonInput* ThirdPersonInput::controlled() {
+    auto& v = live_inputs();
+    for (auto it = v.rbegin(); it != v.rend(); ++it)
+        if (ThirdPersonInput* in = it->get(); in && in->is_active_and_enabled()) return in;
+    return nullptr;
+}
+
+void ThirdPersonInput::on_enable() {
+    auto& v = live_inputs();
+    ComponentId me = id();
+    std::erase_if(v, [&](const Ref<ThirdPersonInput>& r) { return r.id() == me || !r; });
+    v.push_back(Ref<ThirdPersonInput>(this));
+    if (!camera) camera = world().find_object_of_type<ThirdPersonCamera>();
+    if (ThirdPersonCamera* cam = camera.get()) {
+        apply_camera_state();
+        cam->set_target(GameObjectRef(&game_object()));
+    }
+}
+
+void ThirdPersonInput::on_disable() {
+    ComponentId me = id();
+    std::erase_if(live_inputs(), [&](const Ref<ThirdPersonInput>& r) { return r.id() == me || !r; });
+}
+
+void ThirdPersonInput::change_camera_state(const std::string& name, bool blend) {
+    state_ = name;
+    blend_ = blend;
+    if (controlled() == this) apply_camera_state();
+}
+
+void ThirdPersonInput::reset_camera_state() {
+    state_.clear();
+    blend_ = true;
+    if (controlled() == this) apply_camera_state();
+}
+
+void ThirdPersonInput::apply_camera_state() {
+    ThirdPersonCamera* cam = camera.get();
+    if (!cam) return;
+    if (state_.empty()) cam->reset_state();
+    else cam->change_state(state_, blend_);
+}
+
+void ThirdPersonInput::bind(Bind<ThirdPersonInput>& b) {
+    b.field("camera", &ThirdPersonInput::camera)
+        .op("change_camera_state", &ThirdPersonInput::change_camera_state_blended)
+        .op("reset_camera_state", &ThirdPersonInput::reset_camera_state);
+}
+FD_REGISTER(ThirdPersonInput);
+
+// ---- CharacterMovement --------------------------------------------------------------------
+
+void CharacterMovement::awake() { body_ = ensure_body(*this, {0, 0.9f, 0}, {0.5f, 1.8f, 0.5f}); }
+
+void CharacterMovement::start() {
+    input_ = get_component<ThirdPersonInput>();
+    if (!input_)
+        Log::engine(LogLevel::Error, game_object().path() +
+                                         " (CharacterMovement): no ThirdPersonInput on this object; it will not move");
+}
+
+void CharacterMovement::update() {
+    speed_ = 0;
+    ThirdPersonInput* in = input_.get();
+    float dt = Time::delta_time();
+    if (!in || ThirdPersonInput::controlled() != in || dt <= 0) return;
+    float mx = std::clamp(Input::move_x(), -1.0f, 1.0f), my = std::clamp(Input::move_y(), -1.0f, 1.0f);
+    float amount = std::min(1.0f, std::sqrt(mx * mx + my * my));
+    if (amount < 1e-3f) return;
+    ThirdPersonCamera* cam = in->camera.get();
+    float view = (cam ? cam->yaw : 0) * kDegToRad;
+    Vec3 fwd{std::sin(view), 0, std::cos(view)}, right{std::cos(view), 0, -std::sin(view)};
+    Vec3 dir = (right * mx + fwd * my).normalized();
+    float v = (Input::key(Key::Sprint) ? sprint_speed : walk_speed) * amount;
+
+    GameObject& obj = game_object();
+    Collider* body = body_.get();
+    float yaw = yaw_of(transform());
+    float target = std::atan2(dir.x, dir.z) * kRadToDeg;
+    float d = angle_delta(yaw, target);
+    float turn = std::max(0.0f, turn_speed) * dt;
+    try_turn(obj, body, Quat::euler({0, yaw + std::clamp(d, -turn, turn), 0}));
+
+    // Along a wall the blocked component is dropped, so the character slides.
+    Vec3 step = dir * (v * dt);
+    Vec3 before = transform().position();
+    if (!try_move(obj, body, step)) {
+        try_move(obj, body, {step.x, 0, 0});
+        try_move(obj, body, {0, 0, step.z});
+    }
+    speed_ = (transform().position() - before).length() / dt;
+}
+
+void CharacterMovement::bind(Bind<CharacterMovement>& b) {
+    b.field("walkSpeed", &CharacterMovement::walk_speed)
+        .field("sprintSpeed", &CharacterMovement::sprint_speed)
+        .field("turnSpeed", &CharacterMovement::turn_speed);
+}
+FD_REGISTER(CharacterMovement);
+
+// ---- GenericActionTrigger -----------------------------------------------------------------
+
+void GenericActionTrigger::start() {
+    for (const auto& c : game_object().components())
+        if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->is_trigger) {
+            volume_ = col;
+            return;
+        }
+    Log::engine(LogLevel::Error, game_object().path() +
+                                     " (GenericActionTrigger): no trigger collider on this object (a BoxCollider or "
+                                     "SphereCollider with isTrigger: true); the action is never offered");
+}
+
+bool GenericActionTrigger::player_inside() const {
+    Collider* volume = volume_.get();
+    ThirdPersonInput* in = ThirdPersonInput::controlled();
+    if (!volume || !volume->is_active_and_enabled() || !in) return false;
+    Collider* body = body_collider(in->game_object());
+    return body && body->is_active_and_enabled() && volume->overlaps(body->world_bounds());
+}
+
+void GenericActionTrigger::update() {
+    if (Input::key_down(Key::Action) && player_inside()) onPressAction.raise();
+}
+
+void GenericActionTrigger::bind(Bind<GenericActionTrigger>& b) {
+    b.field("onPressAction", &GenericActionTrigger::onPressAction)
+        .op("set_enabled", &GenericActionTrigger::set_enabled_op);
+}
+FD_REGISTER(GenericActionTrigger);
+
+// ---- SceneController ----------------------------------------------------------------------
+
+void SceneController::reset_scene() { world().scenes().reload_active(); }
+
+void SceneController::bind(Bind<SceneController>& b) { b.op("reset_scene", &SceneController::reset_scene); }
+FD_REGISTER(SceneController);
+
+}  // namespace fd

@@ -1,0 +1,166 @@
+// Third-person character controller: per-member input, the follow camera and its named
+// states, walking and sprinting, the action trigger, and the scene controller.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+
+namespace fd {
+
+class ThirdPersonCamera;
+
+// One named camera state as scene data; a camera's states are the CameraState
+// components on its own object, in order. The first one is the default unless the
+// camera names another.
+class CameraState : public Component {
+public:
+    std::string name = "Default";
+    float height = 1.6f;    // pivot above the target's origin, metres
+    float distance = 3.5f;  // camera behind the pivot, metres
+    float x_sensitivity = 3.0f;
+    float y_sensitivity = 3.0f;
+    static void bind(Bind<CameraState>& b);
+};
+
+// Follows the controlled character from behind at its current state's height and
+// distance. Look input turns it, scaled by the current state's sensitivities.
+class ThirdPersonCamera : public Component {
+public:
+    std::string default_state;  // empty: the first state
+    float yaw = 0;              // degrees about Y; 0 looks along +Z
+    float pitch = 10;           // degrees, positive looks down
+    float min_pitch = -30;
+    float max_pitch = 60;
+    float blend_speed = 4;  // per second: how fast height and distance reach a new state
+
+    // A camera with no CameraState components gets two built-in ones at creation:
+    // "Default" and the shorter, closer "child".
+    void awake() override;
+    void update() override;
+
+    // Switches to the named state; false (and a log line) when there is none.
+    // Without blending the height and distance jump at once; sensitivity always does.
+    bool change_state(std::string_view name, bool blend);
+    void reset_state();  // the default state, blended
+    // The current state; the level director writes the slider into its sensitivities.
+    CameraState& current_state();
+    const std::string& current_state_name();
+
+    // Mouse or touch look, in input units; scaled by the current sensitivities.
+    void look(float dx, float dy);
+
+    GameObjectRef target() const { return target_; }
+    void set_target(GameObjectRef t);
+    // Current, possibly still blending, height and distance.
+    float height() const { return height_; }
+    float distance() const { return distance_; }
+    // Places the camera now (after a teleport, or at set-up).
+    void snap();
+
+    static void bind(Bind<ThirdPersonCamera>& b);
+
+private:
+    CameraState* find_state(std::string_view name) const;
+    CameraState* default_of() const;
+    void place();
+    Ref<CameraState> current_;
+    GameObjectRef target_;
+    float height_ = 0, distance_ = 0;
+    bool blending_ = false;
+};
+
+// A family member's input: the member's camera state, and whether the member is under
+// the player's control. The most recently enabled live input is the controlled one;
+// it takes the camera.
+class ThirdPersonInput : public Component {
+public:
+    Ref<ThirdPersonCamera> camera;  // empty: the first camera found when enabled
+
+    void on_enable() override;
+    void on_disable() override;
+
+    // Remembers the state for this member and applies it to the camera when this
+    // member is the controlled one (now, or when it becomes so).
+    void change_camera_state(const std::string& name, bool blend);
+    void reset_camera_state();
+    const std::string& camera_state() const { return state_; }  // empty: default
+
+    static ThirdPersonInput* controlled();  // nullptr when no member is live
+
+    static void bind(Bind<ThirdPersonInput>& b);
+
+private:
+    void change_camera_state_blended(std::string name) { change_camera_state(name, true); }
+    void apply_camera_state();
+    std::string state_;
+    bool blend_ = true;
+};
+
+// Walks the character from the move axes relative to the camera's yaw, faster while
+// sprint is held, and stops at solid colliders. Only the controlled member moves.
+// Adds a Rigidbody and a body BoxCollider when the object has none, so the character
+// touches triggers.
+class CharacterMovement : public Component {
+public:
+    float walk_speed = 2.0f;    // m/s
+    float sprint_speed = 5.0f;  // m/s
+    float turn_speed = 720.0f;  // degrees per second towards the walking direction
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    float speed() const { return speed_; }  // m/s reached in the last frame
+    static void bind(Bind<CharacterMovement>& b);
+
+private:
+    Ref<ThirdPersonInput> input_;
+    Ref<Collider> body_;
+    float speed_ = 0;
+};
+
+// A trigger volume that offers the player an action (open the door): when the
+// controlled character's body is inside its trigger collider and action goes down,
+// raises onPressAction. The component's enabled flag switches the offer.
+class GenericActionTrigger : public Component {
+public:
+    SceneEvent onPressAction;
+
+    void start() override;
+    void update() override;
+    // True when the controlled character's body overlaps this trigger volume.
+    bool player_inside() const;
+
+    static void bind(Bind<GenericActionTrigger>& b);
+
+private:
+    void set_enabled_op(bool on) { set_enabled(on); }
+    Ref<Collider> volume_;
+};
+
+// The character controller's scene controller: restarts the level in place.
+class SceneController : public Component {
+public:
+    // Reloads the active scene by name at the end of the frame.
+    void reset_scene();
+    static void bind(Bind<SceneController>& b);
+};
+
+// The body collider of a character or car: the first solid collider on the object or
+// its children; nullptr when there is none.
+Collider* body_collider(GameObject& obj);
+
+// For components that move their own object (the character, the car).
+// Adds a Rigidbody and a solid BoxCollider (center, size) when the object lacks them;
+// returns the body collider.
+Collider* ensure_body(Component& owner, Vec3 center, Vec3 size);
+// Moves by `delta` unless the body would then overlap a solid collider it was not
+// already overlapping (a body placed inside a wall may leave it). True when moved.
+bool try_move(GameObject& obj, const Collider* body, Vec3 delta);
+// Turns to world rotation `rot` unless that swings the body into a solid collider.
+void try_turn(GameObject& obj, const Collider* body, Quat rot);
+
+}  // namespace fd

@@ -1,0 +1,45 @@
+// The family car's controller: pedals and steering from the keys, a small kinematic
+// car model, speed and gear readings.
+#pragma once
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+
+namespace fd {
+
+// Up is the throttle, Down the brake (and reverse once stopped), Left and Right steer;
+// the keys act while the car's object is active. The car moves along its own forward
+// axis and stops dead at solid colliders. Adds a Rigidbody and a body BoxCollider
+// when the object has none, so the car touches triggers.
+class VehicleController : public Component {
+public:
+    // Readings, in km/h and gear number; the level director may zero them.
+    float speed = 0;          // signed: negative while reversing
+    int32_t current_gear = 0;  // 0 at rest and in first gear, -1 reversing
+
+    float max_speed = 120;         // km/h forwards
+    float max_reverse_speed = 20;  // km/h
+    float acceleration = 12;       // km/h per second with the throttle down
+    float brake_deceleration = 40; // km/h per second with the brake down
+    float drag = 6;                // km/h per second while coasting
+    float steer_rate = 60;         // degrees per second at full lock and full grip
+    float full_grip_speed = 20;    // km/h from which steering is at full rate
+    int32_t gear_count = 5;        // forward gears, spread evenly over max_speed
+
+    void awake() override;
+    void update() override;
+
+    // Zeroes the speed and the gear: the car stands still from now on.
+    void stop_car();
+    // The most recently enabled car that is still active and enabled; nullptr when none.
+    static VehicleController* active();
+
+    void on_enable() override;
+    void on_disable() override;
+    static void bind(Bind<VehicleController>& b);
+
+private:
+    Ref<Collider> body_;
+};
+
+}  // namespace fd

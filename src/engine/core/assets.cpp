@@ -1,0 +1,77 @@
+// Asset cache and loaders by kind.
+#include "engine/core/assets.h"
+
+#include <filesystem>
+#include <map>
+#include <typeindex>
+
+namespace fd {
+namespace {
+
+struct Kind {
+    const char* name;
+    Assets::Loader load;
+};
+
+struct AssetState {
+    std::map<std::type_index, Kind> kinds;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache;
+    std::string root = FD_DEFAULT_ASSET_DIR;
+};
+
+AssetState& state() {
+    static AssetState s;
+    return s;
+}
+
+}  // namespace
+
+void Assets::register_kind(const std::type_info& type, const char* kind_name, Loader load) {
+    state().kinds[std::type_index(type)] = Kind{kind_name, std::move(load)};
+}
+
+const char* Assets::kind_name(const std::type_info& type) {
+    auto it = state().kinds.find(std::type_index(type));
+    return it == state().kinds.end() ? "asset" : it->second.name;
+}
+
+std::shared_ptr<Asset> Assets::load(const std::type_info& type, const std::string& path,
+                                    std::string& error) {
+    AssetState& s = state();
+    auto key = std::make_pair(std::type_index(type), path);
+    if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
+    auto kind = s.kinds.find(std::type_index(type));
+    if (kind == s.kinds.end()) {
+        error = "no loader for this kind of asset";
+        return nullptr;
+    }
+    // Asset paths come from scene files: keep them inside the asset folder.
+    std::filesystem::path rel(path);
+    if (path.empty() || rel.is_absolute() || path.find("..") != std::string::npos) {
+        error = "asset path \"" + path + "\" must be relative to the asset folder, without \"..\"";
+        return nullptr;
+    }
+    std::string file = (std::filesystem::path(s.root) / rel).string();
+    if (!std::filesystem::is_regular_file(file)) {
+        error = std::string("no ") + kind->second.name + " at \"" + path + "\" (looked for " +
+                file + ")";
+        return nullptr;
+    }
+    std::shared_ptr<Asset> asset = kind->second.load(file, error);
+    if (!asset) {
+        if (error.empty()) error = "cannot read " + file;
+        return nullptr;
+    }
+    asset->path_ = path;
+    s.cache[key] = asset;
+    return asset;
+}
+
+const std::string& Assets::root() { return state().root; }
+void Assets::set_root(std::string dir) {
+    state().root = std::move(dir);
+    state().cache.clear();
+}
+void Assets::clear_cache() { state().cache.clear(); }
+
+}  // namespace fd

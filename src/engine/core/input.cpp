@@ -1,0 +1,53 @@
+// Per-frame key edges from held state and queued taps.
+#include "engine/core/input.h"
+
+#include <array>
+
+namespace fd {
+namespace {
+
+constexpr int kKeys = static_cast<int>(Key::Count);
+
+struct InputState {
+    std::array<bool, kKeys> wanted{};  // what the source says now
+    std::array<bool, kKeys> held{}, down{}, up{};
+    std::array<int, kKeys> taps{};
+    float mx = 0, my = 0;
+};
+
+InputState& st() {
+    static InputState s;
+    return s;
+}
+
+}  // namespace
+
+void Input::set_key(Key k, bool d) { st().wanted[static_cast<int>(k)] = d; }
+void Input::tap(Key k) { ++st().taps[static_cast<int>(k)]; }
+bool Input::key(Key k) { return st().held[static_cast<int>(k)]; }
+bool Input::key_down(Key k) { return st().down[static_cast<int>(k)]; }
+bool Input::key_up(Key k) { return st().up[static_cast<int>(k)]; }
+void Input::set_axis(float x, float y) { st().mx = x, st().my = y; }
+float Input::move_x() { return st().mx; }
+float Input::move_y() { return st().my; }
+
+void Input::begin_frame() {
+    InputState& s = st();
+    for (int i = 0; i < kKeys; ++i) {
+        bool now = s.wanted[i];
+        s.down[i] = (now && !s.held[i]) || s.taps[i] > 0;
+        s.up[i] = (!now && s.held[i]) || s.taps[i] > 0;
+        s.held[i] = now;
+        s.taps[i] = 0;
+    }
+}
+
+void Input::end_frame() {
+    InputState& s = st();
+    s.down.fill(false);
+    s.up.fill(false);
+}
+
+void Input::reset() { st() = InputState{}; }
+
+}  // namespace fd

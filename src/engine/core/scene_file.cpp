@@ -1,0 +1,716 @@
+// Reads a scene file whole, checks every object, component, field, reference, asset and
+// binding against the registry, and only then builds the objects.
+#include "engine/core/scene_file.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/engine.h"
+#include "engine/core/registry.h"
+
+namespace fd {
+
+struct ObjectDesc;
+
+struct PendingBinding {
+    const ObjectDesc* target = nullptr;
+    const TypeInfo* type = nullptr;
+    const OpInfo* op = nullptr;
+    Arg arg;
+    const ObjectDesc* arg_object = nullptr;
+};
+
+// A field value with its references still pointing into the description.
+struct Pending {
+    FieldValue plain;
+    bool is_ref = false;
+    const ObjectDesc* object = nullptr;
+    const TypeInfo* component = nullptr;  // set for component references
+    bool is_list = false;
+    std::vector<Pending> list;
+    bool is_event = false;
+    std::vector<PendingBinding> bindings;
+};
+
+struct ComponentDesc {
+    const TypeInfo* type = nullptr;
+    bool enabled = true;
+    std::vector<std::pair<const FieldInfo*, YAML::Node>> raw;
+    std::vector<std::pair<const FieldInfo*, Pending>> fields;
+};
+
+struct ObjectDesc {
+    std::string name, tag;
+    bool active = true;
+    Vec3 position, rotation, scale{1, 1, 1};
+    std::vector<ComponentDesc> components;
+    std::vector<std::unique_ptr<ObjectDesc>> children;
+    const ObjectDesc* parent = nullptr;
+};
+
+struct SceneDesc {
+    std::string display;
+    std::vector<std::unique_ptr<ObjectDesc>> roots;
+    std::vector<std::pair<const SceneFile::SectionHandler*, YAML::Node>> sections;
+};
+
+namespace {
+
+std::vector<SceneFile::SectionHandler>& section_handlers() {
+    static std::vector<SceneFile::SectionHandler> h;
+    return h;
+}
+
+class Reader {
+public:
+    Reader(std::string display, std::vector<std::string>& errors)
+        : display_(std::move(display)), errors_(errors) {}
+
+    std::string where(const YAML::Node& n) const {
+        YAML::Mark m = n.Mark();
+        if (m.is_null()) return display_ + ": ";
+        return display_ + ":" + std::to_string(m.line + 1) + ":" + std::to_string(m.column + 1) + ": ";
+    }
+    void error(const YAML::Node& n, const std::string& msg) { errors_.push_back(where(n) + msg); }
+    bool ok() const { return errors_.empty(); }
+
+    // Keys must be known and appear once: yaml-cpp keeps the first of two silently.
+    bool check_keys(const YAML::Node& map, std::initializer_list<const char*> allowed,
+                    const char* what) {
+        std::set<std::string> seen;
+        bool good = true;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            std::string key = it->first.Scalar();
+            if (!seen.insert(key).second) {
+                error(it->first, "duplicate key \"" + key + "\" in " + what);
+                good = false;
+            }
+            bool known = false;
+            for (const char* a : allowed) known |= key == a;
+            if (!known) {
+                std::string list;
+                for (const char* a : allowed) list += std::string(list.empty() ? "" : ", ") + a;
+                error(it->first, "unknown key \"" + key + "\" in " + what + " (expected one of: " +
+                                     list + ")");
+                good = false;
+            }
+        }
+        return good;
+    }
+
+    void read_objects(const YAML::Node& list, ObjectDesc* parent,
+                      std::vector<std::unique_ptr<ObjectDesc>>& out) {
+        if (!list.IsSequence()) {
+            error(list, "expected a list of objects");
+            return;
+        }
+        for (const YAML::Node& n : list) {
+            if (!n.IsMap()) {
+                error(n, "expected an object (a mapping with at least \"name\")");
+                continue;
+            }
+            auto obj = std::make_unique<ObjectDesc>();
+            obj->parent = parent;
+            check_keys(n, {"name", "tag", "active", "transform", "components", "children"}, "object");
+            if (!n["name"] || !n["name"].IsScalar() || n["name"].Scalar().empty()) {
+                error(n, "object without \"name\"");
+            } else {
+                obj->name = n["name"].Scalar();
+                if (obj->name.find('/') != std::string::npos)
+                    error(n["name"], "object name \"" + obj->name + "\" must not contain '/'");
+            }
+            if (n["tag"]) obj->tag = scalar(n["tag"], "a tag");
+            if (n["active"]) obj->active = boolean(n["active"]);
+            if (const YAML::Node& t = n["transform"]) {
+                if (!t.IsMap()) error(t, "expected a transform mapping (position, rotation, scale)");
+                else {
+                    check_keys(t, {"position", "rotation", "scale"}, "transform");
+                    if (t["position"]) obj->position = vec3(t["position"]);
+                    if (t["rotation"]) obj->rotation = vec3(t["rotation"]);
+                    if (t["scale"]) obj->scale = vec3(t["scale"]);
+                }
+            }
+            if (const YAML::Node& cs = n["components"]) {
+                if (!cs.IsSequence()) error(cs, "expected a list of components");
+                else
+                    for (const YAML::Node& c : cs) read_component(c, *obj);
+            }
+            if (const YAML::Node& ch = n["children"]) read_objects(ch, obj.get(), obj->children);
+            out.push_back(std::move(obj));
+        }
+    }
+
+    void read_component(const YAML::Node& n, ObjectDesc& obj) {
+        if (!n.IsMap() || !n["type"] || !n["type"].IsScalar()) {
+            error(n, "expected a component: a mapping with \"type\"");
+            return;
+        }
+        std::string type_name = n["type"].Scalar();
+        const TypeInfo* type = Registry::find(type_name);
+        if (!type) {
+            error(n["type"], "unknown component type \"" + type_name + "\"");
+            return;
+        }
+        ComponentDesc cd;
+        cd.type = type;
+        std::set<std::string> seen;
+        for (auto it = n.begin(); it != n.end(); ++it) {
+            std::string key = it->first.Scalar();
+            if (!seen.insert(key).second) {
+                error(it->first, "duplicate key \"" + key + "\" in component " + type_name);
+                continue;
+            }
+            if (key == "type") continue;
+            if (key == "enabled") {
+                cd.enabled = boolean(it->second);
+                continue;
+            }
+            const FieldInfo* f = type->field(key);
+            if (!f) {
+                std::string list;
+                for (const auto& fi : type->fields) list += (list.empty() ? "" : ", ") + fi.name;
+                error(it->first, "unknown field \"" + key + "\" on " + type_name +
+                                     (list.empty() ? " (it has no fields)" : " (fields: " + list + ")"));
+                continue;
+            }
+            cd.raw.emplace_back(f, it->second);
+        }
+        obj.components.push_back(std::move(cd));
+    }
+
+    // ---- scalars --------------------------------------------------------------------------
+
+    std::string scalar(const YAML::Node& n, const char* what) {
+        if (!n.IsScalar()) {
+            error(n, std::string("expected ") + what);
+            return {};
+        }
+        return n.Scalar();
+    }
+    bool boolean(const YAML::Node& n) {
+        if (n.IsScalar() && (n.Scalar() == "true" || n.Scalar() == "false")) return n.Scalar() == "true";
+        error(n, "expected true or false, found " + shown(n));
+        return false;
+    }
+    bool integer(const YAML::Node& n, int32_t& out) {
+        if (n.IsScalar()) {
+            const std::string& s = n.Scalar();
+            auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+            if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return true;
+        }
+        error(n, "expected a 32-bit integer, found " + shown(n));
+        return false;
+    }
+    bool number(const YAML::Node& n, float& out) {
+        if (n.IsScalar() && !n.Scalar().empty()) {
+            const std::string& s = n.Scalar();
+            char* end = nullptr;
+            out = std::strtof(s.c_str(), &end);
+            if (end == s.c_str() + s.size() && std::isfinite(out)) return true;
+        }
+        error(n, "expected a number, found " + shown(n));
+        return false;
+    }
+    bool numbers(const YAML::Node& n, float* out, size_t lo, size_t hi, const char* what) {
+        if (!n.IsSequence() || n.size() < lo || n.size() > hi) {
+            error(n, std::string("expected ") + what + ", found " + shown(n));
+            return false;
+        }
+        bool good = true;
+        for (size_t i = 0; i < n.size(); ++i) good &= number(n[i], out[i]);
+        return good;
+    }
+    Vec3 vec3(const YAML::Node& n) {
+        float v[3] = {0, 0, 0};
+        numbers(n, v, 3, 3, "[x, y, z]");
+        return {v[0], v[1], v[2]};
+    }
+    static std::string shown(const YAML::Node& n) {
+        if (n.IsScalar()) return "\"" + n.Scalar() + "\"";
+        if (n.IsSequence()) return "a list";
+        if (n.IsMap()) return "a mapping";
+        return "nothing";
+    }
+
+    // ---- paths ----------------------------------------------------------------------------
+
+    const ObjectDesc* resolve(const YAML::Node& at, const std::string& path) {
+        const std::vector<std::unique_ptr<ObjectDesc>>* level = &desc_->roots;
+        const ObjectDesc* found = nullptr;
+        std::string sofar;
+        size_t start = 0;
+        while (start <= path.size()) {
+            size_t end = path.find('/', start);
+            if (end == std::string::npos) end = path.size();
+            std::string part = path.substr(start, end - start);
+            const ObjectDesc* match = nullptr;
+            int count = 0;
+            for (const auto& o : *level)
+                if (o->name == part) {
+                    match = o.get();
+                    ++count;
+                }
+            if (count == 0) {
+                error(at, "path \"" + path + "\" names nothing: no object \"" + part + "\"" +
+                              (sofar.empty() ? " at the top of the scene" : " under \"" + sofar + "\""));
+                return nullptr;
+            }
+            if (count > 1) {
+                error(at, "path \"" + path + "\" is ambiguous: " + std::to_string(count) +
+                              " objects are named \"" + part + "\"" +
+                              (sofar.empty() ? " at the top of the scene" : " under \"" + sofar + "\""));
+                return nullptr;
+            }
+            found = match;
+            sofar += (sofar.empty() ? "" : "/") + part;
+            level = &match->children;
+            start = end + 1;
+        }
+        return found;
+    }
+
+    const ComponentDesc* component_on(const ObjectDesc& o, const std::type_info& t) {
+        for (const auto& c : o.components)
+            if (c.type->is_a(t)) return &c;
+        return nullptr;
+    }
+
+    // ---- values ---------------------------------------------------------------------------
+
+    bool value(const YAML::Node& n, const FieldType& type, bool as_list, Pending& out) {
+        if (as_list) {
+            out.is_list = true;
+            if (n.IsNull()) return true;
+            if (!n.IsSequence()) {
+                error(n, "expected a list, found " + shown(n));
+                return false;
+            }
+            bool good = true;
+            for (const YAML::Node& e : n) {
+                out.list.emplace_back();
+                good &= value(e, type, false, out.list.back());
+            }
+            return good;
+        }
+        switch (type.kind) {
+            case FieldKind::Bool: {
+                bool b = boolean(n);
+                out.plain.v = b;
+                return ok_here(n);
+            }
+            case FieldKind::Int: {
+                int32_t i = 0;
+                bool good = integer(n, i);
+                out.plain.v = i;
+                return good;
+            }
+            case FieldKind::Float: {
+                float f = 0;
+                bool good = number(n, f);
+                out.plain.v = f;
+                return good;
+            }
+            case FieldKind::String:
+                if (n.IsNull()) {
+                    out.plain.v = std::string();
+                    return true;
+                }
+                if (!n.IsScalar()) {
+                    error(n, "expected text, found " + shown(n));
+                    return false;
+                }
+                out.plain.v = n.Scalar();
+                return true;
+            case FieldKind::Vec2: {
+                float v[2] = {0, 0};
+                bool good = numbers(n, v, 2, 2, "[x, y]");
+                out.plain.v = Vec2{v[0], v[1]};
+                return good;
+            }
+            case FieldKind::Vec3: {
+                float v[3] = {0, 0, 0};
+                bool good = numbers(n, v, 3, 3, "[x, y, z]");
+                out.plain.v = Vec3{v[0], v[1], v[2]};
+                return good;
+            }
+            case FieldKind::Color: {
+                float v[4] = {0, 0, 0, 1};
+                bool good = numbers(n, v, 3, 4, "a colour [r, g, b] or [r, g, b, a]");
+                out.plain.v = Color{v[0], v[1], v[2], v[3]};
+                return good;
+            }
+            case FieldKind::Enum: {
+                if (n.IsScalar())
+                    for (const auto& e : type.enum_names)
+                        if (n.Scalar() == e.name) {
+                            out.plain.v = int32_t(e.value);
+                            return true;
+                        }
+                int32_t i = 0;
+                if (n.IsScalar()) {
+                    const std::string& s = n.Scalar();
+                    auto r = std::from_chars(s.data(), s.data() + s.size(), i);
+                    if (r.ec == std::errc() && r.ptr == s.data() + s.size()) {
+                        out.plain.v = i;
+                        return true;
+                    }
+                }
+                std::string names;
+                for (const auto& e : type.enum_names) names += (names.empty() ? "" : ", ") + std::string(e.name);
+                error(n, "expected one of " + names + " (or its number), found " + shown(n));
+                return false;
+            }
+            case FieldKind::Object:
+            case FieldKind::ComponentRef: {
+                out.is_ref = true;
+                if (n.IsNull()) return true;  // `~`: the reference stays none
+                if (!n.IsScalar()) {
+                    error(n, "expected an object path, found " + shown(n));
+                    return false;
+                }
+                out.object = resolve(n, n.Scalar());
+                if (!out.object) return false;
+                if (type.kind == FieldKind::ComponentRef) {
+                    const ComponentDesc* c = component_on(*out.object, *type.ref_type);
+                    const TypeInfo* want = Registry::find(*type.ref_type);
+                    if (!c) {
+                        error(n, "object \"" + n.Scalar() + "\" has no " +
+                                     (want ? want->name : std::string("matching")) + " component");
+                        return false;
+                    }
+                    out.component = c->type;
+                }
+                return true;
+            }
+            case FieldKind::Asset: {
+                if (n.IsNull()) {
+                    out.plain.v = std::shared_ptr<Asset>();
+                    return true;
+                }
+                if (!n.IsScalar()) {
+                    error(n, std::string("expected the path of a ") + Assets::kind_name(*type.ref_type) +
+                                 ", found " + shown(n));
+                    return false;
+                }
+                std::string why;
+                auto a = Assets::load(*type.ref_type, n.Scalar(), why);
+                if (!a) {
+                    error(n, why);
+                    return false;
+                }
+                out.plain.v = a;
+                return true;
+            }
+            case FieldKind::Event:
+                return event(n, out);
+        }
+        return false;
+    }
+
+    bool ok_here(const YAML::Node& n) { return n.IsScalar() && (n.Scalar() == "true" || n.Scalar() == "false"); }
+
+    bool event(const YAML::Node& n, Pending& out) {
+        out.is_event = true;
+        if (n.IsNull()) return true;
+        if (!n.IsSequence()) {
+            error(n, "expected a list of bindings { target, call, arg }");
+            return false;
+        }
+        bool good = true;
+        for (const YAML::Node& b : n) good &= binding(b, out);
+        return good;
+    }
+
+    bool binding(const YAML::Node& b, Pending& out) {
+        if (!b.IsMap()) {
+            error(b, "expected a binding { target: PATH, call: Type.operation, arg: VALUE }");
+            return false;
+        }
+        if (!check_keys(b, {"target", "call", "arg"}, "binding")) return false;
+        PendingBinding pb;
+        if (b["target"]) {
+            if (!b["target"].IsScalar()) {
+                error(b["target"], "expected an object path");
+                return false;
+            }
+            pb.target = resolve(b["target"], b["target"].Scalar());
+            if (!pb.target) return false;
+        } else {
+            pb.target = current_;
+        }
+        const YAML::Node& call = b["call"];
+        if (!call || !call.IsScalar()) {
+            error(b, "binding without \"call: Type.operation\"");
+            return false;
+        }
+        const std::string& text = call.Scalar();
+        size_t dot = text.find('.');
+        if (dot == std::string::npos) {
+            error(call, "expected \"Type.operation\", found \"" + text + "\"");
+            return false;
+        }
+        std::string tname = text.substr(0, dot), oname = text.substr(dot + 1);
+        pb.type = Registry::find(tname);
+        if (!pb.type) {
+            error(call, "unknown component type \"" + tname + "\"");
+            return false;
+        }
+        bool has = false;
+        for (const auto& c : pb.target->components) has |= c.type == pb.type;
+        if (!has) {
+            error(call, "object \"" + pb.target->name + "\" has no " + tname + " component");
+            return false;
+        }
+        auto candidates = pb.type->ops_named(oname);
+        if (candidates.empty()) {
+            std::string list;
+            for (const auto& o : pb.type->ops) list += (list.empty() ? "" : ", ") + o.name;
+            error(call, "unknown operation \"" + oname + "\" on " + tname +
+                            (list.empty() ? "" : " (operations: " + list + ")"));
+            return false;
+        }
+        const YAML::Node& arg = b["arg"];
+        if (!arg) {
+            pb.op = pb.type->op(oname, ArgKind::None);
+            if (!pb.op) {
+                error(b, tname + "." + oname + " needs " + arg_kind_name(candidates[0]->arg) +
+                             ": add \"arg:\"");
+                return false;
+            }
+        } else {
+            std::vector<std::string> saved;
+            saved.swap(errors_);
+            for (const OpInfo* o : candidates) {
+                if (o->arg == ArgKind::None) continue;
+                errors_.clear();
+                if (argument(arg, *o, pb)) {
+                    pb.op = o;
+                    break;
+                }
+            }
+            std::vector<std::string> arg_errors;
+            arg_errors.swap(errors_);
+            errors_.swap(saved);
+            if (!pb.op) {
+                bool takes_arg = false;
+                for (const OpInfo* o : candidates) takes_arg |= o->arg != ArgKind::None;
+                if (!takes_arg) error(arg, tname + "." + oname + " takes no argument");
+                else
+                    for (auto& e : arg_errors) errors_.push_back(e);
+                return false;
+            }
+        }
+        out.bindings.push_back(pb);
+        return true;
+    }
+
+    bool argument(const YAML::Node& n, const OpInfo& op, PendingBinding& pb) {
+        switch (op.arg) {
+            case ArgKind::None: return false;
+            case ArgKind::Bool: {
+                bool v = boolean(n);
+                pb.arg = v;
+                return ok();
+            }
+            case ArgKind::Int: {
+                int32_t i = 0;
+                if (!integer(n, i)) return false;
+                pb.arg = i;
+                return true;
+            }
+            case ArgKind::Float: {
+                float f = 0;
+                if (!number(n, f)) return false;
+                pb.arg = f;
+                return true;
+            }
+            case ArgKind::String:
+                if (!n.IsScalar()) {
+                    error(n, "expected text, found " + shown(n));
+                    return false;
+                }
+                pb.arg = n.Scalar();
+                return true;
+            case ArgKind::Object:
+                if (!n.IsScalar()) {
+                    error(n, "expected an object path, found " + shown(n));
+                    return false;
+                }
+                pb.arg_object = resolve(n, n.Scalar());
+                return pb.arg_object != nullptr;
+            case ArgKind::Asset: {
+                if (!n.IsScalar()) {
+                    error(n, "expected an asset path, found " + shown(n));
+                    return false;
+                }
+                std::string why;
+                auto a = Assets::load(*op.asset_type, n.Scalar(), why);
+                if (!a) {
+                    error(n, why);
+                    return false;
+                }
+                pb.arg = a;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void check_fields(ObjectDesc& o) {
+        current_ = &o;
+        for (auto& c : o.components) {
+            for (auto& [f, node] : c.raw) {
+                Pending p;
+                if (value(node, f->type, f->type.list, p)) c.fields.emplace_back(f, std::move(p));
+            }
+            c.raw.clear();
+        }
+        for (auto& ch : o.children) check_fields(*ch);
+    }
+
+    std::shared_ptr<SceneDesc> run(const YAML::Node& root) {
+        desc_ = std::make_shared<SceneDesc>();
+        desc_->display = display_;
+        if (!root.IsMap()) {
+            error(root, "a scene file is a mapping with \"objects:\"");
+            return nullptr;
+        }
+        std::set<std::string> seen;
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            std::string key = it->first.Scalar();
+            if (!seen.insert(key).second) {
+                error(it->first, "duplicate key \"" + key + "\" at the top of the scene");
+                continue;
+            }
+            if (key == "objects") {
+                read_objects(it->second, nullptr, desc_->roots);
+                continue;
+            }
+            const SceneFile::SectionHandler* handler = nullptr;
+            for (const auto& h : section_handlers())
+                if (h.key == key) handler = &h;
+            if (!handler) {
+                std::string list = "objects";
+                for (const auto& h : section_handlers()) list += ", " + h.key;
+                error(it->first, "unknown key \"" + key + "\" at the top of the scene (expected one of: " +
+                                     list + ")");
+                continue;
+            }
+            auto where = [this](const YAML::Node& n) { return this->where(n); };
+            if (handler->check(it->second, where, errors_)) desc_->sections.emplace_back(handler, it->second);
+        }
+        // References are resolved only once every object is known.
+        for (auto& r : desc_->roots) check_fields(*r);
+        if (!ok()) return nullptr;
+        return desc_;
+    }
+
+private:
+    std::string display_;
+    std::vector<std::string>& errors_;
+    std::shared_ptr<SceneDesc> desc_;
+    const ObjectDesc* current_ = nullptr;
+};
+
+}  // namespace
+
+// Builds objects with the engine's private access: nothing runs until the scene wakes.
+struct SceneBuilder {
+    std::map<const ObjectDesc*, ObjectId> ids;
+
+    void create(const ObjectDesc& d, int scene, GameObject* parent) {
+        GameObject* o = world().create_object(d.name, scene, parent);
+        o->tag_ = d.tag;
+        o->active_self_ = d.active;
+        o->transform_.local_position = d.position;
+        o->transform_.local_rotation = Quat::euler(d.rotation);
+        o->transform_.local_scale = d.scale;
+        ids[&d] = o->id();
+        for (const auto& c : d.components) world().add_component(*o, *c.type);
+        for (const auto& ch : d.children) create(*ch, scene, o);
+    }
+
+    FieldValue resolve(const Pending& p) {
+        if (p.is_list) {
+            FieldList list;
+            for (const auto& e : p.list) list.push_back(resolve(e));
+            return FieldValue{list};
+        }
+        if (p.is_event) {
+            SceneEvent ev;
+            for (const auto& b : p.bindings) {
+                Binding out{ids[b.target], b.type, b.op, b.arg};
+                if (b.arg_object) out.arg = ids[b.arg_object];
+                ev.bindings.push_back(std::move(out));
+            }
+            return FieldValue{ev};
+        }
+        if (p.is_ref) {
+            ObjectId id = p.object ? ids[p.object] : ObjectId{};
+            if (!p.component) return FieldValue{id};
+            GameObject* o = world().object(id);
+            Component* c = o ? o->get_component(*p.component) : nullptr;
+            return FieldValue{c ? c->id() : ComponentId{}};
+        }
+        return p.plain;
+    }
+
+    void assign(const ObjectDesc& d) {
+        GameObject* o = world().object(ids[&d]);
+        size_t i = 0;
+        for (const auto& c : d.components) {
+            Component* comp = o->components()[i++].get();
+            comp->set_enabled(c.enabled);
+            for (const auto& [f, p] : c.fields) f->assign(*comp, resolve(p));
+        }
+        for (const auto& ch : d.children) assign(*ch);
+    }
+};
+
+namespace SceneFile {
+
+std::shared_ptr<SceneDesc> parse(const std::string& text, const std::string& display,
+                                 std::vector<std::string>& errors) {
+    YAML::Node root;
+    try {
+        root = YAML::Load(text);
+    } catch (const YAML::Exception& e) {
+        errors.push_back(display + ":" + std::to_string(e.mark.line + 1) + ":" +
+                         std::to_string(e.mark.column + 1) + ": " + e.msg);
+        return nullptr;
+    }
+    Reader r(display, errors);
+    return r.run(root);
+}
+
+std::shared_ptr<SceneDesc> read(const std::string& file, const std::string& display,
+                                std::vector<std::string>& errors) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        errors.push_back(display + ": cannot open " + file);
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), display, errors);
+}
+
+void build(const SceneDesc& desc, int scene) {
+    SceneBuilder b;
+    for (const auto& r : desc.roots) b.create(*r, scene, nullptr);
+    for (const auto& r : desc.roots) b.assign(*r);
+    for (const auto& [h, node] : desc.sections) h->apply(node);
+}
+
+const std::string& name_of(const SceneDesc& desc) { return desc.display; }
+
+void add_section_handler(SectionHandler handler) { section_handlers().push_back(std::move(handler)); }
+
+}  // namespace SceneFile
+}  // namespace fd

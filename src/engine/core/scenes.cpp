@@ -1,0 +1,164 @@
+// Scene changes: validated before the old scenes go, applied at the end of the frame.
+#include "engine/core/scenes.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_file.h"
+
+namespace fd {
+
+Scenes::Scenes() = default;
+Scenes::~Scenes() = default;
+
+void Scenes::set_build_table(std::vector<BuildEntry> table) { table_ = std::move(table); }
+
+int Scenes::build_index_of(std::string_view name) const {
+    for (size_t i = 0; i < table_.size(); ++i)
+        if (table_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::string Scenes::file_of(int index) const {
+    return (std::filesystem::path(Assets::root()) / table_[index].file).string();
+}
+
+void Scenes::load(int build_index) {
+    if (build_index < 0 || build_index >= static_cast<int>(table_.size())) {
+        Log::engine(LogLevel::Error, "cannot load scene " + std::to_string(build_index) +
+                                         ": the build table has " + std::to_string(table_.size()) +
+                                         " scenes");
+        return;
+    }
+    pending_ = Pending::Index;
+    pending_index_ = build_index;
+}
+
+void Scenes::load(std::string_view name) {
+    int i = build_index_of(name);
+    if (i < 0) {
+        Log::engine(LogLevel::Error, "cannot load scene \"" + std::string(name) +
+                                         "\": no scene of that name in the build table");
+        return;
+    }
+    load(i);
+}
+
+void Scenes::load_file(std::string file) {
+    pending_ = Pending::File;
+    pending_file_ = std::move(file);
+}
+
+std::shared_ptr<AsyncLoad> Scenes::load_async(int build_index) {
+    auto op = std::make_shared<AsyncLoad>();
+    op->requested_frame = world().time().frame;
+    if (build_index < 0 || build_index >= static_cast<int>(table_.size())) {
+        Log::engine(LogLevel::Error,
+                    "cannot load scene " + std::to_string(build_index) + " asynchronously: not in the build table");
+        op->done_ = op->failed_ = true;
+        return op;
+    }
+    op->build_index = build_index;
+    async_.push_back(op);
+    return op;
+}
+
+std::shared_ptr<AsyncLoad> Scenes::load_async(std::string_view name) {
+    int i = build_index_of(name);
+    if (i < 0) Log::engine(LogLevel::Error, "no scene named \"" + std::string(name) + "\" in the build table");
+    return load_async(i);
+}
+
+bool Scenes::is_loaded(int scene) const {
+    return scene == kPersistent || std::find(loaded_.begin(), loaded_.end(), scene) != loaded_.end();
+}
+
+bool Scenes::switch_to(const std::shared_ptr<SceneDesc>& desc, int build_index) {
+    for (int s : loaded_) world().destroy_scene_objects(s);
+    loaded_.clear();
+    int handle = next_handle_++;
+    SceneFile::build(*desc, handle);
+    loaded_.push_back(handle);
+    active_ = handle;
+    active_index_ = build_index;
+    active_name_ = build_index >= 0 ? table_[build_index].name
+                                    : std::filesystem::path(SceneFile::name_of(*desc)).stem().string();
+    world().awaken_scene(handle);
+    return true;
+}
+
+bool Scenes::load_now(const std::string& file, int build_index, std::vector<std::string>& errors) {
+    std::string display = file;
+    std::error_code ec;
+    auto rel = std::filesystem::relative(file, std::filesystem::path(Assets::root()).parent_path(), ec);
+    if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) display = rel.string();
+    auto desc = SceneFile::read(file, display, errors);
+    if (!desc) return false;
+    return switch_to(desc, build_index);
+}
+
+bool Scenes::load_text(const std::string& yaml, const std::string& display, std::vector<std::string>& errors) {
+    auto desc = SceneFile::parse(yaml, display, errors);
+    if (!desc) return false;
+    return switch_to(desc, -1);
+}
+
+void Scenes::end_of_frame() {
+    if (pending_ != Pending::None) {
+        Pending p = pending_;
+        pending_ = Pending::None;
+        std::vector<std::string> errors;
+        bool ok = p == Pending::Index ? load_now(file_of(pending_index_), pending_index_, errors)
+                                      : load_now(pending_file_, -1, errors);
+        if (!ok) {
+            Log::engine(LogLevel::Error, "scene not loaded; the current scene stays:");
+            for (const auto& e : errors) Log::engine(LogLevel::Error, e);
+        }
+        async_.clear();  // a direct load replaces whatever was loading
+        return;
+    }
+    // Asynchronous loads: read and checked in the frame after the request, then held
+    // at 0.9 until activation is allowed.
+    for (size_t i = 0; i < async_.size(); ++i) {
+        auto op = async_[i];
+        if (op->done_) continue;
+        if (!op->desc && op->progress_ < 0.9f) {
+            if (op->requested_frame == world().time().frame) continue;
+            std::vector<std::string> errors;
+            std::string display = "assets/" + table_[op->build_index].file;
+            op->desc = SceneFile::read(file_of(op->build_index), display, errors);
+            if (!op->desc) {
+                Log::engine(LogLevel::Error, "scene not loaded; the current scene stays:");
+                for (const auto& e : errors) Log::engine(LogLevel::Error, e);
+                op->done_ = op->failed_ = true;
+                continue;
+            }
+            op->progress_ = 0.9f;
+            continue;  // activation at the earliest in a later frame
+        }
+        if (op->desc && op->allow_scene_activation) {
+            auto desc = std::move(op->desc);
+            int index = op->build_index;
+            op->progress_ = 1.0f;
+            op->done_ = true;
+            async_.clear();
+            switch_to(desc, index);
+            return;
+        }
+    }
+    async_.erase(std::remove_if(async_.begin(), async_.end(), [](auto& o) { return o->done_; }),
+                 async_.end());
+}
+
+void Scenes::reset() {
+    loaded_.clear();
+    active_ = -1;
+    active_index_ = -1;
+    active_name_.clear();
+    pending_ = Pending::None;
+    async_.clear();
+}
+
+}  // namespace fd

@@ -1,0 +1,86 @@
+// Material assets.
+#include "engine/render/material.h"
+
+#include "engine/core/yaml_read.h"
+
+#include <cmath>
+
+namespace fd {
+
+FD_REGISTER_ASSET(Material, "material");
+
+float Material::get_float(std::string_view name, float fallback) const {
+    auto it = floats.find(name);
+    return it == floats.end() ? fallback : it->second;
+}
+
+void Material::set_float(std::string_view name, float v) {
+    auto it = floats.find(name);
+    if (it == floats.end()) floats.emplace(std::string(name), v);
+    else it->second = v;
+}
+
+namespace {
+
+bool read_color(const YAML::Node& n, Color& c) {
+    if (!n.IsSequence() || n.size() < 3 || n.size() > 4) return false;
+    float v[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < n.size(); ++i) {
+        if (!n[i].IsScalar()) return false;
+        char* end = nullptr;
+        v[i] = std::strtof(n[i].Scalar().c_str(), &end);
+        if (*end != '\0' || !std::isfinite(v[i])) return false;
+    }
+    c = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+
+}  // namespace
+
+std::shared_ptr<Material> Material::load(const std::string& file, std::string& error) {
+    auto doc = read_yaml_file(file, error);
+    if (!doc) return nullptr;
+    const YAML::Node& root = *doc;
+    auto m = std::make_shared<Material>();
+    if (!root.IsMap()) {
+        error = file + ": a material is a mapping (color, floats, colors)";
+        return nullptr;
+    }
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        std::string key = it->first.Scalar();
+        YAML::Node v = it->second;
+        if (key == "color") {
+            if (!read_color(v, m->color)) {
+                error = yaml_where(file, v) + "expected a colour [r, g, b] or [r, g, b, a]";
+                return nullptr;
+            }
+        } else if (key == "floats" && v.IsMap()) {
+            for (auto f = v.begin(); f != v.end(); ++f) {
+                char* end = nullptr;
+                std::string s = f->second.IsScalar() ? f->second.Scalar() : "";
+                float x = std::strtof(s.c_str(), &end);
+                if (s.empty() || *end != '\0' || !std::isfinite(x)) {
+                    error = yaml_where(file, f->second) + "expected a number for " + f->first.Scalar();
+                    return nullptr;
+                }
+                m->floats[f->first.Scalar()] = x;
+            }
+        } else if (key == "colors" && v.IsMap()) {
+            for (auto c = v.begin(); c != v.end(); ++c) {
+                Color col;
+                if (!read_color(c->second, col)) {
+                    error = yaml_where(file, c->second) + "expected a colour for " + c->first.Scalar();
+                    return nullptr;
+                }
+                m->colors[c->first.Scalar()] = col;
+            }
+        } else {
+            error = yaml_where(file, it->first) + "unknown key \"" + key + "\" in a material (expected color, floats, colors)";
+            return nullptr;
+        }
+    }
+    return m;
+}
+
+}  // namespace fd

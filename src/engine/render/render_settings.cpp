@@ -1,0 +1,104 @@
+// Render settings and the scene file's `render:` section.
+#include "engine/render/render_settings.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "engine/core/layer_hooks.h"
+#include "engine/core/scene_file.h"
+
+namespace fd {
+namespace {
+
+struct State {
+    AssetPtr<Material> skybox;
+    Color ambient = RenderSettings::kDefaultAmbient;
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+bool read_color(const YAML::Node& n, Color& out) {
+    if (!n.IsSequence() || n.size() < 3 || n.size() > 4) return false;
+    float v[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < n.size(); ++i) {
+        if (!n[i].IsScalar() || n[i].Scalar().empty()) return false;
+        char* end = nullptr;
+        v[i] = std::strtof(n[i].Scalar().c_str(), &end);
+        if (*end != '\0' || !std::isfinite(v[i])) return false;
+    }
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+using Where = std::function<std::string(const YAML::Node&)>;
+
+// Reads the section; with `apply` unset it only checks.
+bool read_section(const YAML::Node& node, const Where& where, std::vector<std::string>* errors,
+                  AssetPtr<Material>* sky, Color* ambient) {
+    auto fail = [&](const YAML::Node& n, const std::string& msg) {
+        if (errors) errors->push_back(where(n) + msg);
+        return false;
+    };
+    if (!node.IsMap()) return fail(node, "expected render settings { skybox: MATERIAL, ambient: [r, g, b, a] }");
+    bool good = true;
+    std::set<std::string> seen;
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string key = it->first.Scalar();
+        YAML::Node v = it->second;  // a copy: the iterator yields a temporary pair
+        if (!seen.insert(key).second) {
+            good = fail(it->first, "duplicate key \"" + key + "\" in render settings");
+        } else if (key == "skybox") {
+            if (v.IsNull()) continue;  // no sky
+            if (!v.IsScalar()) {
+                good = fail(v, "expected the path of a material");
+                continue;
+            }
+            std::string why;
+            auto m = Assets::load<Material>(v.Scalar(), why);
+            if (!m) good = fail(v, why);
+            else if (sky) *sky = m;
+        } else if (key == "ambient") {
+            Color c;
+            if (!read_color(v, c)) good = fail(v, "expected a colour [r, g, b] or [r, g, b, a]");
+            else if (ambient) *ambient = c;
+        } else {
+            good = fail(it->first, "unknown key \"" + key + "\" in render settings (expected skybox, ambient)");
+        }
+    }
+    return good;
+}
+
+[[maybe_unused]] const bool registered = [] {
+    SceneFile::add_section_handler(SceneFile::SectionHandler{
+        "render",
+        [](const YAML::Node& node, const Where& where, std::vector<std::string>& errors) {
+            return read_section(node, where, &errors, nullptr, nullptr);
+        },
+        [](const YAML::Node& node) {
+            AssetPtr<Material> sky;
+            Color ambient = RenderSettings::kDefaultAmbient;
+            read_section(node, [](const YAML::Node&) { return std::string(); }, nullptr, &sky, &ambient);
+            RenderSettings::set_skybox(sky);
+            RenderSettings::set_ambient_light(ambient);
+        }});
+    return true;
+}();
+
+}  // namespace
+
+const AssetPtr<Material>& RenderSettings::skybox() { return state().skybox; }
+void RenderSettings::set_skybox(AssetPtr<Material> m) { state().skybox = std::move(m); }
+Color RenderSettings::ambient_light() { return state().ambient; }
+void RenderSettings::set_ambient_light(Color c) { state().ambient = c; }
+void RenderSettings::reset() { state() = State{}; }
+
+namespace {
+[[maybe_unused]] const bool hooked = (layer_hooks::add_reset(&RenderSettings::reset), true);
+}  // namespace
+
+}  // namespace fd

@@ -1,0 +1,126 @@
+// The sandbox consent step: refresh, the consent form and its answer, all delivered
+// through the ad sandboxes' queue.
+#include "engine/sdk/ads_consent.h"
+
+#include <memory>
+
+#include "engine/sdk/ads_internal.h"
+#include "engine/sdk/ads_sandbox.h"
+#include "engine/core/log.h"
+#include "engine/services/services.h"
+
+namespace fd {
+namespace {
+
+using Done = std::function<void(const std::optional<std::string>&)>;
+
+struct Consent {
+    ConsentConfig config;
+    std::optional<ConsentRequest> last;
+    std::vector<Done> waiting;  // requests whose form is showing
+    uint64_t form = 0;          // the form now showing, 0 = none
+    uint64_t next_form = 1;
+};
+
+Consent& consent() {
+    static Consent* c = new Consent;  // outlives the world, whose destructor may reset us
+    return *c;
+}
+
+Consent& touched() {
+    ads_detail::touch();
+    return consent();
+}
+
+void finish(const Done& done, const std::optional<std::string>& error) {
+    if (error && !error->empty()) Log::engine(LogLevel::Error, "consent sandbox: error popup: " + *error);
+    if (done) AdSandbox::run_guarded("consent gathered", [&] { done(error); });
+}
+
+void close_form(ConsentStatus answer) {
+    Consent& c = consent();
+    if (!c.form) return;
+    c.form = 0;
+    if (answer == ConsentStatus::Obtained) c.config.status = ConsentStatus::Obtained;
+    auto waiting = std::move(c.waiting);
+    c.waiting.clear();
+    for (const Done& done : waiting) finish(done, std::nullopt);
+}
+
+bool may_request() {
+    ConsentStatus s = consent().config.status;
+    return s == ConsentStatus::Obtained || s == ConsentStatus::NotRequired;
+}
+
+}  // namespace
+
+const char* consent_status_name(ConsentStatus s) {
+    switch (s) {
+        case ConsentStatus::Unknown: return "Unknown";
+        case ConsentStatus::Required: return "Required";
+        case ConsentStatus::NotRequired: return "NotRequired";
+        case ConsentStatus::Obtained: return "Obtained";
+    }
+    return "?";
+}
+
+bool ConsentController::can_request_ads() const { return may_request(); }
+
+ConsentStatus ConsentController::status() { return consent().config.status; }
+
+ConsentConfig& ConsentController::config() { return touched().config; }
+
+const std::optional<ConsentRequest>& ConsentController::last_request() { return consent().last; }
+
+void ConsentController::set_situation(ConsentStatus s) {
+    ConsentConfig& c = touched().config;
+    c.status = s;
+    c.form_answer = s == ConsentStatus::Required ? ConsentStatus::Required : ConsentStatus::Obtained;
+}
+
+bool ConsentController::answer_form(ConsentStatus answer) {
+    uint64_t form = consent().form;
+    if (!form) return false;
+    ads_detail::deliver_after(0, "consent form answered", [form, answer] {
+        if (consent().form == form) close_form(answer);
+    });
+    return true;
+}
+
+void ConsentController::gather_consent(const ConsentRequest& request, Done done) {
+    Consent& c = touched();
+    c.last = request;
+    ads_detail::deliver_after(c.config.latency, "consent information refreshed", [done] {
+        Consent& c = consent();
+        if (!c.config.refresh_error.empty()) return finish(done, c.config.refresh_error);
+        if (may_request()) return finish(done, std::nullopt);
+        if (c.config.status == ConsentStatus::Unknown) c.config.status = ConsentStatus::Required;
+        if (!c.config.form_error.empty()) return finish(done, c.config.form_error);
+        c.waiting.push_back(done);
+        if (c.form) return;  // one form answers every request waiting for it
+        c.form = c.next_form++;
+        if (!Application::headless()) return;  // the front-end answers it
+        uint64_t form = c.form;
+        ads_detail::deliver_after(c.config.latency, "consent form answered", [form] {
+            if (consent().form == form) close_form(consent().config.form_answer);
+        });
+    });
+}
+
+void ConsentController::bind(Bind<ConsentController>&) {}
+FD_REGISTER(ConsentController);
+
+namespace ads_detail {
+
+void consent_reset() {
+    Consent& c = consent();
+    auto waiting = std::move(c.waiting);
+    waiting.clear();
+    c = Consent{};
+}
+
+bool consent_form_open() { return consent().form != 0; }
+
+}  // namespace ads_detail
+
+}  // namespace fd

@@ -1,0 +1,435 @@
+// Preference store: the text file format, damage recovery and the atomic save.
+#include "engine/services/prefs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/log.h"
+
+namespace fd {
+namespace {
+
+constexpr std::string_view kHeader = "# Family Day saved progress: one \"key = value\" per line\n";
+// A shredded file can have thousands of lines; the first few say enough.
+constexpr int kMaxReportedLines = 20;
+
+void report(const std::string& text) {
+    Log::engine(LogLevel::Error, text);
+}
+
+std::string os_error(int err) {
+    return std::strerror(err);
+}
+
+bool plain_key_char(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == '-';
+}
+
+// Everything else is written as %XX, so '=', '#', spaces and UTF-8 bytes can't break a line.
+std::string escape_key(std::string_view key) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(key.size());
+    for (unsigned char c : key) {
+        if (plain_key_char(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Fails on a broken escape or on a raw character the writer would have escaped.
+bool unescape_key(std::string_view text, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%') {
+            if (i + 2 >= text.size()) return false;
+            const int hi = hex_digit(text[i + 1]);
+            const int lo = hex_digit(text[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else if (plain_key_char(static_cast<unsigned char>(c))) {
+            out += c;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view trim(std::string_view s) {
+    constexpr std::string_view kSpace = " \t\r\v\f";
+    const size_t first = s.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    const size_t last = s.find_last_not_of(kSpace);
+    return s.substr(first, last - first + 1);
+}
+
+// A short, quoted copy of a bad line that is safe to print.
+std::string excerpt(std::string_view line) {
+    constexpr size_t kMax = 60;
+    std::string out = "\"";
+    for (size_t i = 0; i < line.size() && i < kMax; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (line.size() > kMax) out += "...";
+    out += '"';
+    return out;
+}
+
+// Parses one `key = value` line; on failure returns what was expected instead.
+std::string parse_line(std::string_view line, std::string& key, int32_t& value) {
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return "expected \"key = integer\"";
+    const std::string_view raw_key = trim(line.substr(0, eq));
+    const std::string_view raw_value = trim(line.substr(eq + 1));
+    if (raw_key.empty()) return "expected a key before '='";
+    if (!unescape_key(raw_key, key)) {
+        return "expected a key of letters, digits, '_', '.', '-' and %XX escapes";
+    }
+    const char* end = raw_value.data() + raw_value.size();
+    const auto [ptr, ec] = std::from_chars(raw_value.data(), end, value);
+    if (ec == std::errc::result_out_of_range) {
+        return "expected an integer from -2147483648 to 2147483647";
+    }
+    if (raw_value.empty() || ec != std::errc() || ptr != end) {
+        return "expected an integer after '='";
+    }
+    return {};
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult read_file(const std::string& path, std::string& out, int& err) {
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return err == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    }
+    struct stat st {};
+    const bool stat_ok = ::fstat(fd, &st) == 0;
+    if (!stat_ok || !S_ISREG(st.st_mode)) {
+        err = !stat_ok ? errno : (S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        ::close(fd);
+        return ReadResult::Failed;
+    }
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ReadResult::Ok;
+}
+
+// mkdir -p; the last component must end up a directory.
+bool make_dirs(const std::string& dir, int& err) {
+    for (size_t pos = 1; pos <= dir.size(); ++pos) {
+        if (pos != dir.size() && dir[pos] != '/') continue;
+        if (dir[pos - 1] == '/') continue;
+        const std::string part = dir.substr(0, pos);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            err = errno;
+            return false;
+        }
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+        err = errno;
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        err = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+// A writer killed between creating its temporary file and the rename leaves it behind.
+void remove_stale_temporaries(const std::string& dir, const std::string& base) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const std::string prefix = base + ".tmp-";
+    while (const dirent* e = ::readdir(d)) {
+        if (std::string_view(e->d_name).starts_with(prefix)) {
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+        }
+    }
+    ::closedir(d);
+}
+
+std::string backup_name(const std::string& path, int n) {
+    return path + ".bad-" + std::to_string(n);
+}
+
+// Writes the damaged bytes to the first free "<path>.bad-<n>"; returns that name or "".
+std::string keep_copy_aside(const std::string& path, const std::string& bytes) {
+    for (int n = 1;; ++n) {
+        const std::string name = backup_name(path, n);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            report("cannot keep damaged preferences as " + name + ": " + os_error(errno));
+            return {};
+        }
+        bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+        int err = errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            err = errno;
+        }
+        if (!ok) {
+            ::unlink(name.c_str());
+            report("cannot keep damaged preferences as " + name + ": " + os_error(err));
+            return {};
+        }
+        return name;
+    }
+}
+
+// An unreadable file can't be copied, but it can be moved out of the way of the next save.
+std::string move_aside(const std::string& path) {
+    for (int n = 1;; ++n) {
+        const std::string name = backup_name(path, n);
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0) continue;
+        if (::rename(path.c_str(), name.c_str()) != 0) return {};
+        return name;
+    }
+}
+
+}  // namespace
+
+bool PrefsStore::open(const std::string& path) {
+    values_.clear();
+    dirty_ = false;
+    // Kept even if the folder is missing, so that saves fail loudly rather than vanish.
+    path_ = path;
+
+    const size_t slash = path.find_last_of('/');
+    const std::string dir =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.empty() || base == "." || base == "..") {
+        report("cannot open preferences " + path + ": not a file name");
+        return false;
+    }
+    int err = 0;
+    if (!make_dirs(dir, err)) {
+        report("cannot create folder " + dir + " for preferences " + path + ": " + os_error(err));
+        return false;
+    }
+    remove_stale_temporaries(dir, base);
+
+    std::string bytes;
+    switch (read_file(path, bytes, err)) {
+        case ReadResult::Missing:
+            return true;
+        case ReadResult::Failed: {
+            struct stat st {};
+            const bool regular = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            const std::string moved = regular ? move_aside(path) : std::string();
+            report("cannot read preferences " + path + ": " + os_error(err) +
+                   (moved.empty() ? "; starting empty" : "; moved it to " + moved));
+            return true;
+        }
+        case ReadResult::Ok:
+            break;
+    }
+
+    std::map<std::string, int, std::less<>> first_line;
+    int bad_lines = 0;
+    int line_no = 0;
+    std::string key;
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        const std::string_view raw(bytes.data() + start, end - start);
+        start = end + 1;
+        ++line_no;
+
+        const std::string_view line = trim(raw);
+        if (line.empty() || line.front() == '#') continue;
+        int32_t value = 0;
+        std::string expected = parse_line(line, key, value);
+        if (expected.empty()) {
+            const auto [it, fresh] = first_line.try_emplace(key, line_no);
+            if (fresh) {
+                values_.emplace(key, value);
+                continue;
+            }
+            expected =
+                "expected each key once (first set on line " + std::to_string(it->second) + ")";
+        }
+        if (++bad_lines <= kMaxReportedLines) {
+            report(path + ":" + std::to_string(line_no) + ": " + expected + ", found " +
+                   excerpt(raw));
+        }
+    }
+    if (bad_lines == 0) return true;
+
+    if (bad_lines > kMaxReportedLines) {
+        report(path + ": " + std::to_string(bad_lines - kMaxReportedLines) +
+               " more bad lines not shown");
+    }
+    const std::string kept = keep_copy_aside(path, bytes);
+    if (!kept.empty()) {
+        report(path + ": damaged preferences kept as " + kept + "; the readable values stay");
+    }
+    // The next flush writes a clean file with what could be read.
+    dirty_ = true;
+    return true;
+}
+
+void PrefsStore::open_in_memory() {
+    path_.clear();
+    values_.clear();
+    dirty_ = false;
+}
+
+int32_t PrefsStore::get_int(std::string_view key) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? 0 : it->second;
+}
+
+void PrefsStore::set_int(std::string_view key, int32_t value) {
+    // An empty key has no spelling on disk that reads back as a key.
+    if (key.empty()) {
+        report("preferences: ignored a value for an empty key");
+        return;
+    }
+    const auto it = values_.find(key);
+    if (it == values_.end()) {
+        values_.emplace(std::string(key), value);
+        dirty_ = true;
+    } else if (it->second != value) {
+        it->second = value;
+        dirty_ = true;
+    }
+}
+
+void PrefsStore::clear() {
+    values_.clear();
+    dirty_ = true;
+}
+
+bool PrefsStore::flush() {
+    if (path_.empty() || !dirty_) return true;
+
+    std::string text(kHeader);
+    for (const auto& [key, value] : values_) {
+        text += escape_key(key);
+        text += " = ";
+        text += std::to_string(value);
+        text += '\n';
+    }
+
+    const size_t slash = path_.find_last_of('/');
+    const std::string dir =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
+    const std::string tmp = path_ + ".tmp-" + std::to_string(::getpid());
+
+    // The frame loop retries every frame: say it once, and again when it works.
+    auto fail = [&](const std::string& step, int err) {
+        if (!save_failing_)
+            report("cannot save preferences " + path_ + ": " + step + ": " + os_error(err) +
+                   " (the game keeps the values and keeps trying)");
+        save_failing_ = true;
+        return false;
+    };
+
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return fail("create " + tmp, errno);
+    const char* step = nullptr;
+    if (!write_all(fd, text)) {
+        step = "write ";
+    } else if (::fsync(fd) != 0) {
+        step = "fsync ";
+    }
+    int err = errno;
+    if (::close(fd) != 0 && !step) {
+        step = "close ";
+        err = errno;
+    }
+    if (!step && ::rename(tmp.c_str(), path_.c_str()) != 0) {
+        step = "rename ";
+        err = errno;
+    }
+    if (step) {
+        ::unlink(tmp.c_str());
+        return fail(step + tmp, err);
+    }
+
+    // The rename only survives a power cut once the folder itself is on disk.
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return fail("open folder " + dir, errno);
+    // Some filesystems cannot sync a folder at all (EINVAL); the rename is done regardless.
+    const bool synced = ::fsync(dir_fd) == 0 || errno == EINVAL;
+    err = errno;
+    ::close(dir_fd);
+    if (!synced) return fail("fsync folder " + dir, err);
+
+    dirty_ = false;
+    if (save_failing_) Log::engine(LogLevel::Info, "preferences saved again to " + path_);
+    save_failing_ = false;
+    return true;
+}
+
+PrefsStore& PrefsStore::global() {
+    static PrefsStore store;
+    return store;
+}
+
+}  // namespace fd

@@ -1,0 +1,264 @@
+// Settings file, application services and the two network backends.
+#include "engine/services/services.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/yaml_read.h"
+
+namespace fd {
+
+float AudioListener::volume = 1.0f;
+int Application::target_frame_rate = -1;
+int Application::vsync_count = 0;
+int Application::sleep_timeout = -2;
+
+namespace {
+
+struct AppState {
+    bool quit = false;
+    bool headless = true;
+    RuntimePlatform platform = RuntimePlatform::Android;
+    std::vector<std::string> opened;
+    std::unique_ptr<NetworkBackend> network = std::make_unique<ScriptedNetwork>();
+};
+
+AppState& app() {
+    static AppState s;
+    return s;
+}
+
+class FixedPing : public Ping {
+public:
+    FixedPing(std::string a, bool done) : done_(done) { address_ = std::move(a); }
+    bool is_done() const override { return done_; }
+
+private:
+    bool done_;
+};
+
+// A TCP connect to the DNS port on a background thread; done when it connects.
+class TcpPing : public Ping {
+public:
+    explicit TcpPing(std::string a) : state_(std::make_shared<std::atomic<bool>>(false)) {
+        address_ = std::move(a);
+        auto done = state_;
+        std::thread([done, addr = address_] {
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_port = htons(53);
+            if (inet_pton(AF_INET, addr.c_str(), &sa.sin_addr) != 1) return;
+            int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd < 0) return;
+            connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 5000) == 1) {
+                int err = 0;
+                socklen_t len = sizeof err;
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                if (err == 0) done->store(true);
+            }
+            close(fd);
+        }).detach();
+    }
+    bool is_done() const override { return state_->load(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> state_;
+};
+
+}  // namespace
+
+// ---- settings ---------------------------------------------------------------------------
+
+Settings& Settings::global() {
+    static Settings s;
+    return s;
+}
+
+bool Settings::load(const std::string& file, std::vector<std::string>& errors) {
+    std::string syntax;
+    auto doc = read_yaml_file(file, syntax);
+    if (!doc) {
+        errors.push_back(syntax);
+        return false;
+    }
+    const YAML::Node& root = *doc;
+    auto where = [&](const YAML::Node& n) { return yaml_where(file, n); };
+    if (!root.IsMap()) {
+        errors.push_back(file + ": expected a mapping of sections (links, network, ...)");
+        return false;
+    }
+    Settings next;
+    std::set<std::string> seen;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        std::string section = it->first.Scalar();
+        if (!seen.insert(section).second) {
+            errors.push_back(where(it->first) + "duplicate section \"" + section + "\"");
+            continue;
+        }
+        YAML::Node body = it->second;
+        if (section == "test_device_ids") {
+            if (!body.IsSequence()) {
+                errors.push_back(where(body) + "expected a list of identifiers");
+                continue;
+            }
+            for (const auto& id : body) next.test_device_ids_.push_back(id.Scalar());
+            continue;
+        }
+        if (!body.IsMap()) {
+            errors.push_back(where(body) + "expected a mapping of \"key: value\" under " + section);
+            continue;
+        }
+        std::set<std::string> keys;
+        for (auto kv = body.begin(); kv != body.end(); ++kv) {
+            std::string key = kv->first.Scalar();
+            if (!keys.insert(key).second) {
+                errors.push_back(where(kv->first) + "duplicate key \"" + key + "\" in " + section);
+                continue;
+            }
+            if (!kv->second.IsScalar()) {
+                errors.push_back(where(kv->second) + "expected text for " + section + "." + key);
+                continue;
+            }
+            next.sections_[section][key] = kv->second.Scalar();
+        }
+    }
+    for (auto& [k, v] : next.sections_["links"]) {
+        if (v.rfind("https://", 0) != 0) {
+            errors.push_back(file + ": link \"" + k + "\" must be an https:// address, found \"" + v + "\"");
+        }
+    }
+    if (!errors.empty()) return false;
+    next.links_ = next.sections_["links"];
+    if (auto a = next.value("network", "ping_address"); !a.empty()) {
+        in_addr tmp{};
+        if (inet_pton(AF_INET, a.c_str(), &tmp) != 1) {
+            errors.push_back(file + ": network.ping_address must be a dotted IPv4 address, found \"" + a + "\"");
+            return false;
+        }
+        next.ping_address_ = a;
+    }
+    *this = std::move(next);
+    return true;
+}
+
+std::string Settings::link(const std::string& name) const {
+    auto it = links_.find(name);
+    return it == links_.end() ? std::string() : it->second;
+}
+
+bool Settings::is_configured_link(const std::string& url) const {
+    for (const auto& [k, v] : links_)
+        if (v == url) return !url.empty();
+    return false;
+}
+
+std::string Settings::value(const std::string& section, const std::string& key) const {
+    auto s = sections_.find(section);
+    if (s == sections_.end()) return {};
+    auto k = s->second.find(key);
+    return k == s->second.end() ? std::string() : k->second;
+}
+
+// ---- network ----------------------------------------------------------------------------
+
+std::shared_ptr<Ping> ScriptedNetwork::ping(const std::string& address) {
+    pinged.push_back(address);
+    return std::make_shared<FixedPing>(address, answer_pings);
+}
+
+NetworkReachability SystemNetwork::reachability() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
+    bool up = false;
+    for (ifaddrs* i = list; i; i = i->ifa_next)
+        if (i->ifa_addr && (i->ifa_flags & IFF_UP) && !(i->ifa_flags & IFF_LOOPBACK) &&
+            (i->ifa_addr->sa_family == AF_INET || i->ifa_addr->sa_family == AF_INET6))
+            up = true;
+    freeifaddrs(list);
+    return up ? NetworkReachability::ViaLocalAreaNetwork : NetworkReachability::NotReachable;
+}
+
+std::shared_ptr<Ping> SystemNetwork::ping(const std::string& address) {
+    return std::make_shared<TcpPing>(address);
+}
+
+// ---- dice -------------------------------------------------------------------------------
+
+namespace {
+std::mt19937& dice() {
+    static std::mt19937 gen{std::random_device{}()};
+    return gen;
+}
+}  // namespace
+
+int Random::range(int lo, int hi) {
+    if (hi <= lo) return lo;
+    return std::uniform_int_distribution<int>(lo, hi - 1)(dice());
+}
+void Random::seed(uint32_t s) { dice().seed(s); }
+
+// ---- application ------------------------------------------------------------------------
+
+void Application::quit() {
+    if (!app().quit) Log::engine(LogLevel::Info, "application: quit requested");
+    app().quit = true;
+}
+bool Application::quit_requested() { return app().quit; }
+
+void Application::open_url(const std::string& url) {
+    if (!Settings::global().is_configured_link(url)) {
+        Log::engine(LogLevel::Error, "application: refused to open \"" + url +
+                                         "\": only links from the settings file are opened");
+        return;
+    }
+    app().opened.push_back(url);
+    if (app().headless) {
+        Log::engine(LogLevel::Info, "application: open link " + url + " (headless: not opened)");
+        return;
+    }
+    // Configured https:// links only; passed as one argument, never through a shell.
+    if (fork() == 0) {
+        execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+const std::vector<std::string>& Application::opened_urls() { return app().opened; }
+RuntimePlatform Application::platform() { return app().platform; }
+void Application::set_platform(RuntimePlatform p) { app().platform = p; }
+bool Application::headless() { return app().headless; }
+void Application::set_headless(bool h) { app().headless = h; }
+std::string Application::version() { return FD_VERSION; }
+
+NetworkReachability Application::internet_reachability() { return app().network->reachability(); }
+std::shared_ptr<Ping> Application::ping(const std::string& address) { return app().network->ping(address); }
+void Application::set_network(std::unique_ptr<NetworkBackend> b) { app().network = std::move(b); }
+NetworkBackend& Application::network() { return *app().network; }
+
+void Application::reset() {
+    app().quit = false;
+    app().headless = true;
+    app().opened.clear();
+    app().platform = RuntimePlatform::Android;
+    app().network = std::make_unique<ScriptedNetwork>();
+    target_frame_rate = -1;
+    vsync_count = 0;
+    sleep_timeout = -2;
+    AudioListener::volume = 1.0f;
+}
+
+}  // namespace fd

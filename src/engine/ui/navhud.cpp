@@ -1,0 +1,64 @@
+// Navigation HUD: the shown markers and the tracked player, and arrows between them.
+#include "engine/ui/navhud.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fd {
+namespace {
+
+struct HudState {
+    GameObjectRef player;
+    std::vector<Ref<NavMarker>> markers;
+};
+
+HudState& hud() {
+    static HudState s;
+    return s;
+}
+
+}  // namespace
+
+void NavMarker::on_enable() {
+    auto& v = hud().markers;
+    ComponentId me = id();
+    std::erase_if(v, [&](const Ref<NavMarker>& r) { return r.id() == me || !r; });
+    v.push_back(Ref<NavMarker>(this));
+}
+
+void NavMarker::on_disable() {
+    ComponentId me = id();
+    std::erase_if(hud().markers, [&](const Ref<NavMarker>& r) { return r.id() == me || !r; });
+}
+
+void NavMarker::bind(Bind<NavMarker>& b) {
+    b.field("label", &NavMarker::label).field("offset", &NavMarker::offset).op("set_enabled", &NavMarker::set_enabled_op);
+}
+FD_REGISTER(NavMarker);
+
+void NavHud::set_player(GameObjectRef player) { hud().player = player; }
+GameObjectRef NavHud::player() { return hud().player; }
+const std::vector<Ref<NavMarker>>& NavHud::markers() { return hud().markers; }
+
+void NavHud::pointers(float view_yaw, std::vector<NavPointer>& out) {
+    out.clear();
+    GameObject* p = hud().player.get();
+    if (!p) return;
+    Vec3 from = p->transform().position();
+    for (const auto& r : hud().markers) {
+        const NavMarker* m = r.get();
+        if (!m || !m->is_active_and_enabled()) continue;
+        NavPointer np;
+        np.marker = m;
+        np.target = m->world_point();
+        Vec3 d = np.target - from;
+        np.distance = std::sqrt(d.x * d.x + d.z * d.z);
+        float b = std::fmod(std::atan2(d.x, d.z) * kRadToDeg - view_yaw, 360.0f);
+        if (b > 180) b -= 360;
+        if (b <= -180) b += 360;
+        np.bearing = b;
+        out.push_back(np);
+    }
+}
+
+}  // namespace fd

@@ -1,0 +1,19 @@
+// On-screen controls: UI objects that hold a game key while the player presses them.
+#pragma once
+
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+
+namespace fd {
+
+// Put next to a Button (the sprint button, the action button) so that pressing it with
+// a finger or the mouse holds `key` for as long as the press lasts, as the key itself
+// would. A front-end reads it; headless runs use the keys directly.
+//     { type: OnScreenControl, key: sprint }
+class OnScreenControl : public Component {
+public:
+    Key key = Key::Action;
+    static void bind(Bind<OnScreenControl>& b);
+};
+
+}  // namespace fd

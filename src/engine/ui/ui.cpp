@@ -1,0 +1,55 @@
+// UI widget registration and behaviour.
+#include "engine/ui/ui.h"
+
+#include <algorithm>
+
+namespace fd {
+
+void RectTransform::bind(Bind<RectTransform>& b) {
+    b.field("anchor", &RectTransform::anchor)
+        .field("position", &RectTransform::position)
+        .field("size", &RectTransform::size);
+}
+FD_REGISTER(RectTransform);
+
+void Canvas::bind(Bind<Canvas>& b) {
+    b.field("referenceSize", &Canvas::reference_size).field("sortOrder", &Canvas::sort_order);
+}
+FD_REGISTER(Canvas);
+
+void Text::bind(Bind<Text>& b) {
+    b.field("text", &Text::text).field("fontSize", &Text::font_size).field("color", &Text::color);
+}
+FD_REGISTER(Text);
+
+void Image::bind(Bind<Image>& b) { b.field("color", &Image::color); }
+FD_REGISTER(Image);
+
+bool Button::click() {
+    if (!interactable || !is_active_and_enabled()) return false;
+    onClick.raise();
+    return true;
+}
+
+void Button::bind(Bind<Button>& b) {
+    b.field("interactable", &Button::interactable).field("onClick", &Button::onClick);
+}
+FD_REGISTER(Button);
+
+void Slider::set_value(float v) {
+    float c = std::clamp(v, min_value, std::max(min_value, max_value));
+    if (c == value_) return;
+    value_ = c;
+    onValueChanged.raise();
+}
+
+void Slider::bind(Bind<Slider>& b) {
+    b.field("minValue", &Slider::min_value)
+        .field("maxValue", &Slider::max_value)
+        .field("value", &Slider::value_)
+        .field("onValueChanged", &Slider::onValueChanged)
+        .op("set_value", &Slider::set_value);
+}
+FD_REGISTER(Slider);
+
+}  // namespace fd

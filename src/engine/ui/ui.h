@@ -1,0 +1,67 @@
+// UI widgets: rect layout on a canvas, text, buttons, sliders and images.
+#pragma once
+
+#include <string>
+
+#include "engine/core/engine.h"
+
+namespace fd {
+
+// Where a widget sits on its canvas: an anchor in [0,1]² of the parent rect, an
+// offset from it in pixels and a size in pixels.
+class RectTransform : public Component {
+public:
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 position;
+    Vec2 size{100, 30};
+    static void bind(Bind<RectTransform>& b);
+};
+
+// The root of a UI tree, drawn over the 3D view at the reference resolution.
+class Canvas : public Component {
+public:
+    Vec2 reference_size{1280, 720};
+    int32_t sort_order = 0;
+    static void bind(Bind<Canvas>& b);
+};
+
+class Text : public Component {
+public:
+    std::string text;
+    float font_size = 24;
+    Color color{1, 1, 1, 1};
+    static void bind(Bind<Text>& b);
+};
+
+class Image : public Component {
+public:
+    Color color{1, 1, 1, 1};
+    static void bind(Bind<Image>& b);
+};
+
+class Button : public Component {
+public:
+    bool interactable = true;
+    SceneEvent onClick;
+    // A click as the player makes it: only an interactable button on an active object.
+    // Returns false (and does nothing) otherwise.
+    bool click();
+    static void bind(Bind<Button>& b);
+};
+
+class Slider : public Component {
+public:
+    float min_value = 0;
+    float max_value = 1;
+    SceneEvent onValueChanged;
+    float value() const { return value_; }
+    // Clamped to [min, max]; raises onValueChanged when the value changes.
+    void set_value(float v);
+    static void bind(Bind<Slider>& b);
+
+private:
+    float value_ = 0;
+    void set_value_field(float v);
+};
+
+}  // namespace fd

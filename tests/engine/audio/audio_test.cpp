@@ -1,0 +1,241 @@
+// WAV header checks, the shipped clips, and what an audio source reports as it is driven.
+#include "engine/audio/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "engine/services/services.h"
+#include "support/fixture.h"
+
+namespace fd::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+void put16(Bytes& b, size_t at, uint16_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+void append(Bytes& b, const char* tag, uint32_t size) {
+    b.insert(b.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(size >> (8 * i)));
+}
+
+// A well-formed file: RIFF header at 0, fmt chunk at 12 (body at 20), then an optional
+// odd-sized extra chunk (padded), then data.
+Bytes wav(int channels, int rate, int bits, uint32_t frames, uint32_t extra = 0) {
+    Bytes b;
+    append(b, "RIFF", 0);
+    b.insert(b.end(), {'W', 'A', 'V', 'E'});
+    append(b, "fmt ", 16);
+    size_t f = b.size();
+    b.resize(f + 16);
+    int block = channels * bits / 8;
+    put16(b, f, 1);
+    put16(b, f + 2, uint16_t(channels));
+    put32(b, f + 4, uint32_t(rate));
+    put32(b, f + 8, uint32_t(rate * block));
+    put16(b, f + 12, uint16_t(block));
+    put16(b, f + 14, uint16_t(bits));
+    if (extra) {
+        append(b, "LIST", extra);
+        b.resize(b.size() + extra + (extra & 1), 'x');
+    }
+    append(b, "data", frames * block);
+    b.resize(b.size() + frames * block, 0x80);
+    put32(b, 4, uint32_t(b.size() - 8));
+    return b;
+}
+
+size_t find_tag(const Bytes& b, const char* tag) {
+    for (size_t i = 12; i + 4 <= b.size(); ++i)
+        if (std::memcmp(&b[i], tag, 4) == 0) return i;
+    return 0;
+}
+
+TEST(WavTest, ReadsFormatAndLengthPastOddSizedChunks) {
+    WavFormat f;
+    std::string error;
+    ASSERT_TRUE(parse_wav(wav(1, 8000, 8, 4000, 7), f, error)) << error;
+    EXPECT_EQ(f.channels, 1);
+    EXPECT_EQ(f.bits_per_sample, 8);
+    EXPECT_EQ(f.frames, 4000u);
+    EXPECT_FLOAT_EQ(f.length(), 0.5f);
+    EXPECT_EQ(f.data_offset, 12u + 24u + 8u + 8u + 8u);  // header, fmt, LIST with its pad byte, data header
+
+    ASSERT_TRUE(parse_wav(wav(2, 44100, 16, 22050), f, error)) << error;
+    EXPECT_EQ(f.frames, 22050u);
+    EXPECT_EQ(f.data_size, 22050u * 4);
+    EXPECT_FLOAT_EQ(f.length(), 0.5f);
+}
+
+TEST(WavTest, BadHeadersAreRefusedWithTheReason) {
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+        const char* error;
+    };
+    const size_t fmt = 20;  // body of the fmt chunk
+    const Case cases[] = {
+        {"empty file", [](Bytes& b) { b.clear(); }, "too short"},
+        {"eleven bytes", [](Bytes& b) { b.resize(11); }, "too short"},
+        {"not RIFF", [](Bytes& b) { b[3] = 'X'; }, "starts with \"RIFX\""},
+        {"not WAVE", [](Bytes& b) { b[8] = 'A'; }, "not \"WAVE\""},
+        {"file cut short", [](Bytes& b) { b.resize(b.size() - 10); }, "cut short"},
+        {"data past the end", [](Bytes& b) { put32(b, find_tag(b, "data") + 4, 99999); }, "runs past the end"},
+        {"short fmt chunk", [&](Bytes& b) { put32(b, 16, 14); }, "at least 16"},
+        {"compressed", [&](Bytes& b) { put16(b, fmt, 3); }, "not uncompressed PCM"},
+        {"no channels", [&](Bytes& b) { put16(b, fmt + 2, 0); }, "0 channels"},
+        {"rate 0", [&](Bytes& b) { put32(b, fmt + 4, 0); }, "sample rate 0 Hz"},
+        {"12-bit samples", [&](Bytes& b) { put16(b, fmt + 14, 12); }, "12 bits per sample"},
+        {"wrong block align", [&](Bytes& b) { put16(b, fmt + 12, 3); }, "inconsistent fmt chunk"},
+        {"wrong byte rate", [&](Bytes& b) { put32(b, fmt + 8, 1234); }, "inconsistent fmt chunk"},
+        {"no fmt chunk", [](Bytes& b) { std::memcpy(&b[12], "junk", 4); }, "no fmt chunk"},
+        {"no data chunk", [](Bytes& b) { std::memcpy(&b[find_tag(b, "data")], "junk", 4); }, "no data chunk"},
+        {"half a frame",
+         [](Bytes& b) {
+             size_t d = find_tag(b, "data");
+             put32(b, d + 4, 4001 * 2 - 1);
+         },
+         "not a whole number of 2-byte frames"},
+    };
+    for (const Case& c : cases) {
+        Bytes b = wav(1, 8000, 16, 4001);
+        c.spoil(b);
+        WavFormat f;
+        f.frames = 42;
+        std::string error;
+        EXPECT_FALSE(parse_wav(b, f, error)) << c.what;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(f.frames, 42u) << c.what << ": a refused file leaves the result alone";
+    }
+    std::string error;
+    EXPECT_EQ(AudioClip::from_bytes(Bytes{}, "audio/broken.wav", error), nullptr);
+    EXPECT_EQ(error.rfind("audio/broken.wav: too short", 0), 0u) << error;
+}
+
+TEST(WavTest, ShippedClipsLoadAndAreShort) {
+    for (const char* name : {"music_loop", "win", "lose", "button_click", "conversation_1", "conversation_2",
+                             "conversation_3"}) {
+        std::string error;
+        auto clip = Assets::load<AudioClip>(std::string("audio/") + name + ".wav", error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_GE(clip->length(), 0.2f) << name;
+        EXPECT_LE(clip->length(), 2.0f) << name;
+        EXPECT_EQ(clip->samples.size(), clip->format.data_size) << name;
+    }
+}
+
+// ---- the source -----------------------------------------------------------------------------
+
+class AudioSourceTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        AudioListener::volume = 1;
+        load(R"(
+objects:
+  - name: Speaker
+    components:
+      - { type: AudioSource, clip: audio/win.wav, playOnAwake: true, volume: 0.5 }
+)");
+        src = find("Speaker")->get_component<AudioSource>();
+        std::string error;
+        click = Assets::load<AudioClip>("audio/button_click.wav", error);
+        ASSERT_TRUE(src && click) << error;
+    }
+    AudioSource* src = nullptr;
+    AssetPtr<AudioClip> click;
+};
+
+TEST_F(AudioSourceTest, StateFollowsPlayPauseUnpauseStopAndTheClipsEnd) {
+    enum Act { None, Play, Pause, Unpause, Stop, OneShot, Restart };
+    struct Step {
+        Act act;
+        double then;  // seconds of frames after the act
+        bool playing, paused;
+        float time;   // into win.wav (1 s long)
+        size_t voices;
+    };
+    // playOnAwake started it at load.
+    const Step steps[] = {
+        {None, 0.25, true, false, 0.25f, 1},
+        {OneShot, 0.1, true, false, 0.35f, 2},
+        {Pause, 0.5, false, true, 0.35f, 2},    // held: neither voice moves
+        {Pause, 0.0, false, true, 0.35f, 2},    // a second pause changes nothing
+        {Unpause, 0.15, true, false, 0.5f, 1},  // the 0.2 s click ran out
+        {Unpause, 0.0, true, false, 0.5f, 1},
+        {None, 0.6, false, false, 0.0f, 0},     // the clip ended by itself
+        {Unpause, 0.0, false, false, 0.0f, 0},  // nothing to carry on
+        {Play, 0.5, true, false, 0.5f, 1},
+        {Pause, 0.0, false, true, 0.5f, 1},
+        {Restart, 0.2, true, false, 0.2f, 1},   // play() on a paused source starts again
+        {Stop, 0.2, false, false, 0.0f, 0},
+    };
+    const float dt = 1.0f / 60;
+    int row = 0;
+    for (const Step& s : steps) {
+        switch (s.act) {
+            case None: break;
+            case Play:
+            case Restart: src->play(); break;
+            case Pause: src->pause(); break;
+            case Unpause: src->unpause(); break;
+            case Stop: src->stop(); break;
+            case OneShot: src->play_one_shot(click); break;
+        }
+        seconds(s.then);
+        SCOPED_TRACE("row " + std::to_string(row++));
+        EXPECT_EQ(src->is_playing(), s.playing);
+        EXPECT_EQ(src->is_paused(), s.paused);
+        EXPECT_NEAR(src->time(), s.time, dt * 1.5f);
+        EXPECT_EQ(src->voices().size(), s.voices);
+    }
+}
+
+TEST_F(AudioSourceTest, LoopsWrapAndSoundIgnoresTheTimeScale) {
+    src->loop = true;
+    Time::set_time_scale(0);  // a paused game still sounds; it mutes through the listener
+    seconds(2.5);
+    EXPECT_TRUE(src->is_playing());
+    EXPECT_NEAR(src->time(), 0.5f, 0.03f);
+    AudioListener::volume = 0;
+    EXPECT_TRUE(src->is_playing());
+    EXPECT_EQ(src->effective_volume(), 0.0f);
+    AudioListener::volume = 1;
+    EXPECT_FLOAT_EQ(src->effective_volume(), 0.5f);
+    src->volume = 3;  // scene values outside 0..1 are clamped where used
+    EXPECT_FLOAT_EQ(src->effective_volume(), 1.0f);
+}
+
+TEST_F(AudioSourceTest, RestartsAreNewVoicesAndDisablingSilences) {
+    uint64_t first = src->voices().at(0).serial;
+    src->play();
+    ASSERT_EQ(src->voices().size(), 1u);
+    EXPECT_NE(src->voices()[0].serial, first);
+    EXPECT_FALSE(src->voices()[0].one_shot);
+
+    src->play_one_shot(click, 0.3f);
+    src->play_one_shot(nullptr);
+    ASSERT_EQ(src->voices().size(), 2u);
+    EXPECT_TRUE(src->voices()[1].one_shot);
+    EXPECT_FLOAT_EQ(src->voices()[1].volume_scale, 0.3f);
+
+    find("Speaker")->set_active(false);
+    EXPECT_TRUE(src->voices().empty());
+    find("Speaker")->set_active(true);  // playOnAwake: it plays again when enabled
+    EXPECT_TRUE(src->is_playing());
+
+    src->clip = nullptr;
+    src->play();
+    EXPECT_FALSE(src->is_playing());
+    EXPECT_TRUE(src->voices().empty());
+}
+
+}  // namespace
+}  // namespace fd::test

@@ -1,0 +1,86 @@
+// The scene file's render section, run-time changes of the sky, and the shipped skies.
+#include "engine/render/render_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fixture.h"
+
+namespace fd::test {
+namespace {
+
+class RenderSettingsTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        RenderSettings::reset();
+    }
+    void TearDown() override {
+        RenderSettings::reset();
+        WorldTest::TearDown();
+    }
+    static AssetPtr<Material> material(const std::string& path) {
+        std::string error;
+        auto m = Assets::load<Material>(path, error);
+        EXPECT_TRUE(m) << error;
+        return m;
+    }
+};
+
+TEST_F(RenderSettingsTest, SectionErrorsStopTheLoadAndChangeNothing) {
+    struct Case {
+        const char* section;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"render: [sky]", "test.yaml:2:9: expected render settings { skybox: MATERIAL"},
+        {"render: { skybox: materials/none.yaml }", "test.yaml:2:19: no material at \"materials/none.yaml\""},
+        {"render: { skybox: [a, b] }", "test.yaml:2:19: expected the path of a material"},
+        {"render: { ambient: [1, 1] }", "test.yaml:2:20: expected a colour [r, g, b] or [r, g, b, a]"},
+        {"render: { ambient: [1, grey, 1] }", "test.yaml:2:20: expected a colour"},
+        {"render: { fog: true }", "test.yaml:2:11: unknown key \"fog\" in render settings (expected skybox, ambient)"},
+        {"render: { ambient: [1, 1, 1], ambient: [0, 0, 0] }", "test.yaml:2:31: duplicate key \"ambient\""},
+    };
+    const auto sky = material("materials/sky_gym.yaml");
+    RenderSettings::set_skybox(sky);
+    RenderSettings::set_ambient_light({0.5f, 0.5f, 0.5f, 1});
+    for (const Case& c : cases) {
+        auto errors = load_errors(std::string("objects: []\n") + c.section);
+        ASSERT_EQ(errors.size(), 1u) << c.section;
+        EXPECT_EQ(errors[0].rfind(c.error, 0), 0u)
+            << c.section << "\n  gave: " << errors[0];
+        EXPECT_EQ(RenderSettings::skybox(), sky) << c.section;
+        EXPECT_EQ(RenderSettings::ambient_light(), (Color{0.5f, 0.5f, 0.5f, 1})) << c.section;
+    }
+}
+
+TEST_F(RenderSettingsTest, ASectionSetsBothAndASceneWithoutOneKeepsThem) {
+    load("render: { skybox: materials/sky_scene.yaml, ambient: [0.9, 0.9, 0.9] }\nobjects: []");
+    EXPECT_EQ(RenderSettings::skybox(), material("materials/sky_scene.yaml"));
+    EXPECT_EQ(RenderSettings::ambient_light(), (Color{0.9f, 0.9f, 0.9f, 1}));
+
+    load("objects: []");
+    EXPECT_EQ(RenderSettings::skybox(), material("materials/sky_scene.yaml"));
+
+    load("render: { skybox: materials/sky_day.yaml }\nobjects: []");  // whole: ambient back to default
+    EXPECT_EQ(RenderSettings::skybox(), material("materials/sky_day.yaml"));
+    EXPECT_EQ(RenderSettings::ambient_light(), RenderSettings::kDefaultAmbient);
+
+    load("render: { skybox: ~ }\nobjects: []");
+    EXPECT_EQ(RenderSettings::skybox(), nullptr);
+}
+
+TEST_F(RenderSettingsTest, TheSkiesCarryAnExposureThatChangesForEveryUser) {
+    for (const char* path : {"materials/sky_day.yaml", "materials/sky_gym.yaml", "materials/sky_scene.yaml"}) {
+        auto m = material(path);
+        ASSERT_TRUE(m);
+        EXPECT_TRUE(m->has_float("_Exposure")) << path;
+    }
+    load("render: { skybox: materials/sky_scene.yaml }\nobjects: []");
+    const float before = material("materials/sky_scene.yaml")->get_float("_Exposure");
+    RenderSettings::skybox()->set_float("_Exposure", 0.4f);
+    EXPECT_FLOAT_EQ(material("materials/sky_scene.yaml")->get_float("_Exposure"), 0.4f);
+    RenderSettings::skybox()->set_float("_Exposure", before);
+}
+
+}  // namespace
+}  // namespace fd::test
