@@ -1,10 +1,12 @@
-// OpenGL 3.3 sky pass and lit mesh pass; meshes are uploaded once and kept while alive.
+// OpenGL 3.3 shadow, mesh, sky and object-id passes. Meshes are uploaded once and kept
+// while alive; meshes that stand still are merged per material into one buffer each.
 #include "app/frontend/renderer.h"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <vector>
+#include <cmath>
+#include <numeric>
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -14,32 +16,82 @@ namespace fd::frontend {
 
 namespace {
 
-// Lit per vertex: one directional light and flat ambient give the same result per pixel
-// on flat faces, and the software renderer fills pixels far faster with nothing to do.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-uniform mat4 u_mvp;
-uniform mat3 u_normal;
+uniform mat4 u_vp;
+uniform mat4 u_model;
+out vec3 v_world;
+void main() {
+    vec4 w = u_model * vec4(a_pos, 1.0);
+    v_world = w.xyz;
+    gl_Position = u_vp * w;
+}
+)";
+
+// Flat shading: the face's normal comes from the screen-space slopes of the world
+// position, turned towards the eye, so every mesh reads as facets whatever its normals.
+const char* kMeshFs = R"(#version 330 core
+in vec3 v_world;
 uniform vec4 u_color;
 uniform vec3 u_ambient;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
-out vec4 v_color;
+uniform vec3 u_eye;
+uniform vec2 u_fog;
+uniform vec3 u_fog_color;
+uniform mat4 u_shadow_vp;
+uniform sampler2DShadow u_shadow;
+uniform int u_shadow_on;
+uniform float u_shadow_texel;
+uniform int u_light_count;
+uniform vec3 u_light_pos[4];
+uniform vec3 u_light_color[4];
+uniform float u_light_range[4];
+out vec4 o_color;
+
+float sunlit(vec3 p, vec3 n) {
+    // Pushed off the surface along its normal: no self-shadowing stripes.
+    vec3 c = (u_shadow_vp * vec4(p + n * 0.05, 1.0)).xyz * 0.5 + 0.5;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    // Four filtered taps: each compares 2x2 texels, together a soft edge.
+    float t = u_shadow_texel;
+    return 0.25 * (texture(u_shadow, c + vec3(-t, -t, 0.0)) + texture(u_shadow, c + vec3(t, -t, 0.0)) +
+                   texture(u_shadow, c + vec3(-t, t, 0.0)) + texture(u_shadow, c + vec3(t, t, 0.0)));
+}
+
 void main() {
-    vec3 n = normalize(u_normal * a_normal);
-    // Two-sided: meshes come with either winding.
-    float ndl = abs(dot(n, -u_sun_dir));
-    vec3 light = u_ambient * 0.55 + u_sun_color * 0.65 * ndl;
-    v_color = vec4(min(u_color.rgb * light, vec3(1.0)), u_color.a);
-    gl_Position = u_mvp * vec4(a_pos, 1.0);
+    vec3 n = normalize(cross(dFdx(v_world), dFdy(v_world)));
+    vec3 to_eye = u_eye - v_world;
+    if (dot(n, to_eye) < 0.0) n = -n;
+    float ndl = max(dot(n, -u_sun_dir), 0.0);
+    float lit = (ndl > 0.0 && u_shadow_on != 0) ? sunlit(v_world, n) : 1.0;
+    vec3 light = u_ambient * 0.55 + u_sun_color * (0.65 * ndl * lit);
+    for (int i = 0; i < u_light_count; ++i) {
+        vec3 d = u_light_pos[i] - v_world;
+        float dist = length(d);
+        float a = clamp(1.0 - dist / u_light_range[i], 0.0, 1.0);
+        light += u_light_color[i] * (a * a * (0.3 + 0.7 * max(dot(n, d) / max(dist, 1e-4), 0.0)));
+    }
+    vec3 c = min(u_color.rgb * light, vec3(1.0));
+    float f = clamp((length(to_eye) - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0);
+    o_color = vec4(mix(c, u_fog_color, f), u_color.a);
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
-in vec4 v_color;
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_pos, 1.0); }
+)";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+const char* kIdFs = R"(#version 330 core
+uniform vec4 u_id_color;
 out vec4 o_color;
-void main() { o_color = v_color; }
+void main() { o_color = u_id_color; }
 )";
 
 const char* kSkyVs = R"(#version 330 core
@@ -54,15 +106,41 @@ void main() {
 }
 )";
 
+// At night the sky keeps a deep blue, shows stars (a few cells of a grid on the sky
+// light up) and the moon, lit from one side.
 const char* kSkyFs = R"(#version 330 core
 in vec3 v_dir;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
+uniform float u_night;
+uniform vec3 u_moon_dir;
 out vec4 o_color;
+float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 45.164))) * 43758.5453); }
 void main() {
-    float y = normalize(v_dir).y;
+    vec3 d = normalize(v_dir);
+    float y = d.y;
     vec3 sky = mix(u_horizon, u_zenith, smoothstep(0.0, 0.5, y));
+    if (u_night > 0.0 && y > 0.0) {
+        vec3 g = d * 90.0;
+        vec3 cell = floor(g);
+        float h = hash(cell);
+        if (h > 0.97) {
+            vec3 centre = cell + 0.5 + (vec3(hash(cell + 1.7), hash(cell + 3.1), hash(cell + 5.3)) - 0.5) * 0.5;
+            float r = length(g - centre);
+            float star = smoothstep(0.22, 0.0, r) * (0.5 + 0.5 * fract(h * 37.0));
+            sky += vec3(star) * u_night * smoothstep(0.02, 0.2, y);
+        }
+        float m = dot(d, u_moon_dir);
+        if (m > 0.9990) {
+            // A bright disc, darker on the side away from the sun.
+            vec3 side = normalize(cross(u_moon_dir, vec3(0.0, 1.0, 0.0)));
+            float shade = 0.75 + 0.25 * clamp(dot(d - u_moon_dir * m, side) * 40.0, -1.0, 1.0);
+            sky = mix(sky, vec3(0.95, 0.93, 0.82) * shade, smoothstep(0.9990, 0.9993, m) * u_night);
+        } else if (m > 0.99) {
+            sky += vec3(0.05, 0.06, 0.09) * u_night * smoothstep(0.99, 0.999, m);
+        }
+    }
     o_color = vec4(mix(u_ground, sky, smoothstep(-0.03, 0.03, y)), 1.0);
 }
 )";
@@ -114,15 +192,71 @@ Color mixed(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
 }
 
-// Normal matrix: the inverse transpose of the model matrix's upper 3x3.
-void normal_matrix(const Mat4& model, float out[9]) {
-    Mat4 it = model.inverse().transposed();
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) out[c * 3 + r] = it.m[c][r];
+// The sun: fixed, high in the sky and slightly from the side, as the levels were lit.
+// The moon lights the night from the other side of the sky.
+const Vec3 kSunDir = (Quat::euler({50, -30, 0}) * Vec3{0, 0, 1}).normalized();
+const Vec3 kMoonDir = (Quat::euler({40, 140, 0}) * Vec3{0, 0, 1}).normalized();
+constexpr Color kSunColor{1, 0.97f, 0.92f, 1};
+constexpr Color kMoonColor{0.22f, 0.27f, 0.4f, 1};
+// The deep blue a night sky keeps when its exposure is down to nothing.
+constexpr Color kNightZenith{0.01f, 0.015f, 0.05f, 1};
+constexpr Color kNightHorizon{0.04f, 0.05f, 0.1f, 1};
+
+// The shadow map covers a square this many metres across, ahead of the eye.
+constexpr int kShadowSize = 2048;
+constexpr float kShadowSpan = 64;
+constexpr float kShadowDepth = 150;
+// A draw that kept its mesh and matrix this many frames joins its material's batch.
+constexpr uint32_t kStillFrames = 30;
+
+uint64_t key_of(ObjectId id) { return uint64_t(id.index) << 32 | id.gen; }
+
+struct Plane {
+    float a, b, c, d;
+};
+
+// Rows of a column-major matrix: m[col][row].
+void frustum_planes(const Mat4& m, Plane out[6]) {
+    auto row = [&](int r) { return Plane{m.m[0][r], m.m[1][r], m.m[2][r], m.m[3][r]}; };
+    Plane r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    auto add = [](Plane p, Plane q, float s) { return Plane{p.a + s * q.a, p.b + s * q.b, p.c + s * q.c, p.d + s * q.d}; };
+    out[0] = add(r3, r0, 1), out[1] = add(r3, r0, -1);
+    out[2] = add(r3, r1, 1), out[3] = add(r3, r1, -1);
+    out[4] = add(r3, r2, 1), out[5] = add(r3, r2, -1);
 }
 
-// The sun: fixed, high in the sky and slightly from the side, as the levels were lit.
-const Vec3 kSunDir = (Quat::euler({50, -30, 0}) * Vec3{0, 0, 1}).normalized();
+bool box_in_planes(const Plane planes[6], const Bounds& b) {
+    for (int i = 0; i < 6; ++i) {
+        const Plane& p = planes[i];
+        // The box corner farthest along the plane's normal.
+        float x = p.a >= 0 ? b.max.x : b.min.x, y = p.b >= 0 ? b.max.y : b.min.y, z = p.c >= 0 ? b.max.z : b.min.z;
+        if (p.a * x + p.b * y + p.c * z + p.d < 0) return false;
+    }
+    return true;
+}
+
+// The sun's view: an orthographic box along its direction, centred ahead of the eye and
+// moved in whole texels so that shadow edges stay put while the camera moves.
+Mat4 light_view_proj(Vec3 dir, Vec3 eye, Vec3 forward) {
+    Vec3 f = dir.normalized();
+    Vec3 up_hint = std::fabs(f.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    Vec3 r = cross(up_hint, f).normalized();
+    Vec3 u = cross(f, r);
+    const float half = kShadowSpan * 0.5f;
+    Vec3 centre = eye + forward * (half * 0.6f);
+    float texel = kShadowSpan / float(kShadowSize);
+    float cx = std::floor(dot(centre, r) / texel) * texel, cy = std::floor(dot(centre, u) / texel) * texel;
+    float cz = dot(centre, f);
+    Mat4 m;
+    m.m[0][0] = r.x / half, m.m[1][0] = r.y / half, m.m[2][0] = r.z / half, m.m[3][0] = -cx / half;
+    m.m[0][1] = u.x / half, m.m[1][1] = u.y / half, m.m[2][1] = u.z / half, m.m[3][1] = -cy / half;
+    m.m[0][2] = f.x / kShadowDepth, m.m[1][2] = f.y / kShadowDepth, m.m[2][2] = f.z / kShadowDepth,
+    m.m[3][2] = -cz / kShadowDepth;
+    m.m[0][3] = m.m[1][3] = m.m[2][3] = 0, m.m[3][3] = 1;
+    return m;
+}
+
+void set_color(int location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
 
 }  // namespace
 
@@ -149,22 +283,99 @@ SkyColors sky_colors(const Material* sky) {
     return s;
 }
 
+float night_of(const Material* sky) {
+    if (!sky) return 0;
+    return std::clamp(1.0f - sky->get_float("_Exposure", 1.0f) / 0.5f, 0.0f, 1.0f);
+}
+
+Bounds world_box(const Bounds& local, const Mat4& model) {
+    Vec3 c = (local.min + local.max) * 0.5f, e = (local.max - local.min) * 0.5f;
+    Vec3 wc = model.transform_point(c);
+    Vec3 we{std::fabs(model.m[0][0]) * e.x + std::fabs(model.m[1][0]) * e.y + std::fabs(model.m[2][0]) * e.z,
+            std::fabs(model.m[0][1]) * e.x + std::fabs(model.m[1][1]) * e.y + std::fabs(model.m[2][1]) * e.z,
+            std::fabs(model.m[0][2]) * e.x + std::fabs(model.m[1][2]) * e.y + std::fabs(model.m[2][2]) * e.z};
+    return {wc - we, wc + we};
+}
+
+bool box_in_view(const Mat4& view_proj, const Bounds& box) {
+    Plane planes[6];
+    frustum_planes(view_proj, planes);
+    return box_in_planes(planes, box);
+}
+
+void pick_lights(const std::vector<LightDraw>& lights, const Mat4& view_proj, Vec3 eye, float night,
+                 std::vector<int>& out) {
+    out.clear();
+    Plane planes[6];
+    frustum_planes(view_proj, planes);
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const LightDraw& l = lights[i];
+        float strength = l.intensity * (l.night_only ? night : 1.0f);
+        if (strength < 0.01f || l.range <= 0.01f) continue;
+        Vec3 reach{l.range, l.range, l.range};
+        if (!box_in_planes(planes, {l.position - reach, l.position + reach})) continue;
+        out.push_back(int(i));
+    }
+    auto nearness = [&](int i) { return (lights[size_t(i)].position - eye).length() - lights[size_t(i)].range; };
+    size_t keep = std::min(out.size(), size_t(kMaxLights));
+    std::partial_sort(out.begin(), out.begin() + std::ptrdiff_t(keep), out.end(),
+                      [&](int a, int b) { return nearness(a) < nearness(b); });
+    out.resize(keep);
+}
+
+// A mesh on the card: positions only (faces are shaded flat), all its sub-meshes in
+// one index list, as one material draws them.
 struct Renderer::GpuMesh {
     std::weak_ptr<const Mesh> source;
     unsigned vao = 0, vbo = 0, ebo = 0;
     // What the upload was made from: an edited mesh (a merge) is uploaded again.
     const void* data = nullptr;
     size_t vertex_count = 0, index_count = 0;
-    struct Range {
-        size_t first = 0, count = 0;
-    };
-    std::vector<Range> ranges;  // one per sub-mesh, into the index buffer
+    GLsizei count = 0;  // indices drawn
+    Bounds bounds;
 
+    void fill(const std::vector<float>& positions, const std::vector<uint32_t>& indices) {
+        if (!vao) {
+            glGenVertexArrays(1, &vao);
+            glGenBuffers(1, &vbo);
+            glGenBuffers(1, &ebo);
+        }
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(float)), positions.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+        count = GLsizei(indices.size());
+    }
+    void draw() const {
+        glBindVertexArray(vao);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    }
     ~GpuMesh() {
         if (ebo) glDeleteBuffers(1, &ebo);
         if (vbo) glDeleteBuffers(1, &vbo);
         if (vao) glDeleteVertexArrays(1, &vao);
     }
+};
+
+struct Renderer::Track {
+    const Mesh* mesh = nullptr;
+    const void* data = nullptr;
+    size_t vertex_count = 0;
+    Mat4 model;
+    uint32_t still = 0;  // frames without a change
+    unsigned seen = 0;   // last frame drawn
+};
+
+// Still meshes of one material, merged in world space.
+struct Renderer::Batch {
+    std::vector<uint64_t> members;  // object keys, in draw order
+    GpuMesh gpu;
+    unsigned seen = 0;
 };
 
 Renderer::Renderer() = default;
@@ -173,28 +384,43 @@ Renderer::~Renderer() = default;
 bool Renderer::init(std::string& error) {
     mesh_program_ = link(kMeshVs, kMeshFs, error);
     if (!mesh_program_) return false;
+    depth_program_ = link(kDepthVs, kDepthFs, error);
+    if (!depth_program_) return false;
+    id_program_ = link(kDepthVs, kIdFs, error);
+    if (!id_program_) return false;
     sky_program_ = link(kSkyVs, kSkyFs, error);
     if (!sky_program_) return false;
-    u_mvp_ = glGetUniformLocation(mesh_program_, "u_mvp");
-    u_normal_ = glGetUniformLocation(mesh_program_, "u_normal");
-    u_color_ = glGetUniformLocation(mesh_program_, "u_color");
-    u_ambient_ = glGetUniformLocation(mesh_program_, "u_ambient");
-    u_sun_dir_ = glGetUniformLocation(mesh_program_, "u_sun_dir");
-    u_sun_color_ = glGetUniformLocation(mesh_program_, "u_sun_color");
+    auto at = [&](const char* name) { return glGetUniformLocation(mesh_program_, name); };
+    mu_ = {at("u_vp"),           at("u_model"),        at("u_color"),      at("u_ambient"),      at("u_sun_dir"),
+           at("u_sun_color"),    at("u_eye"),          at("u_fog"),        at("u_fog_color"),    at("u_shadow_vp"),
+           at("u_shadow"),       at("u_shadow_on"),    at("u_shadow_texel"), at("u_light_count"), at("u_light_pos"),
+           at("u_light_color"),  at("u_light_range")};
+    u_depth_mvp_ = glGetUniformLocation(depth_program_, "u_mvp");
+    u_id_mvp_ = glGetUniformLocation(id_program_, "u_mvp");
+    u_id_color_ = glGetUniformLocation(id_program_, "u_id_color");
     u_inv_vp_ = glGetUniformLocation(sky_program_, "u_inv_vp");
     u_zenith_ = glGetUniformLocation(sky_program_, "u_zenith");
     u_horizon_ = glGetUniformLocation(sky_program_, "u_horizon");
     u_ground_ = glGetUniformLocation(sky_program_, "u_ground");
+    u_night_ = glGetUniformLocation(sky_program_, "u_night");
+    u_moon_dir_ = glGetUniformLocation(sky_program_, "u_moon_dir");
     glGenVertexArrays(1, &sky_vao_);
     return true;
 }
 
 void Renderer::shutdown() {
     meshes_.clear();
+    batches_.clear();
+    tracks_.clear();
     if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
-    if (mesh_program_) glDeleteProgram(mesh_program_);
-    if (sky_program_) glDeleteProgram(sky_program_);
-    sky_vao_ = mesh_program_ = sky_program_ = 0;
+    for (unsigned* p : {&mesh_program_, &depth_program_, &id_program_, &sky_program_})
+        if (*p) glDeleteProgram(*p), *p = 0;
+    if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+    if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
+    if (id_fbo_) glDeleteFramebuffers(1, &id_fbo_);
+    if (id_color_) glDeleteRenderbuffers(1, &id_color_);
+    if (id_depth_) glDeleteRenderbuffers(1, &id_depth_);
+    sky_vao_ = shadow_fbo_ = shadow_tex_ = id_fbo_ = id_color_ = id_depth_ = 0;
 }
 
 Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
@@ -208,119 +434,364 @@ Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
     g.data = mesh->vertices.data();
     g.vertex_count = mesh->vertex_count();
     g.index_count = mesh->index_count();
-
-    // Interleaved position and normal; a mesh without normals gets an upward one.
-    std::vector<float> vertices;
-    vertices.reserve(mesh->vertex_count() * 6);
-    bool has_normals = mesh->normals.size() == mesh->vertices.size();
-    for (size_t i = 0; i < mesh->vertex_count(); ++i) {
-        Vec3 p = mesh->vertices[i];
-        Vec3 n = has_normals ? mesh->normals[i] : Vec3{0, 1, 0};
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-    }
+    g.bounds = mesh->bounds();
+    std::vector<float> positions;
+    positions.reserve(mesh->vertex_count() * 3);
+    for (Vec3 p : mesh->vertices) positions.insert(positions.end(), {p.x, p.y, p.z});
     std::vector<uint32_t> indices;
     indices.reserve(mesh->index_count());
     for (const SubMesh& s : mesh->sub_meshes) {
-        GpuMesh::Range r{indices.size(), 0};
+        size_t first = indices.size();
         for (uint32_t i : s.indices)
             if (i < mesh->vertex_count()) indices.push_back(i);  // a broken index is dropped, not drawn
-        r.count = indices.size() - r.first;
-        r.count -= r.count % 3;
-        g.ranges.push_back(r);
+        indices.resize(first + (indices.size() - first) / 3 * 3);
     }
-    glGenVertexArrays(1, &g.vao);
-    glBindVertexArray(g.vao);
-    glGenBuffers(1, &g.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STATIC_DRAW);
-    glGenBuffers(1, &g.ebo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-    glBindVertexArray(0);
+    g.fill(positions, indices);
     return g;
 }
 
-void Renderer::forget_dead_meshes() {
+void Renderer::forget_unused() {
     std::erase_if(meshes_, [](const auto& kv) { return !kv.second || kv.second->source.expired(); });
+    std::erase_if(tracks_, [&](const auto& kv) { return frames_ - kv.second.seen > 60; });
+    std::erase_if(batches_, [&](const auto& kv) { return frames_ - kv.second->seen > 60; });
 }
 
-void Renderer::draw_meshes(const SceneSnapshot& scene, const Mat4& vp, bool transparent) {
-    if (!transparent) has_transparent_ = false;
-    for (const MeshDraw& d : scene.meshes) {
-        Color c = d.material ? d.material->color : Color{0.8f, 0.8f, 0.8f, 1};
-        bool see_through = c.a < 0.999f;
-        if (!transparent && see_through) has_transparent_ = true;
-        if (see_through != transparent || c.a <= 0) continue;
-        GpuMesh& g = upload(d.mesh);
-        Mat4 mvp = vp * d.model;
-        float nm[9];
-        normal_matrix(d.model, nm);
-        glUniformMatrix4fv(u_mvp_, 1, GL_FALSE, &mvp.m[0][0]);
-        glUniformMatrix3fv(u_normal_, 1, GL_FALSE, nm);
-        glUniform4f(u_color_, c.r, c.g, c.b, c.a);
-        glBindVertexArray(g.vao);
-        for (const auto& r : g.ranges)
-            if (r.count)
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(r.first * sizeof(uint32_t)));
+void Renderer::sort_and_batch(const SceneSnapshot& scene) {
+    const size_t n = scene.meshes.size();
+    order_.resize(n);
+    std::iota(order_.begin(), order_.end(), 0u);
+    // State sorting: one material's draws together, one mesh's draws next to each other.
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        const MeshDraw &x = scene.meshes[a], &y = scene.meshes[b];
+        if (x.material != y.material) return std::less<>()(x.material, y.material);
+        if (x.mesh != y.mesh) return std::less<>()(x.mesh.get(), y.mesh.get());
+        return key_of(x.object) < key_of(y.object);
+    });
+    batched_.assign(n, 0);
+    frame_batches_.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const MeshDraw& d = scene.meshes[i];
+        Track& t = tracks_[key_of(d.object)];
+        bool same = t.mesh == d.mesh.get() && t.data == d.mesh->vertices.data() &&
+                    t.vertex_count == d.mesh->vertex_count() && std::equal(&t.model.m[0][0], &t.model.m[0][0] + 16, &d.model.m[0][0]);
+        if (same && t.seen + 1 >= frames_) {
+            if (t.still < kStillFrames) ++t.still;
+        } else {
+            t = {d.mesh.get(), d.mesh->vertices.data(), d.mesh->vertex_count(), d.model, 0, frames_};
+        }
+        t.seen = frames_;
+        bool opaque = !d.material || d.material->color.a >= 0.999f;
+        batched_[i] = t.still >= kStillFrames && opaque;
+    }
+    // One batch per material, rebuilt when the still draws it holds change.
+    for (size_t first = 0; first < n;) {
+        const Material* m = scene.meshes[order_[first]].material;
+        size_t last = first;
+        keys_.clear();
+        while (last < n && scene.meshes[order_[last]].material == m) {
+            if (batched_[order_[last]]) keys_.push_back(key_of(scene.meshes[order_[last]].object));
+            ++last;
+        }
+        if (!keys_.empty()) {
+            auto& slot = batches_[m];
+            if (!slot) slot = std::make_unique<Batch>();
+            Batch& b = *slot;
+            if (b.members != keys_) rebuild(b, scene, first, last);
+            b.seen = frames_;
+            frame_batches_.push_back(&b);
+        } else {
+            frame_batches_.push_back(nullptr);
+        }
+        first = last;
     }
 }
 
-void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
-    if (++frames_ % 300 == 0) forget_dead_meshes();
-    glViewport(0, 0, width, height);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    // Every pixel gets a mesh or the sky: only depth needs clearing.
-    glDepthMask(GL_TRUE);
+void Renderer::rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_t last) {
+    b.members = keys_;
+    std::vector<float> positions;
+    std::vector<uint32_t> indices;
+    Bounds box{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+    for (size_t k = first; k < last; ++k) {
+        if (!batched_[order_[k]]) continue;
+        const MeshDraw& d = scene.meshes[order_[k]];
+        const Mesh& mesh = *d.mesh;
+        auto base = uint32_t(positions.size() / 3);
+        for (Vec3 p : mesh.vertices) {
+            Vec3 w = d.model.transform_point(p);
+            positions.insert(positions.end(), {w.x, w.y, w.z});
+            box.min = {std::min(box.min.x, w.x), std::min(box.min.y, w.y), std::min(box.min.z, w.z)};
+            box.max = {std::max(box.max.x, w.x), std::max(box.max.y, w.y), std::max(box.max.z, w.z)};
+        }
+        for (const SubMesh& s : mesh.sub_meshes) {
+            size_t start = indices.size();
+            for (uint32_t i : s.indices)
+                if (i < mesh.vertex_count()) indices.push_back(base + i);
+            indices.resize(start + (indices.size() - start) / 3 * 3);
+        }
+    }
+    b.gpu.bounds = box;
+    b.gpu.fill(positions, indices);
+}
+
+bool Renderer::ensure_shadow_map() {
+    if (shadow_fbo_) return true;
+    glGenTextures(1, &shadow_tex_);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadow_fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+}
+
+void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glViewport(0, 0, kShadowSize, kShadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depth_program_);
+    Plane planes[6];
+    frustum_planes(light_vp, planes);
+    for (Batch* b : frame_batches_) {
+        if (!b || !box_in_planes(planes, b->gpu.bounds)) continue;
+        glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, &light_vp.m[0][0]);
+        b->gpu.draw();
+        ++stats_.shadow_draw_calls;
+    }
+    for (uint32_t i : order_) {
+        const MeshDraw& d = scene.meshes[i];
+        if (batched_[i] || (d.material && d.material->color.a < 0.999f)) continue;
+        GpuMesh& g = upload(d.mesh);
+        if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
+        Mat4 mvp = light_vp * d.model;
+        glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, &mvp.m[0][0]);
+        g.draw();
+        ++stats_.shadow_draw_calls;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
-    float aspect = height > 0 ? float(width) / float(height) : 1.0f;
-    Mat4 view = view_matrix(scene.view);
-    Mat4 proj = projection_matrix(scene.view, aspect);
-    Mat4 vp = proj * view;
+void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
+    Plane planes[6];
+    frustum_planes(vp, planes);
+    const Mat4 identity;
+    size_t group = 0;
+    has_transparent_ = false;
+    for (size_t first = 0; first < order_.size(); ++group) {
+        const Material* m = scene.meshes[order_[first]].material;
+        Color c = m ? m->color : Color{0.8f, 0.8f, 0.8f, 1};
+        size_t last = first;
+        while (last < order_.size() && scene.meshes[order_[last]].material == m) ++last;
+        if (c.a < 0.999f) {
+            has_transparent_ = has_transparent_ || c.a > 0;
+            first = last;
+            continue;
+        }
+        glUniform4f(mu_.color, c.r, c.g, c.b, c.a);
+        if (Batch* b = frame_batches_[group]; b && box_in_planes(planes, b->gpu.bounds)) {
+            glUniformMatrix4fv(mu_.model, 1, GL_FALSE, &identity.m[0][0]);
+            b->gpu.draw();
+            ++stats_.draw_calls;
+            stats_.triangles += size_t(b->gpu.count) / 3;
+        }
+        for (size_t k = first; k < last; ++k) {
+            uint32_t i = order_[k];
+            if (batched_[i]) continue;
+            const MeshDraw& d = scene.meshes[i];
+            GpuMesh& g = upload(d.mesh);
+            if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
+            glUniformMatrix4fv(mu_.model, 1, GL_FALSE, &d.model.m[0][0]);
+            g.draw();
+            ++stats_.draw_calls;
+            stats_.triangles += size_t(g.count) / 3;
+        }
+        first = last;
+    }
+}
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glUseProgram(mesh_program_);
-    Color amb = RenderSettings::ambient_light();
-    glUniform3f(u_ambient_, amb.r, amb.g, amb.b);
-    glUniform3f(u_sun_dir_, kSunDir.x, kSunDir.y, kSunDir.z);
-    glUniform3f(u_sun_color_, 1, 0.97f, 0.92f);
-    draw_meshes(scene, vp, false);
+void Renderer::draw_transparent(const SceneSnapshot& scene, const Mat4& vp) {
+    Plane planes[6];
+    frustum_planes(vp, planes);
+    for (uint32_t i : order_) {
+        const MeshDraw& d = scene.meshes[i];
+        Color c = d.material ? d.material->color : Color{0.8f, 0.8f, 0.8f, 1};
+        if (c.a >= 0.999f || c.a <= 0) continue;
+        GpuMesh& g = upload(d.mesh);
+        if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
+        glUniform4f(mu_.color, c.r, c.g, c.b, c.a);
+        glUniformMatrix4fv(mu_.model, 1, GL_FALSE, &d.model.m[0][0]);
+        g.draw();
+        ++stats_.draw_calls;
+        stats_.triangles += size_t(g.count) / 3;
+    }
+}
 
-    // The sky at the far plane, only where no mesh stands: each pixel is shaded once.
-    const AssetPtr<Material>& sky_material = RenderSettings::skybox();
-    SkyColors sky = sky_colors(sky_material.get());
-    glDepthMask(GL_FALSE);
+void Renderer::draw_sky(const Mat4& view, const Mat4& proj, float night) {
+    SkyColors sky = sky_colors(RenderSettings::skybox().get());
+    sky.zenith = mixed(sky.zenith, {std::max(sky.zenith.r, kNightZenith.r), std::max(sky.zenith.g, kNightZenith.g),
+                                    std::max(sky.zenith.b, kNightZenith.b), 1}, night);
+    sky.horizon = mixed(sky.horizon, {std::max(sky.horizon.r, kNightHorizon.r), std::max(sky.horizon.g, kNightHorizon.g),
+                                      std::max(sky.horizon.b, kNightHorizon.b), 1}, night);
     glUseProgram(sky_program_);
     Mat4 rot_only = view;
     rot_only.m[3][0] = rot_only.m[3][1] = rot_only.m[3][2] = 0;
     Mat4 inv_vp = (proj * rot_only).inverse();
     glUniformMatrix4fv(u_inv_vp_, 1, GL_FALSE, &inv_vp.m[0][0]);
-    glUniform3f(u_zenith_, sky.zenith.r, sky.zenith.g, sky.zenith.b);
-    glUniform3f(u_horizon_, sky.horizon.r, sky.horizon.g, sky.horizon.b);
-    glUniform3f(u_ground_, sky.ground.r, sky.ground.g, sky.ground.b);
+    set_color(u_zenith_, sky.zenith);
+    set_color(u_horizon_, sky.horizon);
+    set_color(u_ground_, sky.ground);
+    glUniform1f(u_night_, night);
+    glUniform3f(u_moon_dir_, -kMoonDir.x, -kMoonDir.y, -kMoonDir.z);
     glBindVertexArray(sky_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draw_calls;
+}
+
+void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
+    ++frames_;
+    if (frames_ % 300 == 0) forget_unused();
+    stats_ = {};
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+
+    float aspect = height > 0 ? float(width) / float(height) : 1.0f;
+    Mat4 view = view_matrix(scene.view);
+    Mat4 proj = projection_matrix(scene.view, aspect);
+    Mat4 vp = proj * view;
+    Vec3 eye = scene.view.position, forward = scene.view.rotation * Vec3{0, 0, 1};
+
+    const Material* sky_material = RenderSettings::skybox().get();
+    const float night = night_of(sky_material);
+    // The key light: the sun by day, the moon once night has mostly fallen.
+    const Vec3 key_dir = night < 0.5f ? kSunDir : kMoonDir;
+    const Color key = mixed(kSunColor, kMoonColor, night);
+
+    sort_and_batch(scene);
+    stats_.batches = int(std::count_if(frame_batches_.begin(), frame_batches_.end(), [](Batch* b) { return b; }));
+    Mat4 light_vp = light_view_proj(key_dir, eye, forward);
+    bool shadows = ensure_shadow_map();
+    if (shadows) {
+        glDepthFunc(GL_LESS);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        draw_shadow_map(scene, light_vp);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    glViewport(0, 0, width, height);
+    // Every pixel gets a mesh or the sky: only depth needs clearing.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthFunc(GL_LEQUAL);
+    glUseProgram(mesh_program_);
+    Color amb = RenderSettings::ambient_light();
+    SkyColors sky = sky_colors(sky_material);
+    Color fog_color = mixed(sky.horizon, kNightHorizon, night);
+    RenderSettings::Fog fog = RenderSettings::fog();
+    glUniformMatrix4fv(mu_.vp, 1, GL_FALSE, &vp.m[0][0]);
+    set_color(mu_.ambient, amb);
+    glUniform3f(mu_.sun_dir, key_dir.x, key_dir.y, key_dir.z);
+    set_color(mu_.sun_color, key);
+    glUniform3f(mu_.eye, eye.x, eye.y, eye.z);
+    glUniform2f(mu_.fog, fog.start, std::max(fog.end, fog.start + 1));
+    set_color(mu_.fog_color, fog_color);
+    glUniformMatrix4fv(mu_.shadow_vp, 1, GL_FALSE, &light_vp.m[0][0]);
+    glUniform1i(mu_.shadow_on, shadows ? 1 : 0);
+    glUniform1f(mu_.shadow_texel, 0.75f / float(kShadowSize));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    glUniform1i(mu_.shadow, 0);
+    pick_lights(scene.lights, vp, eye, night, picked_);
+    float pos[3 * kMaxLights], col[3 * kMaxLights], range[kMaxLights];
+    for (size_t k = 0; k < picked_.size(); ++k) {
+        const LightDraw& l = scene.lights[size_t(picked_[k])];
+        float s = l.intensity * (l.night_only ? night : 1.0f);
+        pos[3 * k] = l.position.x, pos[3 * k + 1] = l.position.y, pos[3 * k + 2] = l.position.z;
+        col[3 * k] = l.color.r * s, col[3 * k + 1] = l.color.g * s, col[3 * k + 2] = l.color.b * s;
+        range[k] = l.range;
+    }
+    glUniform1i(mu_.light_count, GLint(picked_.size()));
+    if (!picked_.empty()) {
+        glUniform3fv(mu_.light_pos, GLsizei(picked_.size()), pos);
+        glUniform3fv(mu_.light_color, GLsizei(picked_.size()), col);
+        glUniform1fv(mu_.light_range, GLsizei(picked_.size()), range);
+    }
+    draw_opaque(scene, vp);
+
+    // The sky at the far plane, only where no mesh stands: each pixel is shaded once.
+    glDepthMask(GL_FALSE);
+    draw_sky(view, proj, night);
 
     // See-through materials over both.
     if (has_transparent_) {
         glUseProgram(mesh_program_);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        draw_meshes(scene, vp, true);
+        draw_transparent(scene, vp);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+void Renderer::draw_ids(const SceneSnapshot& scene, int width, int height, std::vector<int32_t>& out) {
+    if (!id_fbo_ || id_w_ != width || id_h_ != height) {
+        if (!id_fbo_) {
+            glGenFramebuffers(1, &id_fbo_);
+            glGenRenderbuffers(1, &id_color_);
+            glGenRenderbuffers(1, &id_depth_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, id_color_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, id_depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, id_fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, id_color_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, id_depth_);
+        id_w_ = width, id_h_ = height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, id_fbo_);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    float aspect = height > 0 ? float(width) / float(height) : 1.0f;
+    Mat4 vp = projection_matrix(scene.view, aspect) * view_matrix(scene.view);
+    glUseProgram(id_program_);
+    for (size_t i = 0; i < scene.meshes.size(); ++i) {
+        const MeshDraw& d = scene.meshes[i];
+        if (d.material && d.material->color.a < 0.999f) continue;
+        // The draw's index plus one in 24 bits of colour: zero stays the sky.
+        auto id = uint32_t(i + 1);
+        glUniform4f(u_id_color_, float(id & 0xff) / 255.0f, float((id >> 8) & 0xff) / 255.0f,
+                    float((id >> 16) & 0xff) / 255.0f, 1);
+        Mat4 mvp = vp * d.model;
+        glUniformMatrix4fv(u_id_mvp_, 1, GL_FALSE, &mvp.m[0][0]);
+        upload(d.mesh).draw();
+    }
+    std::vector<unsigned char> px(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindVertexArray(0);
+    out.resize(size_t(width) * size_t(height));
+    for (size_t p = 0; p < out.size(); ++p)
+        out[p] = int32_t(px[p * 4] | px[p * 4 + 1] << 8 | px[p * 4 + 2] << 16) - 1;
 }
 
 }  // namespace fd::frontend

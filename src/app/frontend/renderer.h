@@ -1,12 +1,16 @@
-// OpenGL 3.3 drawing of the 3D view: the sky from the skybox material, and meshes lit
-// by one directional light and the scene's ambient light.
+// OpenGL 3.3 drawing of the 3D view: the sun's shadow map, flat-shaded meshes lit by
+// the sun, the ambient light and the nearest lamps, distance fog, and the sky with its
+// stars and moon at night.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/frontend/scene_view.h"
+#include "engine/physics/physics.h"
 
 namespace fd {
 class Material;
@@ -22,6 +26,31 @@ struct SkyColors {
 };
 SkyColors sky_colors(const Material* sky);
 
+// How far the sky has darkened into night, 0 (day) to 1, from its "_Exposure": lamps
+// that shine only at night, the stars and the moon come with it.
+float night_of(const Material* sky);
+
+// Up to kMaxLights of the lamps that light the view, nearest first: those that shine
+// now (a night-only lamp by `night`) and whose reach is in the frustum. Reuses `out`
+// (indices into `lights`).
+constexpr int kMaxLights = 4;
+void pick_lights(const std::vector<LightDraw>& lights, const Mat4& view_proj, Vec3 eye, float night,
+                 std::vector<int>& out);
+
+// A world box against the frustum of a view-projection matrix: false only when the box
+// is wholly outside one of its planes.
+bool box_in_view(const Mat4& view_proj, const Bounds& world_box);
+// A mesh's local box through its model matrix (the box around the turned box).
+Bounds world_box(const Bounds& local, const Mat4& model);
+
+// What the last frame cost the driver.
+struct FrameStats {
+    int draw_calls = 0;         // the view's own, sky and see-through meshes included
+    int shadow_draw_calls = 0;  // into the sun's shadow map
+    size_t triangles = 0;       // drawn in the view
+    int batches = 0;            // merged groups of still meshes, one per material
+};
+
 class Renderer {
 public:
     Renderer();
@@ -31,18 +60,48 @@ public:
     bool init(std::string& error);
     void shutdown();
     void draw(const SceneSnapshot& scene, int width, int height);
+    const FrameStats& stats() const { return stats_; }
+
+    // Which of scene.meshes covers each pixel of the view (-1: sky or see-through),
+    // rows bottom first, drawn off screen without lights: a check of what a view shows.
+    void draw_ids(const SceneSnapshot& scene, int width, int height, std::vector<int32_t>& out);
 
 private:
     struct GpuMesh;
+    struct Track;
+    struct Batch;
     GpuMesh& upload(const std::shared_ptr<const Mesh>& mesh);
-    void forget_dead_meshes();
-    void draw_meshes(const SceneSnapshot& scene, const Mat4& vp, bool transparent);
+    void forget_unused();
+    void sort_and_batch(const SceneSnapshot& scene);
+    void rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_t last);
+    void draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp);
+    void draw_opaque(const SceneSnapshot& scene, const Mat4& vp);
+    void draw_transparent(const SceneSnapshot& scene, const Mat4& vp);
+    void draw_sky(const Mat4& view, const Mat4& proj, float night);
+    bool ensure_shadow_map();
 
-    unsigned mesh_program_ = 0, sky_program_ = 0, sky_vao_ = 0;
-    int u_mvp_ = -1, u_normal_ = -1, u_color_ = -1, u_ambient_ = -1, u_sun_dir_ = -1,
-        u_sun_color_ = -1;
-    int u_inv_vp_ = -1, u_zenith_ = -1, u_horizon_ = -1, u_ground_ = -1;
+    unsigned mesh_program_ = 0, depth_program_ = 0, sky_program_ = 0, id_program_ = 0, sky_vao_ = 0;
+    struct MeshUniforms {
+        int vp = -1, model = -1, color = -1, ambient = -1, sun_dir = -1, sun_color = -1, eye = -1, fog = -1,
+            fog_color = -1, shadow_vp = -1, shadow = -1, shadow_on = -1, shadow_texel = -1, light_count = -1,
+            light_pos = -1, light_color = -1, light_range = -1;
+    } mu_;
+    int u_depth_mvp_ = -1, u_id_mvp_ = -1, u_id_color_ = -1;
+    int u_inv_vp_ = -1, u_zenith_ = -1, u_horizon_ = -1, u_ground_ = -1, u_night_ = -1, u_moon_dir_ = -1;
+    unsigned shadow_fbo_ = 0, shadow_tex_ = 0;
+    unsigned id_fbo_ = 0, id_color_ = 0, id_depth_ = 0;
+    int id_w_ = 0, id_h_ = 0;
+
     std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
+    std::unordered_map<uint64_t, Track> tracks_;  // by object: how long its draw stood still
+    std::unordered_map<const Material*, std::unique_ptr<Batch>> batches_;
+    // Per frame, reused: draw order (by material, then mesh), which draws a batch holds.
+    std::vector<uint32_t> order_;
+    std::vector<uint8_t> batched_;
+    std::vector<uint64_t> keys_;
+    std::vector<Batch*> frame_batches_;
+    std::vector<int> picked_;
+    FrameStats stats_;
     unsigned frames_ = 0;
     bool has_transparent_ = false;
 };
