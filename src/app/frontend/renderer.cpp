@@ -16,65 +16,81 @@ namespace fd::frontend {
 
 namespace {
 
+// Flat shading, lit per face: the face's light is worked out at its first corner and
+// held across it, so the software renderer's per-pixel work is the shadow tap, the
+// lamps and the fog. The shadow-map position and the view depth are affine in the
+// world position, so interpolating them per vertex is exact.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
 uniform mat4 u_vp;
 uniform mat4 u_model;
-out vec3 v_world;
-void main() {
-    vec4 w = u_model * vec4(a_pos, 1.0);
-    v_world = w.xyz;
-    gl_Position = u_vp * w;
-}
-)";
-
-// Flat shading: the face's normal comes from the screen-space slopes of the world
-// position, turned towards the eye, so every mesh reads as facets whatever its normals.
-const char* kMeshFs = R"(#version 330 core
-in vec3 v_world;
+uniform mat3 u_normal;
+uniform mat4 u_view;
 uniform vec4 u_color;
 uniform vec3 u_ambient;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec3 u_eye;
+uniform mat4 u_shadow_vp;
+out vec3 v_world;
+out vec3 v_shadow;
+out float v_depth;
+flat out vec3 v_n;
+flat out vec3 v_base;
+flat out vec3 v_sun;
+void main() {
+    vec4 w = u_model * vec4(a_pos, 1.0);
+    vec3 n = normalize(u_normal * a_normal);
+    // Two-sided: the side facing the eye is lit.
+    if (dot(n, u_eye - w.xyz) < 0.0) n = -n;
+    v_n = n;
+    v_world = w.xyz;
+    v_base = u_color.rgb * u_ambient * 0.55;
+    v_sun = u_color.rgb * u_sun_color * (0.65 * max(dot(n, -u_sun_dir), 0.0));
+    // Pushed off the surface along its normal: no self-shadowing stripes.
+    v_shadow = (u_shadow_vp * vec4(w.xyz + n * 0.05, 1.0)).xyz * 0.5 + 0.5;
+    v_depth = (u_view * w).z;
+    gl_Position = u_vp * w;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_shadow;
+in float v_depth;
+flat in vec3 v_n;
+flat in vec3 v_base;
+flat in vec3 v_sun;
+uniform vec4 u_color;
 uniform vec2 u_fog;
 uniform vec3 u_fog_color;
-uniform mat4 u_shadow_vp;
 uniform sampler2DShadow u_shadow;
-uniform int u_shadow_on;
-uniform float u_shadow_texel;
 uniform int u_light_count;
 uniform vec3 u_light_pos[4];
 uniform vec3 u_light_color[4];
 uniform float u_light_range[4];
 out vec4 o_color;
 
-float sunlit(vec3 p, vec3 n) {
-    // Pushed off the surface along its normal: no self-shadowing stripes.
-    vec3 c = (u_shadow_vp * vec4(p + n * 0.05, 1.0)).xyz * 0.5 + 0.5;
-    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-    // Four filtered taps: each compares 2x2 texels, together a soft edge.
-    float t = u_shadow_texel;
-    return 0.25 * (texture(u_shadow, c + vec3(-t, -t, 0.0)) + texture(u_shadow, c + vec3(t, -t, 0.0)) +
-                   texture(u_shadow, c + vec3(-t, t, 0.0)) + texture(u_shadow, c + vec3(t, t, 0.0)));
-}
-
 void main() {
-    vec3 n = normalize(cross(dFdx(v_world), dFdy(v_world)));
-    vec3 to_eye = u_eye - v_world;
-    if (dot(n, to_eye) < 0.0) n = -n;
-    float ndl = max(dot(n, -u_sun_dir), 0.0);
-    float lit = (ndl > 0.0 && u_shadow_on != 0) ? sunlit(v_world, n) : 1.0;
-    vec3 light = u_ambient * 0.55 + u_sun_color * (0.65 * ndl * lit);
+    vec3 c = v_base;
+#if SHADOWS
+    // One filtered tap compares 2x2 texels: a soft edge at the cost of one look-up.
+    bool inside = all(greaterThan(v_shadow, vec3(0.0))) && all(lessThan(v_shadow, vec3(1.0)));
+    c += v_sun * (inside ? texture(u_shadow, v_shadow) : 1.0);
+#else
+    c += v_sun;
+#endif
+#if LAMPS
     for (int i = 0; i < u_light_count; ++i) {
         vec3 d = u_light_pos[i] - v_world;
         float dist = length(d);
         float a = clamp(1.0 - dist / u_light_range[i], 0.0, 1.0);
-        light += u_light_color[i] * (a * a * (0.3 + 0.7 * max(dot(n, d) / max(dist, 1e-4), 0.0)));
+        c += u_color.rgb * u_light_color[i] * (a * a * (0.3 + 0.7 * max(dot(v_n, d) / max(dist, 1e-4), 0.0)));
     }
-    vec3 c = min(u_color.rgb * light, vec3(1.0));
-    float f = clamp((length(to_eye) - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0);
-    o_color = vec4(mix(c, u_fog_color, f), u_color.a);
+#endif
+    float f = clamp((v_depth - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0);
+    o_color = vec4(mix(min(c, vec3(1.0)), u_fog_color, f), u_color.a);
 }
 )";
 
@@ -106,6 +122,8 @@ void main() {
 }
 )";
 
+// The software renderer runs both sides of a branch, so day and night are programs of
+// their own, as are the mesh programs with and without shadows and lamps.
 // At night the sky keeps a deep blue, shows stars (a few cells of a grid on the sky
 // light up) and the moon, lit from one side.
 const char* kSkyFs = R"(#version 330 core
@@ -121,7 +139,8 @@ void main() {
     vec3 d = normalize(v_dir);
     float y = d.y;
     vec3 sky = mix(u_horizon, u_zenith, smoothstep(0.0, 0.5, y));
-    if (u_night > 0.0 && y > 0.0) {
+#if NIGHT
+    if (y > 0.0) {
         vec3 g = d * 90.0;
         vec3 cell = floor(g);
         float h = hash(cell);
@@ -141,6 +160,7 @@ void main() {
             sky += vec3(0.05, 0.06, 0.09) * u_night * smoothstep(0.99, 0.999, m);
         }
     }
+#endif
     o_color = vec4(mix(u_ground, sky, smoothstep(-0.03, 0.03, y)), 1.0);
 }
 )";
@@ -187,6 +207,13 @@ unsigned link(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
+// The source with `defines` after its version line.
+std::string variant(const char* src, const char* defines) {
+    std::string s(src);
+    size_t eol = s.find('\n') + 1;
+    return s.substr(0, eol) + defines + s.substr(eol);
+}
+
 Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, 1}; }
 Color mixed(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
@@ -203,8 +230,8 @@ constexpr Color kNightZenith{0.01f, 0.015f, 0.05f, 1};
 constexpr Color kNightHorizon{0.04f, 0.05f, 0.1f, 1};
 
 // The shadow map covers a square this many metres across, ahead of the eye.
-constexpr int kShadowSize = 2048;
-constexpr float kShadowSpan = 64;
+constexpr int kShadowSize = 1024;
+constexpr float kShadowSpan = 48;
 constexpr float kShadowDepth = 150;
 // A draw that kept its mesh and matrix this many frames joins its material's batch.
 constexpr uint32_t kStillFrames = 30;
@@ -257,6 +284,17 @@ Mat4 light_view_proj(Vec3 dir, Vec3 eye, Vec3 forward) {
 }
 
 void set_color(int location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
+
+// Normal matrix: the inverse transpose of the model matrix's upper 3x3.
+void normal_matrix(const Mat4& model, float out[9]) {
+    Mat4 it = model.inverse().transposed();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) out[c * 3 + r] = it.m[c][r];
+}
+constexpr float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+// A vertex on the card: position and normal; a mesh without normals gets upward ones.
+void put_vertex(std::vector<float>& out, Vec3 p, Vec3 n) { out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
 
 }  // namespace
 
@@ -323,8 +361,8 @@ void pick_lights(const std::vector<LightDraw>& lights, const Mat4& view_proj, Ve
     out.resize(keep);
 }
 
-// A mesh on the card: positions only (faces are shaded flat), all its sub-meshes in
-// one index list, as one material draws them.
+// A mesh on the card: positions and normals, all its sub-meshes in one index list, as
+// one material draws them.
 struct Renderer::GpuMesh {
     std::weak_ptr<const Mesh> source;
     unsigned vao = 0, vbo = 0, ebo = 0;
@@ -334,7 +372,7 @@ struct Renderer::GpuMesh {
     GLsizei count = 0;  // indices drawn
     Bounds bounds;
 
-    void fill(const std::vector<float>& positions, const std::vector<uint32_t>& indices) {
+    void fill(const std::vector<float>& vertices, const std::vector<uint32_t>& indices) {
         if (!vao) {
             glGenVertexArrays(1, &vao);
             glGenBuffers(1, &vbo);
@@ -342,12 +380,14 @@ struct Renderer::GpuMesh {
         }
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(float)), positions.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                      GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
         glBindVertexArray(0);
         count = GLsizei(indices.size());
     }
@@ -382,28 +422,37 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
 bool Renderer::init(std::string& error) {
-    mesh_program_ = link(kMeshVs, kMeshFs, error);
-    if (!mesh_program_) return false;
+    for (int v = 0; v < 4; ++v) {
+        std::string defines = std::string("#define SHADOWS ") + (v & 1 ? "1" : "0") + "\n#define LAMPS " +
+                              (v & 2 ? "1" : "0") + "\n";
+        MeshProgram& m = mesh_[v];
+        m.id = link(kMeshVs, variant(kMeshFs, defines.c_str()).c_str(), error);
+        if (!m.id) return false;
+        auto at = [&](const char* name) { return glGetUniformLocation(m.id, name); };
+        m.vp = at("u_vp"), m.model = at("u_model"), m.normal = at("u_normal"), m.view = at("u_view");
+        m.color = at("u_color"), m.ambient = at("u_ambient"), m.sun_dir = at("u_sun_dir");
+        m.sun_color = at("u_sun_color"), m.eye = at("u_eye"), m.fog = at("u_fog"), m.fog_color = at("u_fog_color");
+        m.shadow_vp = at("u_shadow_vp"), m.shadow = at("u_shadow"), m.light_count = at("u_light_count");
+        m.light_pos = at("u_light_pos"), m.light_color = at("u_light_color"), m.light_range = at("u_light_range");
+    }
+    for (int v = 0; v < 2; ++v) {
+        SkyProgram& k = sky_[v];
+        k.id = link(kSkyVs, variant(kSkyFs, v ? "#define NIGHT 1\n" : "#define NIGHT 0\n").c_str(), error);
+        if (!k.id) return false;
+        k.inv_vp = glGetUniformLocation(k.id, "u_inv_vp");
+        k.zenith = glGetUniformLocation(k.id, "u_zenith");
+        k.horizon = glGetUniformLocation(k.id, "u_horizon");
+        k.ground = glGetUniformLocation(k.id, "u_ground");
+        k.night = glGetUniformLocation(k.id, "u_night");
+        k.moon_dir = glGetUniformLocation(k.id, "u_moon_dir");
+    }
     depth_program_ = link(kDepthVs, kDepthFs, error);
     if (!depth_program_) return false;
     id_program_ = link(kDepthVs, kIdFs, error);
     if (!id_program_) return false;
-    sky_program_ = link(kSkyVs, kSkyFs, error);
-    if (!sky_program_) return false;
-    auto at = [&](const char* name) { return glGetUniformLocation(mesh_program_, name); };
-    mu_ = {at("u_vp"),           at("u_model"),        at("u_color"),      at("u_ambient"),      at("u_sun_dir"),
-           at("u_sun_color"),    at("u_eye"),          at("u_fog"),        at("u_fog_color"),    at("u_shadow_vp"),
-           at("u_shadow"),       at("u_shadow_on"),    at("u_shadow_texel"), at("u_light_count"), at("u_light_pos"),
-           at("u_light_color"),  at("u_light_range")};
     u_depth_mvp_ = glGetUniformLocation(depth_program_, "u_mvp");
     u_id_mvp_ = glGetUniformLocation(id_program_, "u_mvp");
     u_id_color_ = glGetUniformLocation(id_program_, "u_id_color");
-    u_inv_vp_ = glGetUniformLocation(sky_program_, "u_inv_vp");
-    u_zenith_ = glGetUniformLocation(sky_program_, "u_zenith");
-    u_horizon_ = glGetUniformLocation(sky_program_, "u_horizon");
-    u_ground_ = glGetUniformLocation(sky_program_, "u_ground");
-    u_night_ = glGetUniformLocation(sky_program_, "u_night");
-    u_moon_dir_ = glGetUniformLocation(sky_program_, "u_moon_dir");
     glGenVertexArrays(1, &sky_vao_);
     return true;
 }
@@ -413,7 +462,8 @@ void Renderer::shutdown() {
     batches_.clear();
     tracks_.clear();
     if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
-    for (unsigned* p : {&mesh_program_, &depth_program_, &id_program_, &sky_program_})
+    for (unsigned* p : {&mesh_[0].id, &mesh_[1].id, &mesh_[2].id, &mesh_[3].id, &sky_[0].id, &sky_[1].id,
+                        &depth_program_, &id_program_})
         if (*p) glDeleteProgram(*p), *p = 0;
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
@@ -435,9 +485,11 @@ Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
     g.vertex_count = mesh->vertex_count();
     g.index_count = mesh->index_count();
     g.bounds = mesh->bounds();
-    std::vector<float> positions;
-    positions.reserve(mesh->vertex_count() * 3);
-    for (Vec3 p : mesh->vertices) positions.insert(positions.end(), {p.x, p.y, p.z});
+    std::vector<float> vertices;
+    vertices.reserve(mesh->vertex_count() * 6);
+    const bool has_normals = mesh->normals.size() == mesh->vertices.size();
+    for (size_t i = 0; i < mesh->vertex_count(); ++i)
+        put_vertex(vertices, mesh->vertices[i], has_normals ? mesh->normals[i] : Vec3{0, 1, 0});
     std::vector<uint32_t> indices;
     indices.reserve(mesh->index_count());
     for (const SubMesh& s : mesh->sub_meshes) {
@@ -446,7 +498,7 @@ Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
             if (i < mesh->vertex_count()) indices.push_back(i);  // a broken index is dropped, not drawn
         indices.resize(first + (indices.size() - first) / 3 * 3);
     }
-    g.fill(positions, indices);
+    g.fill(vertices, indices);
     return g;
 }
 
@@ -508,17 +560,19 @@ void Renderer::sort_and_batch(const SceneSnapshot& scene) {
 
 void Renderer::rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_t last) {
     b.members = keys_;
-    std::vector<float> positions;
+    std::vector<float> vertices;
     std::vector<uint32_t> indices;
     Bounds box{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
     for (size_t k = first; k < last; ++k) {
         if (!batched_[order_[k]]) continue;
         const MeshDraw& d = scene.meshes[order_[k]];
         const Mesh& mesh = *d.mesh;
-        auto base = uint32_t(positions.size() / 3);
-        for (Vec3 p : mesh.vertices) {
-            Vec3 w = d.model.transform_point(p);
-            positions.insert(positions.end(), {w.x, w.y, w.z});
+        auto base = uint32_t(vertices.size() / 6);
+        const Mat4 nm = d.model.inverse().transposed();
+        const bool has_normals = mesh.normals.size() == mesh.vertices.size();
+        for (size_t v = 0; v < mesh.vertex_count(); ++v) {
+            Vec3 w = d.model.transform_point(mesh.vertices[v]);
+            put_vertex(vertices, w, nm.transform_vector(has_normals ? mesh.normals[v] : Vec3{0, 1, 0}).normalized());
             box.min = {std::min(box.min.x, w.x), std::min(box.min.y, w.y), std::min(box.min.z, w.z)};
             box.max = {std::max(box.max.x, w.x), std::max(box.max.y, w.y), std::max(box.max.z, w.z)};
         }
@@ -530,7 +584,7 @@ void Renderer::rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_
         }
     }
     b.gpu.bounds = box;
-    b.gpu.fill(positions, indices);
+    b.gpu.fill(vertices, indices);
 }
 
 bool Renderer::ensure_shadow_map() {
@@ -597,9 +651,10 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
             first = last;
             continue;
         }
-        glUniform4f(mu_.color, c.r, c.g, c.b, c.a);
+        glUniform4f(mesh_program_->color, c.r, c.g, c.b, c.a);
         if (Batch* b = frame_batches_[group]; b && box_in_planes(planes, b->gpu.bounds)) {
-            glUniformMatrix4fv(mu_.model, 1, GL_FALSE, &identity.m[0][0]);
+            glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &identity.m[0][0]);
+            glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
             b->gpu.draw();
             ++stats_.draw_calls;
             stats_.triangles += size_t(b->gpu.count) / 3;
@@ -610,7 +665,10 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
             const MeshDraw& d = scene.meshes[i];
             GpuMesh& g = upload(d.mesh);
             if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
-            glUniformMatrix4fv(mu_.model, 1, GL_FALSE, &d.model.m[0][0]);
+            glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &d.model.m[0][0]);
+            float nm[9];
+            normal_matrix(d.model, nm);
+            glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, nm);
             g.draw();
             ++stats_.draw_calls;
             stats_.triangles += size_t(g.count) / 3;
@@ -628,8 +686,11 @@ void Renderer::draw_transparent(const SceneSnapshot& scene, const Mat4& vp) {
         if (c.a >= 0.999f || c.a <= 0) continue;
         GpuMesh& g = upload(d.mesh);
         if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
-        glUniform4f(mu_.color, c.r, c.g, c.b, c.a);
-        glUniformMatrix4fv(mu_.model, 1, GL_FALSE, &d.model.m[0][0]);
+        glUniform4f(mesh_program_->color, c.r, c.g, c.b, c.a);
+        glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &d.model.m[0][0]);
+        float nm[9];
+        normal_matrix(d.model, nm);
+        glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, nm);
         g.draw();
         ++stats_.draw_calls;
         stats_.triangles += size_t(g.count) / 3;
@@ -642,16 +703,17 @@ void Renderer::draw_sky(const Mat4& view, const Mat4& proj, float night) {
                                     std::max(sky.zenith.b, kNightZenith.b), 1}, night);
     sky.horizon = mixed(sky.horizon, {std::max(sky.horizon.r, kNightHorizon.r), std::max(sky.horizon.g, kNightHorizon.g),
                                       std::max(sky.horizon.b, kNightHorizon.b), 1}, night);
-    glUseProgram(sky_program_);
+    const SkyProgram& k = sky_[night > 0 ? 1 : 0];
+    glUseProgram(k.id);
     Mat4 rot_only = view;
     rot_only.m[3][0] = rot_only.m[3][1] = rot_only.m[3][2] = 0;
     Mat4 inv_vp = (proj * rot_only).inverse();
-    glUniformMatrix4fv(u_inv_vp_, 1, GL_FALSE, &inv_vp.m[0][0]);
-    set_color(u_zenith_, sky.zenith);
-    set_color(u_horizon_, sky.horizon);
-    set_color(u_ground_, sky.ground);
-    glUniform1f(u_night_, night);
-    glUniform3f(u_moon_dir_, -kMoonDir.x, -kMoonDir.y, -kMoonDir.z);
+    glUniformMatrix4fv(k.inv_vp, 1, GL_FALSE, &inv_vp.m[0][0]);
+    set_color(k.zenith, sky.zenith);
+    set_color(k.horizon, sky.horizon);
+    set_color(k.ground, sky.ground);
+    glUniform1f(k.night, night);
+    glUniform3f(k.moon_dir, -kMoonDir.x, -kMoonDir.y, -kMoonDir.z);
     glBindVertexArray(sky_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.draw_calls;
@@ -682,7 +744,8 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     sort_and_batch(scene);
     stats_.batches = int(std::count_if(frame_batches_.begin(), frame_batches_.end(), [](Batch* b) { return b; }));
     Mat4 light_vp = light_view_proj(key_dir, eye, forward);
-    bool shadows = ensure_shadow_map();
+    // The moon is too faint to cast shadows worth their cost.
+    bool shadows = night < 0.5f && ensure_shadow_map();
     if (shadows) {
         glDepthFunc(GL_LESS);
         glEnable(GL_POLYGON_OFFSET_FILL);
@@ -695,25 +758,26 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     // Every pixel gets a mesh or the sky: only depth needs clearing.
     glClear(GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(mesh_program_);
+    pick_lights(scene.lights, vp, eye, night, picked_);
+    const MeshProgram& m = mesh_[(shadows ? 1 : 0) | (picked_.empty() ? 0 : 2)];
+    mesh_program_ = &m;
+    glUseProgram(m.id);
     Color amb = RenderSettings::ambient_light();
     SkyColors sky = sky_colors(sky_material);
     Color fog_color = mixed(sky.horizon, kNightHorizon, night);
     RenderSettings::Fog fog = RenderSettings::fog();
-    glUniformMatrix4fv(mu_.vp, 1, GL_FALSE, &vp.m[0][0]);
-    set_color(mu_.ambient, amb);
-    glUniform3f(mu_.sun_dir, key_dir.x, key_dir.y, key_dir.z);
-    set_color(mu_.sun_color, key);
-    glUniform3f(mu_.eye, eye.x, eye.y, eye.z);
-    glUniform2f(mu_.fog, fog.start, std::max(fog.end, fog.start + 1));
-    set_color(mu_.fog_color, fog_color);
-    glUniformMatrix4fv(mu_.shadow_vp, 1, GL_FALSE, &light_vp.m[0][0]);
-    glUniform1i(mu_.shadow_on, shadows ? 1 : 0);
-    glUniform1f(mu_.shadow_texel, 0.75f / float(kShadowSize));
+    glUniformMatrix4fv(m.vp, 1, GL_FALSE, &vp.m[0][0]);
+    glUniformMatrix4fv(m.view, 1, GL_FALSE, &view.m[0][0]);
+    set_color(m.ambient, amb);
+    glUniform3f(m.sun_dir, key_dir.x, key_dir.y, key_dir.z);
+    set_color(m.sun_color, key);
+    glUniform3f(m.eye, eye.x, eye.y, eye.z);
+    glUniform2f(m.fog, fog.start, std::max(fog.end, fog.start + 1));
+    set_color(m.fog_color, fog_color);
+    glUniformMatrix4fv(m.shadow_vp, 1, GL_FALSE, &light_vp.m[0][0]);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    glUniform1i(mu_.shadow, 0);
-    pick_lights(scene.lights, vp, eye, night, picked_);
+    glUniform1i(m.shadow, 0);
     float pos[3 * kMaxLights], col[3 * kMaxLights], range[kMaxLights];
     for (size_t k = 0; k < picked_.size(); ++k) {
         const LightDraw& l = scene.lights[size_t(picked_[k])];
@@ -722,11 +786,11 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
         col[3 * k] = l.color.r * s, col[3 * k + 1] = l.color.g * s, col[3 * k + 2] = l.color.b * s;
         range[k] = l.range;
     }
-    glUniform1i(mu_.light_count, GLint(picked_.size()));
+    glUniform1i(m.light_count, GLint(picked_.size()));
     if (!picked_.empty()) {
-        glUniform3fv(mu_.light_pos, GLsizei(picked_.size()), pos);
-        glUniform3fv(mu_.light_color, GLsizei(picked_.size()), col);
-        glUniform1fv(mu_.light_range, GLsizei(picked_.size()), range);
+        glUniform3fv(m.light_pos, GLsizei(picked_.size()), pos);
+        glUniform3fv(m.light_color, GLsizei(picked_.size()), col);
+        glUniform1fv(m.light_range, GLsizei(picked_.size()), range);
     }
     draw_opaque(scene, vp);
 
@@ -736,7 +800,7 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
 
     // See-through materials over both.
     if (has_transparent_) {
-        glUseProgram(mesh_program_);
+        glUseProgram(m.id);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         draw_transparent(scene, vp);

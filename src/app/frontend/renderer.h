@@ -1,6 +1,6 @@
 // OpenGL 3.3 drawing of the 3D view: the sun's shadow map, flat-shaded meshes lit by
-// the sun, the ambient light and the nearest lamps, distance fog, and the sky with its
-// stars and moon at night.
+// the sun (the moon at night), the ambient light and the nearest lamps, distance fog,
+// and the sky with its stars and moon at night.
 #pragma once
 
 #include <cstdint>
@@ -80,14 +80,21 @@ private:
     void draw_sky(const Mat4& view, const Mat4& proj, float night);
     bool ensure_shadow_map();
 
-    unsigned mesh_program_ = 0, depth_program_ = 0, sky_program_ = 0, id_program_ = 0, sky_vao_ = 0;
-    struct MeshUniforms {
-        int vp = -1, model = -1, color = -1, ambient = -1, sun_dir = -1, sun_color = -1, eye = -1, fog = -1,
-            fog_color = -1, shadow_vp = -1, shadow = -1, shadow_on = -1, shadow_texel = -1, light_count = -1,
-            light_pos = -1, light_color = -1, light_range = -1;
-    } mu_;
+    struct MeshProgram {
+        unsigned id = 0;
+        int vp = -1, model = -1, normal = -1, view = -1, color = -1, ambient = -1, sun_dir = -1, sun_color = -1,
+            eye = -1, fog = -1, fog_color = -1, shadow_vp = -1, shadow = -1, light_count = -1, light_pos = -1,
+            light_color = -1, light_range = -1;
+    };
+    struct SkyProgram {
+        unsigned id = 0;
+        int inv_vp = -1, zenith = -1, horizon = -1, ground = -1, night = -1, moon_dir = -1;
+    };
+    MeshProgram mesh_[4];  // with shadows (1), with lamps (2)
+    SkyProgram sky_[2];    // day, night
+    const MeshProgram* mesh_program_ = nullptr;  // this frame's
+    unsigned depth_program_ = 0, id_program_ = 0, sky_vao_ = 0;
     int u_depth_mvp_ = -1, u_id_mvp_ = -1, u_id_color_ = -1;
-    int u_inv_vp_ = -1, u_zenith_ = -1, u_horizon_ = -1, u_ground_ = -1, u_night_ = -1, u_moon_dir_ = -1;
     unsigned shadow_fbo_ = 0, shadow_tex_ = 0;
     unsigned id_fbo_ = 0, id_color_ = 0, id_depth_ = 0;
     int id_w_ = 0, id_h_ = 0;
