@@ -187,8 +187,10 @@ public:
 
     // ---- prefab instances -----------------------------------------------------------------
 
-    void read_instance(const YAML::Node& n, ObjectDesc* parent, std::vector<std::unique_ptr<ObjectDesc>>& out) {
-        check_keys(n, {"prefab", "name", "tag", "active", "transform", "overrides", "children"}, "instance");
+    void read_instance(const YAML::Node& n, ObjectDesc* parent,
+                       std::vector<std::unique_ptr<ObjectDesc>>& out) {
+        check_keys(n, {"prefab", "name", "tag", "active", "transform", "overrides", "children"},
+                   "instance");
         const YAML::Node& p = n["prefab"];
         if (!p.IsScalar() || p.Scalar().empty()) {
             error(p, "expected the path of a prefab file under assets/, found " + shown(p));
@@ -418,7 +420,8 @@ public:
 
     // A path from the top of this file; "/PATH" from the top of the scene being loaded,
     // which a prefab only knows once it is instanced (kept in `scene` until then).
-    const ObjectDesc* resolve(const YAML::Node& at, const std::string& path, ScenePath* scene = nullptr) {
+    const ObjectDesc* resolve(const YAML::Node& at, const std::string& path,
+                              ScenePath* scene = nullptr) {
         if (!path.empty() && path[0] == '/') {
             if (prefab_ && scene) {
                 *scene = ScenePath{path, where(at)};
@@ -426,13 +429,14 @@ public:
             }
             return resolve(where(at), path, desc_->roots, " at the top of the scene", 1);
         }
-        return resolve(where(at), path, desc_->roots, prefab_ ? " at the top of the prefab" : " at the top of the scene");
+        return resolve(where(at), path, desc_->roots,
+                       prefab_ ? " at the top of the prefab" : " at the top of the scene");
     }
 
     // Walks `path` (from `start` on) down from `level`; `top` says where `level` is.
     const ObjectDesc* resolve(const std::string& prefix, const std::string& path,
-                              const std::vector<std::unique_ptr<ObjectDesc>>& roots, const std::string& top,
-                              size_t start = 0) {
+                              const std::vector<std::unique_ptr<ObjectDesc>>& roots,
+                              const std::string& top, size_t start = 0) {
         const std::vector<std::unique_ptr<ObjectDesc>>* level = &roots;
         const ObjectDesc* found = nullptr;
         std::string sofar;
@@ -761,7 +765,8 @@ public:
                 Pending p;
                 if (!value(node, f->type, f->type.list, p)) continue;
                 // An override replaces the prefab's value.
-                auto same = std::find_if(c.fields.begin(), c.fields.end(), [f = f](auto& e) { return e.first == f; });
+                auto same = std::find_if(c.fields.begin(), c.fields.end(),
+                                         [f = f](auto& e) { return e.first == f; });
                 if (same != c.fields.end()) same->second = std::move(p);
                 else
                     c.fields.emplace_back(f, std::move(p));
@@ -783,7 +788,8 @@ public:
         for (auto it = root.begin(); it != root.end(); ++it) {
             std::string key = it->first.Scalar();
             if (!seen.insert(key).second) {
-                error(it->first, "duplicate key \"" + key + "\" at the top of the " + (prefab_ ? "prefab" : "scene"));
+                error(it->first, "duplicate key \"" + key + "\" at the top of the " +
+                                     (prefab_ ? "prefab" : "scene"));
                 continue;
             }
             if (key == "objects") {
@@ -794,7 +800,8 @@ public:
                 continue;
             }
             if (prefab_) {
-                error(it->first, "unknown key \"" + key + "\" at the top of a prefab (a prefab holds only \"objects:\")");
+                error(it->first, "unknown key \"" + key +
+                                     "\" at the top of a prefab (a prefab holds only \"objects:\")");
                 continue;
             }
             const SceneFile::SectionHandler* handler = nullptr;
@@ -810,7 +817,8 @@ public:
             auto where = [this](const YAML::Node& n) { return this->where(n); };
             if (handler->check(it->second, where, errors_)) desc_->sections.emplace_back(handler, it->second);
         }
-        if (prefab_ && !root["objects"]) error(root, "a prefab file needs \"objects:\" holding one object");
+        if (prefab_ && !root["objects"])
+            error(root, "a prefab file needs \"objects:\" holding one object");
         // References are resolved only once every object is known; paths into the scene
         // from prefabs once the scene is whole.
         for (auto& r : desc_->roots) check_fields(*r);

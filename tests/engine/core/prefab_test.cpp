@@ -97,7 +97,8 @@ class PrefabErrors : public PrefabTest, public ::testing::WithParamInterface<Bad
 TEST_P(PrefabErrors, ReportTheInstanceAndThePrefabAndCreateNothing) {
     std::vector<std::string> errors = load_errors(GetParam().yaml);
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors[0].substr(0, std::string(GetParam().error).size()), GetParam().error) << errors[0];
+    EXPECT_EQ(errors[0].substr(0, std::string(GetParam().error).size()), GetParam().error)
+        << errors[0];
     EXPECT_TRUE(world().roots(world().scenes().active_scene()).empty());
 }
 
@@ -113,13 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInstance{"objects:\n  - { prefab: ../assets/prefabs/x.yaml, name: X }\n",
                     "test.yaml:2:5: in instance of ../assets/prefabs/x.yaml: prefab path"},
         BadInstance{"objects:\n  - { prefab: prefabs/broken_yaml.yaml, name: X }\n",
-                    "test.yaml:2:5: in instance of prefabs/broken_yaml.yaml: fixtures/prefabs/broken_yaml.yaml:3:1: "
-                    "end of sequence flow not found"},
+                    "test.yaml:2:5: in instance of prefabs/broken_yaml.yaml: "
+                    "fixtures/prefabs/broken_yaml.yaml:3:1: end of sequence flow not found"},
         BadInstance{"objects:\n  - { prefab: prefabs/unknown_field.yaml, name: X }\n",
-                    "test.yaml:2:5: in instance of prefabs/unknown_field.yaml: fixtures/prefabs/unknown_field.yaml:4:24: "
-                    "unknown field \"lable\" on Probe"},
+                    "test.yaml:2:5: in instance of prefabs/unknown_field.yaml: "
+                    "fixtures/prefabs/unknown_field.yaml:4:24: unknown field \"lable\" on Probe"},
         BadInstance{"objects:\n  - { prefab: prefabs/two_roots.yaml, name: X }\n",
-                    "test.yaml:2:5: in instance of prefabs/two_roots.yaml: fixtures/prefabs/two_roots.yaml:2:3: "
+                    "test.yaml:2:5: in instance of prefabs/two_roots.yaml: "
+                    "fixtures/prefabs/two_roots.yaml:2:3: "
                     "a prefab holds exactly one object at the top, found 2"},
         BadInstance{"objects:\n  - { prefab: prefabs/cycle_a.yaml, name: X }\n",
                     "test.yaml:2:5: in instance of prefabs/cycle_a.yaml: fixtures/prefabs/cycle_a.yaml:4:9: "
@@ -127,14 +129,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "prefabs/cycle_a.yaml: instance cycle: prefabs/cycle_a.yaml -> prefabs/cycle_b.yaml -> "
                     "prefabs/cycle_a.yaml"},
         BadInstance{"objects:\n  - { prefab: prefabs/scene_path.yaml, name: X }\n",
-                    "test.yaml:2:5: in instance of prefabs/scene_path.yaml: fixtures/prefabs/scene_path.yaml:4:31: "
+                    "test.yaml:2:5: in instance of prefabs/scene_path.yaml: "
+                    "fixtures/prefabs/scene_path.yaml:4:31: "
                     "path \"/Nowhere\" names nothing: no object \"Nowhere\" at the top of the scene"},
         BadInstance{"objects:\n  - { name: Logic }\n  - { prefab: prefabs/sofa.yaml, name: X }\n",
                     "test.yaml:3:5: in instance of prefabs/sofa.yaml: fixtures/prefabs/sofa.yaml:13:27: "
                     "object \"Logic\" has no Probe component"},
         BadInstance{"objects:\n  - prefab: prefabs/sofa.yaml\n    name: X\n    overrides:\n"
                     "      - { path: Cushion/Seam, type: Probe, label: x }\n",
-                    "test.yaml:5:17: path \"Cushion/Seam\" names nothing: no object \"Seam\" under \"Cushion\""},
+                    "test.yaml:5:17: path \"Cushion/Seam\" names nothing: "
+                    "no object \"Seam\" under \"Cushion\""},
         BadInstance{"objects:\n  - prefab: prefabs/sofa.yaml\n    name: X\n    overrides:\n"
                     "      - { path: Cushion, type: Nope, label: x }\n",
                     "test.yaml:5:32: unknown component type \"Nope\""},
@@ -147,14 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadInstance{"objects:\n  - prefab: prefabs/sofa.yaml\n    name: X\n    overrides:\n"
                     "      - { path: Cushion, type: Probe, count: many }\n",
                     "test.yaml:5:46: expected a 32-bit integer, found \"many\""},
-        BadInstance{"objects:\n  - { prefab: prefabs/sofa.yaml }\n", "test.yaml:2:5: object without \"name\""}));
+        BadInstance{"objects:\n  - { prefab: prefabs/sofa.yaml }\n",
+                    "test.yaml:2:5: object without \"name\""}));
 
 TEST_F(PrefabTest, APrefabWithMistakesIsReadOnceAndEachInstanceSaysSo) {
     auto errors = load_errors(scene("  - { prefab: prefabs/unknown_field.yaml, name: X }\n"
                                     "  - { prefab: prefabs/unknown_field.yaml, name: Y }\n"));
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[1], "test.yaml:4:5: in instance of prefabs/unknown_field.yaml: the prefab has mistakes "
-                         "(reported above)");
+    EXPECT_EQ(errors[1],
+              "test.yaml:4:5: in instance of prefabs/unknown_field.yaml: the prefab has mistakes "
+              "(reported above)");
 }
 
 }  // namespace
