@@ -178,6 +178,9 @@ public:
         std::array<bool, static_cast<int>(Key::Count)> held{};
         ui_.held_keys(held);
         keyboard_.apply(held);
+        // The on-screen stick walks while the keyboard does not.
+        if (Vec2 walk; ui_.stick_walk(walk) && keyboard_.move_x() == 0 && keyboard_.move_y() == 0)
+            Input::set_axis(walk.x, walk.y);
         if (look_.dx != 0 || look_.dy != 0) {
             if (ThirdPersonCamera* cam = look_camera_.get(); cam && cam->is_active_and_enabled()) {
                 ThirdPersonCamera& c = *cam;

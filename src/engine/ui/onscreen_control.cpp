@@ -1,4 +1,4 @@
-// On-screen control registration.
+// On-screen control and stick registration.
 #include "engine/ui/onscreen_control.h"
 
 namespace fd {
@@ -14,5 +14,8 @@ void OnScreenControl::bind(Bind<OnScreenControl>& b) {
              {"back", int(Key::Escape)}});
 }
 FD_REGISTER(OnScreenControl);
+
+void OnScreenStick::bind(Bind<OnScreenStick>& b) { b.field("deadZone", &OnScreenStick::dead_zone); }
+FD_REGISTER(OnScreenStick);
 
 }  // namespace fd

@@ -1,4 +1,5 @@
-// On-screen controls: UI objects that hold a game key while the player presses them.
+// On-screen controls: UI objects that hold a game key while the player presses them, and
+// the stick that walks.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -14,6 +15,16 @@ class OnScreenControl : public Component {
 public:
     Key key = Key::Action;
     static void bind(Bind<OnScreenControl>& b);
+};
+
+// Put on a round UI object: pressing inside it (finger or mouse) and dragging walks the
+// character towards the drag, faster the farther from the centre, full speed at the rim.
+// A front-end reads it; it moves nothing with the keyboard alone.
+//     { type: OnScreenStick }
+class OnScreenStick : public Component {
+public:
+    float dead_zone = 0.15f;  // share of the radius around the centre that stands still
+    static void bind(Bind<OnScreenStick>& b);
 };
 
 }  // namespace fd
