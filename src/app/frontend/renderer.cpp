@@ -665,13 +665,7 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
             const MeshDraw& d = scene.meshes[i];
             GpuMesh& g = upload(d.mesh);
             if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
-            glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &d.model.m[0][0]);
-            float nm[9];
-            normal_matrix(d.model, nm);
-            glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, nm);
-            g.draw();
-            ++stats_.draw_calls;
-            stats_.triangles += size_t(g.count) / 3;
+            draw_placed(g, d.model);
         }
         first = last;
     }
@@ -687,14 +681,18 @@ void Renderer::draw_transparent(const SceneSnapshot& scene, const Mat4& vp) {
         GpuMesh& g = upload(d.mesh);
         if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
         glUniform4f(mesh_program_->color, c.r, c.g, c.b, c.a);
-        glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &d.model.m[0][0]);
-        float nm[9];
-        normal_matrix(d.model, nm);
-        glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, nm);
-        g.draw();
-        ++stats_.draw_calls;
-        stats_.triangles += size_t(g.count) / 3;
+        draw_placed(g, d.model);
     }
+}
+
+void Renderer::draw_placed(const GpuMesh& g, const Mat4& model) {
+    glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &model.m[0][0]);
+    float nm[9];
+    normal_matrix(model, nm);
+    glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, nm);
+    g.draw();
+    ++stats_.draw_calls;
+    stats_.triangles += size_t(g.count) / 3;
 }
 
 void Renderer::draw_sky(const Mat4& view, const Mat4& proj, float night) {

@@ -77,6 +77,7 @@ private:
     void draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp);
     void draw_opaque(const SceneSnapshot& scene, const Mat4& vp);
     void draw_transparent(const SceneSnapshot& scene, const Mat4& vp);
+    void draw_placed(const GpuMesh& g, const Mat4& model);  // one mesh in the view's program
     void draw_sky(const Mat4& view, const Mat4& proj, float night);
     bool ensure_shadow_map();
 
