@@ -328,6 +328,9 @@ TEST(FrontendScreenshot, AtNightTheLampsLightTheStreetAndTheSkyHasStars) {
     // Two lit lamps on the left; the one on the right is switched off.
     Rgb left = s.mean(300, 390, 600, 460), right = s.mean(700, 390, 1000, 460);
     EXPECT_GT(left.luma(), right.luma() + 25);
+    // The lit lamp's own bulb glows; the switched-off one is a dark shape.
+    Rgb lit_bulb = s.mean(462, 242, 472, 252), off_bulb = s.mean(808, 242, 818, 252);
+    EXPECT_GT(lit_bulb.luma(), off_bulb.luma() + 60);
     Rgb sky = s.mean(0, 0, 1280, 300);
     EXPECT_LT(sky.luma(), 25) << "a night sky is dark";
     EXPECT_GT(s.count_unlike(0, 0, 1280, 300, sky, 120), 20) << "stars";

@@ -63,6 +63,7 @@ flat in vec3 v_n;
 flat in vec3 v_base;
 flat in vec3 v_sun;
 uniform vec4 u_color;
+uniform float u_glow;
 uniform vec2 u_fog;
 uniform vec3 u_fog_color;
 uniform sampler2DShadow u_shadow;
@@ -89,6 +90,7 @@ void main() {
         c += u_color.rgb * u_light_color[i] * (a * a * (0.3 + 0.7 * max(dot(v_n, d) / max(dist, 1e-4), 0.0)));
     }
 #endif
+    c = mix(c, u_color.rgb, u_glow);
     float f = clamp((v_depth - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0);
     o_color = vec4(mix(min(c, vec3(1.0)), u_fog_color, f), u_color.a);
 }
@@ -430,7 +432,7 @@ bool Renderer::init(std::string& error) {
         if (!m.id) return false;
         auto at = [&](const char* name) { return glGetUniformLocation(m.id, name); };
         m.vp = at("u_vp"), m.model = at("u_model"), m.normal = at("u_normal"), m.view = at("u_view");
-        m.color = at("u_color"), m.ambient = at("u_ambient"), m.sun_dir = at("u_sun_dir");
+        m.color = at("u_color"), m.glow = at("u_glow"), m.ambient = at("u_ambient"), m.sun_dir = at("u_sun_dir");
         m.sun_color = at("u_sun_color"), m.eye = at("u_eye"), m.fog = at("u_fog"), m.fog_color = at("u_fog_color");
         m.shadow_vp = at("u_shadow_vp"), m.shadow = at("u_shadow"), m.light_count = at("u_light_count");
         m.light_pos = at("u_light_pos"), m.light_color = at("u_light_color"), m.light_range = at("u_light_range");
@@ -533,7 +535,8 @@ void Renderer::sort_and_batch(const SceneSnapshot& scene) {
         }
         t.seen = frames_;
         bool opaque = !d.material || d.material->color.a >= 0.999f;
-        batched_[i] = t.still >= kStillFrames && opaque;
+        // A lamp's glow comes and goes with the night: it is drawn on its own.
+        batched_[i] = t.still >= kStillFrames && opaque && d.glow == MeshDraw::Glow::None;
     }
     // One batch per material, rebuilt when the still draws it holds change.
     for (size_t first = 0; first < n;) {
@@ -653,6 +656,7 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
         }
         glUniform4f(mesh_program_->color, c.r, c.g, c.b, c.a);
         if (Batch* b = frame_batches_[group]; b && box_in_planes(planes, b->gpu.bounds)) {
+            glUniform1f(mesh_program_->glow, 0);
             glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &identity.m[0][0]);
             glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
             b->gpu.draw();
@@ -665,6 +669,8 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
             const MeshDraw& d = scene.meshes[i];
             GpuMesh& g = upload(d.mesh);
             if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
+            float glow = d.glow == MeshDraw::Glow::None ? 0 : d.glow == MeshDraw::Glow::Always ? 1 : night_;
+            glUniform1f(mesh_program_->glow, glow);
             draw_placed(g, d.model);
         }
         first = last;
@@ -681,6 +687,7 @@ void Renderer::draw_transparent(const SceneSnapshot& scene, const Mat4& vp) {
         GpuMesh& g = upload(d.mesh);
         if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
         glUniform4f(mesh_program_->color, c.r, c.g, c.b, c.a);
+        glUniform1f(mesh_program_->glow, 0);
         draw_placed(g, d.model);
     }
 }
@@ -734,7 +741,7 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     Vec3 eye = scene.view.position, forward = scene.view.rotation * Vec3{0, 0, 1};
 
     const Material* sky_material = RenderSettings::skybox().get();
-    const float night = night_of(sky_material);
+    const float night = night_ = night_of(sky_material);
     // The key light: the sun by day, the moon once night has mostly fallen.
     const Vec3 key_dir = night < 0.5f ? kSunDir : kMoonDir;
     const Color key = mixed(kSunColor, kMoonColor, night);

@@ -83,7 +83,7 @@ private:
 
     struct MeshProgram {
         unsigned id = 0;
-        int vp = -1, model = -1, normal = -1, view = -1, color = -1, ambient = -1, sun_dir = -1, sun_color = -1,
+        int vp = -1, model = -1, normal = -1, view = -1, color = -1, glow = -1, ambient = -1, sun_dir = -1, sun_color = -1,
             eye = -1, fog = -1, fog_color = -1, shadow_vp = -1, shadow = -1, light_count = -1, light_pos = -1,
             light_color = -1, light_range = -1;
     };
@@ -111,6 +111,7 @@ private:
     std::vector<int> picked_;
     FrameStats stats_;
     unsigned frames_ = 0;
+    float night_ = 0;  // this frame's
     bool has_transparent_ = false;
 };
 

@@ -28,6 +28,7 @@ struct Found {
 void visit(GameObject& obj, SceneSnapshot& out, Found& found) {
     if (!obj.active_self()) return;
     MeshFilter* filter = nullptr;
+    const Light* lamp = nullptr;
     MeshRenderer* renderer = nullptr;
     for (const auto& cp : obj.components()) {
         Component* c = cp.get();
@@ -37,6 +38,7 @@ void visit(GameObject& obj, SceneSnapshot& out, Found& found) {
         else if (t == typeid(MeshRenderer)) renderer = static_cast<MeshRenderer*>(c);
         else if (t == typeid(Light)) {
             auto* l = static_cast<Light*>(c);
+            lamp = l;
             out.lights.push_back({obj.transform().position(), l->color, l->range, l->intensity, l->night_only});
         } else if (t == typeid(AudioSource)) out.sources.push_back(static_cast<AudioSource*>(c));
         else if (t == typeid(CarCamera) && !found.car) found.car = static_cast<CarCamera*>(c);
@@ -50,7 +52,10 @@ void visit(GameObject& obj, SceneSnapshot& out, Found& found) {
     if (filter && renderer) {
         const std::shared_ptr<Mesh>& mesh = filter->shared_mesh();
         if (mesh && !mesh->vertices.empty())
-            out.meshes.push_back({mesh, renderer->material.get(), obj.transform().local_to_world(), obj.id()});
+            out.meshes.push_back({mesh, renderer->material.get(), obj.transform().local_to_world(), obj.id(),
+                                  !lamp || lamp->intensity <= 0 ? MeshDraw::Glow::None
+                                  : lamp->night_only        ? MeshDraw::Glow::AtNight
+                                                            : MeshDraw::Glow::Always});
     }
     for (ObjectId id : obj.children())
         if (GameObject* child = world().object(id)) visit(*child, out, found);

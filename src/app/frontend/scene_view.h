@@ -2,6 +2,7 @@
 // camera they are seen from, the sound sources, and the projection between world and screen.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct MeshDraw {
     const Material* material = nullptr;  // none: plain grey
     Mat4 model;
     ObjectId object;  // the object whose renderer this is
+    // A lamp's own shape glows in its colour while its light shines.
+    enum class Glow : uint8_t { None, Always, AtNight } glow = Glow::None;
 };
 
 // A point light where it stands this frame.
