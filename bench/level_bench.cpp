@@ -19,6 +19,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
+#include "progress/keys.h"
 
 // ---- allocation counter for this binary -----------------------------------------------------
 // Counts only while `g_counting` is set, so the other benchmarks pay one branch.
@@ -90,7 +91,7 @@ bool start_level_in_play(benchmark::State& state) {
                                           {"mainMenu", "scenes/mainMenu.yaml"},
                                           {"gameplay", "scenes/gameplay.yaml"},
                                           {"result", "scenes/result.yaml"}});
-    fd::PlayerPrefs::SetInt("currLevel", 4);
+    fd::PlayerPrefs::SetInt(fd::keys::currLevel, 4);
     std::vector<std::string> errors;
     if (!fd::world().scenes().load_now(std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/gameplay.yaml", 2, errors)) {
         state.SkipWithError(("gameplay scene not loaded: " + (errors.empty() ? "" : errors.front())).c_str());

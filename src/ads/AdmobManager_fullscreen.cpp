@@ -8,6 +8,7 @@
 #include "ads/ads_common.h"
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
@@ -75,7 +76,7 @@ void AdmobManager::ShowInterstitialAd() {
     if (_interstitialAd && _interstitialAd->can_show()) {
         Log::info(ads::direct("Showing interstitial ad."));
         _interstitialAd->show();
-        PlayerPrefs::SetInt("ShowingAD", 1);
+        PlayerPrefs::SetInt(keys::ShowingAD, 1);
         return;
     }
     LoadInterstitialAd();
@@ -106,7 +107,7 @@ void AdmobManager::RegisterEventHandlers(const std::shared_ptr<InterstitialAd>& 
     ad->events.closed.add([self] {
         if (AdmobManager* m = self.get()) m->LoadInterstitialAd();
         hide_house_promotion("the interstitial's closing");
-        PlayerPrefs::SetInt("ShowingAD", 1);
+        PlayerPrefs::SetInt(keys::ShowingAD, 1);
         Log::info(ads::direct("Interstitial ad full screen content closed."));
     });
 }
@@ -143,7 +144,7 @@ void AdmobManager::ShowRewardedAd() {
         _rewardedAd->show([self](const AdReward& reward) {
             if (AdmobManager* m = self.get()) m->OnRewardEarned(reward);
         });
-        PlayerPrefs::SetInt("ShowingAD", 1);
+        PlayerPrefs::SetInt(keys::ShowingAD, 1);
         return;
     }
     LoadRewardedAd();
@@ -177,7 +178,7 @@ void AdmobManager::RegisterEventHandlers(const std::shared_ptr<RewardedAd>& ad) 
     Ref<AdmobManager> self(this);
     ad->events.closed.add([self] {
         if (AdmobManager* m = self.get()) m->LoadRewardedAd();
-        PlayerPrefs::SetInt("ShowingAD", 1);
+        PlayerPrefs::SetInt(keys::ShowingAD, 1);
         Log::info(ads::direct("Rewarded ad full screen content closed."));
     });
 }
@@ -249,8 +250,8 @@ void AdmobManager::on_application_focus(bool focus) {
 Routine AdmobManager::openAd() {
     co_await fd::wait(0.5);
     // A full-screen ad was just closed: no app-open ad right after it.
-    if (PlayerPrefs::GetInt("ShowingAD") != 0) {
-        PlayerPrefs::SetInt("ShowingAD", 0);
+    if (PlayerPrefs::GetInt(keys::ShowingAD) != 0) {
+        PlayerPrefs::SetInt(keys::ShowingAD, 0);
         co_return;
     }
     ShowAppOpenAd();

@@ -9,6 +9,7 @@
 #include "engine/core/assets.h"
 #include "engine/render/render_settings.h"
 #include "support/fixture.h"
+#include "progress/keys.h"
 
 namespace fd::test {
 
@@ -22,7 +23,7 @@ protected:
 
     // Loads the gameplay scene for the stored level and runs its first frame.
     void start_level(int32_t level) {
-        PlayerPrefs::SetInt("currLevel", level);
+        PlayerPrefs::SetInt(keys::currLevel, level);
         load_gameplay();
     }
     void load_gameplay() {
