@@ -10,6 +10,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/object_path.h"
 #include "engine/services/prefs.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
@@ -58,26 +59,11 @@ protected:
     // Seconds of frames at the default step.
     void seconds(double s, float dt = 1.0f / 60.0f) { frames(static_cast<int>(s / dt + 0.999), dt); }
 
-    // The first root or descendant with this path ("A/B/C") in the loaded scenes.
+    // The object at this path ("A/B/C") from the roots of the loaded scenes, the active
+    // one first; null when the path names nothing or more than one object.
     GameObject* find(const std::string& path) {
-        for (int scene : {world().scenes().active_scene(), Scenes::kPersistent})
-            for (GameObject* r : world().roots(scene)) {
-                GameObject* o = r;
-                std::string rest = path;
-                std::string head = rest.substr(0, rest.find('/'));
-                if (o->name() != head) continue;
-                while (rest.find('/') != std::string::npos) {
-                    rest = rest.substr(rest.find('/') + 1);
-                    std::string part = rest.substr(0, rest.find('/'));
-                    GameObject* next = nullptr;
-                    for (ObjectId c : o->children())
-                        if (GameObject* co = world().object(c); co && co->name() == part) next = co;
-                    o = next;
-                    if (!o) break;
-                }
-                if (o) return o;
-            }
-        return nullptr;
+        PathMiss miss;
+        return find_object(path, {world().scenes().active_scene(), Scenes::kPersistent}, miss);
     }
 
     std::vector<std::string> log_lines() const {

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "app/game.h"
+#include "engine/core/args.h"
 #include "engine/core/engine.h"
+#include "engine/core/object_path.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
@@ -87,9 +89,9 @@ Scenario::StepKind number_step(const char* form, bool whole, std::function<void(
         int32_t i;
         if (w.size() != 1) return false;
         if (whole) {
-            if (!word_to_int(w[0], i)) return false;
+            if (!read_int(w[0], i)) return false;
             out = i;
-        } else if (!word_to_number(w[0], out)) {
+        } else if (!read_number(w[0], out)) {
             return false;
         }
         return out >= 0;
@@ -110,7 +112,7 @@ Scenario::StepKind number_step(const char* form, bool whole, std::function<void(
 std::function<std::string(const std::vector<std::string>&)> key_and_int(const char* form) {
     return [form](const std::vector<std::string>& w) {
         int32_t v;
-        if (w.size() == 2 && word_to_int(w[1], v)) return std::string();
+        if (w.size() == 2 && read_int(w[1], v)) return std::string();
         return std::string("expected \"") + form + "\"";
     };
 }
@@ -120,7 +122,7 @@ void add_builtin_steps() {
     k["prefs set"] = {key_and_int("prefs set KEY INT"),
                       [](Scenario&, auto& w) {
                           int32_t v;
-                          word_to_int(w[1], v);
+                          read_int(w[1], v);
                           PlayerPrefs::SetInt(w[0], v);
                           return std::string();
                       }};
@@ -169,7 +171,7 @@ void add_builtin_steps() {
                      int index = -1;
                      int32_t n;
                      const auto& table = world().scenes().build_table();
-                     if (word_to_int(w[0], n)) index = n;
+                     if (read_int(w[0], n)) index = n;
                      else if (w[0].ends_with(".yaml")) file = (std::filesystem::path(s.dir()) / w[0]).string();
                      else index = world().scenes().build_index_of(w[0]);
                      if (file.empty()) {
@@ -202,7 +204,7 @@ void add_builtin_steps() {
                 }};
     k["focus"] = {[](auto& w) {
                       bool b;
-                      if (w.size() != 1 || !word_to_bool(w[0], b)) return std::string("expected \"focus true|false\"");
+                      if (w.size() != 1 || !read_bool(w[0], b)) return std::string("expected \"focus true|false\"");
                       return std::string();
                   },
                   [](Scenario&, auto& w) {
@@ -245,37 +247,13 @@ void add_builtin_steps() {
                            if (w.size() == 2) {
                                if (op->arg != ArgKind::None) continue;
                            } else {
-                               const std::string& a = w[2];
-                               bool b;
-                               int32_t i;
-                               double d;
-                               switch (op->arg) {
-                                   case ArgKind::None: continue;
-                                   case ArgKind::Bool:
-                                       if (!word_to_bool(a, b)) return "expected true or false, found " + dq(a);
-                                       arg = b;
-                                       break;
-                                   case ArgKind::Int:
-                                       if (!word_to_int(a, i)) return "expected an integer, found " + dq(a);
-                                       arg = i;
-                                       break;
-                                   case ArgKind::Float:
-                                       if (!word_to_number(a, d)) return "expected a number, found " + dq(a);
-                                       arg = static_cast<float>(d);
-                                       break;
-                                   case ArgKind::String: arg = a; break;
-                                   case ArgKind::Object: {
-                                       GameObject* t2 = s.target(a, err);
-                                       if (!t2) return err;
-                                       arg = t2->id();
-                                       break;
-                                   }
-                                   case ArgKind::Asset: {
-                                       auto asset = Assets::load(*op->asset_type, a, err);
-                                       if (!asset) return err;
-                                       arg = asset;
-                                       break;
-                                   }
+                               if (op->arg == ArgKind::None) continue;
+                               if (op->arg == ArgKind::Object) {
+                                   GameObject* t2 = s.target(w[2], err);
+                                   if (!t2) return err;
+                                   arg = t2->id();
+                               } else if (err = read_arg(w[2], *op, arg); !err.empty()) {
+                                   return err;
                                }
                            }
                            world().guarded(c, op->name, [&] { op->call(*c, arg); });
@@ -289,7 +267,7 @@ void add_builtin_steps() {
     k["expect pref"] = {key_and_int("expect pref KEY INT"),
                         [](Scenario&, auto& w) {
                             int32_t v;
-                            word_to_int(w[1], v);
+                            read_int(w[1], v);
                             int32_t got = PlayerPrefs::GetInt(w[0]);
                             if (got == v) return std::string();
                             return "expected pref " + dq(w[0]) + " = " + w[1] + ", found " + std::to_string(got);
@@ -298,7 +276,7 @@ void add_builtin_steps() {
                          [](Scenario&, auto& w) {
                              const auto& sc = world().scenes();
                              int32_t n;
-                             bool match = word_to_int(w[0], n) ? sc.active_build_index() == n : sc.active_scene_name() == w[0];
+                             bool match = read_int(w[0], n) ? sc.active_build_index() == n : sc.active_scene_name() == w[0];
                              if (match) return std::string();
                              return "expected scene " + dq(w[0]) + ", found " + dq(sc.active_scene_name()) +
                                     " (index " + std::to_string(sc.active_build_index()) + ")";
@@ -322,7 +300,7 @@ void add_builtin_steps() {
     auto flag_step = [](const char* form, std::function<std::string(GameObject&, bool&)> read) {
         return Scenario::StepKind{[form](auto& w) {
                                       bool b;
-                                      if (w.size() != 2 || !word_to_bool(w[1], b)) return std::string("expected \"") + form + "\"";
+                                      if (w.size() != 2 || !read_bool(w[1], b)) return std::string("expected \"") + form + "\"";
                                       return std::string();
                                   },
                                   [read](Scenario& s, auto& w) {
@@ -375,32 +353,14 @@ void add_builtin_steps() {
                              std::string got = f->text(*c);
                              double a, b;
                              bool same = got == w[1] ||
-                                         (f->type.kind == FieldKind::Float && !f->type.list && word_to_number(got, a) &&
-                                          word_to_number(w[1], b) && std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b)));
+                                         (f->type.kind == FieldKind::Float && !f->type.list && read_number(got, a) &&
+                                          read_number(w[1], b) && std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b)));
                              if (same) return std::string();
                              return "expected " + w[0] + " = " + w[1] + ", found " + got;
                          }};
 }
 
 }  // namespace
-
-bool word_to_int(const std::string& s, int32_t& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
-}
-
-bool word_to_number(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return *end == '\0' && std::isfinite(out);
-}
-
-bool word_to_bool(const std::string& s, bool& out) {
-    if (s != "true" && s != "false") return false;
-    out = s == "true";
-    return true;
-}
 
 std::string number_text(double d) {
     char buf[32];
@@ -536,7 +496,7 @@ GameObject* Scenario::target(const std::string& text, std::string& error) const 
     for (;;) {
         size_t colon = base.rfind(':');
         int32_t n;
-        if (colon == std::string::npos || !word_to_int(base.substr(colon + 1), n)) break;
+        if (colon == std::string::npos || !read_int(base.substr(colon + 1), n)) break;
         children.insert(children.begin(), n);
         base = base.substr(0, colon);
     }
@@ -546,7 +506,7 @@ GameObject* Scenario::target(const std::string& text, std::string& error) const 
         int index = -1;
         if (size_t br = what.find('['); br != std::string::npos) {
             int32_t n;
-            if (what.back() != ']' || !word_to_int(what.substr(br + 1, what.size() - br - 2), n)) {
+            if (what.back() != ']' || !read_int(what.substr(br + 1, what.size() - br - 2), n)) {
                 error = "bad index in " + dq(text);
                 return nullptr;
             }
@@ -586,36 +546,14 @@ GameObject* Scenario::target(const std::string& text, std::string& error) const 
         }
     } else {
         // A path from the roots of the loaded scenes: the active one first.
-        std::vector<int> scenes{world().scenes().active_scene(), Scenes::kPersistent};
-        size_t slash = base.find('/');
-        std::string head = base.substr(0, slash);
-        std::vector<GameObject*> matches;
-        for (int s : scenes)
-            for (GameObject* r : world().roots(s))
-                if (r->name() == head) matches.push_back(r);
-        if (matches.size() != 1) {
-            error = matches.empty() ? "no object " + dq(head) + " at the top of the loaded scenes"
-                                    : "more than one object named " + dq(head) + " at the top of the loaded scenes";
+        PathMiss miss;
+        obj = find_object(base, {world().scenes().active_scene(), Scenes::kPersistent}, miss);
+        if (!obj) {
+            const char* what = miss.matches ? "more than one object named " : "no object named ";
+            error = miss.parent.empty() ? std::string(miss.matches ? "more than one object named " : "no object ") +
+                                              dq(miss.part) + " at the top of the loaded scenes"
+                                        : what + dq(miss.part) + " under " + miss.parent;
             return nullptr;
-        }
-        obj = matches[0];
-        while (slash != std::string::npos) {
-            size_t next = base.find('/', slash + 1);
-            std::string part = base.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1);
-            GameObject* found = nullptr;
-            int count = 0;
-            for (ObjectId c : obj->children())
-                if (GameObject* co = world().object(c); co && co->name() == part) {
-                    found = co;
-                    ++count;
-                }
-            if (count != 1) {
-                error = (count ? "more than one object named " : "no object named ") + dq(part) + " under " +
-                        obj->path();
-                return nullptr;
-            }
-            obj = found;
-            slash = next;
         }
     }
     for (int c : children) {

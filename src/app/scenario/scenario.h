@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/args.h"
+
 namespace fd {
 
 class Game;
@@ -51,11 +53,8 @@ private:
     bool loaded_ = false;
 };
 
-// Readers of a step's words, shared by every step: whole and exact, or false.
-bool word_to_int(const std::string& s, int32_t& out);
-bool word_to_number(const std::string& s, double& out);  // finite only
-bool word_to_bool(const std::string& s, bool& out);      // true / false
-std::string number_text(double d);                        // 1.5, 200, 0.001
+// Numbers in failure messages: 1.5, 200, 0.001.
+std::string number_text(double d);
 
 // Splits a line into words; text in double quotes is one word (\" and \\ escape).
 // Returns false on an unterminated quote.

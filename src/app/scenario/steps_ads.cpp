@@ -59,7 +59,7 @@ std::string check_fill(bool mediation, const Words& w) {
     AdFill fill = AdFill::Fill;
     double s = 0;
     if ((w.size() != 2 && w.size() != 4) || !lookup(kFormats, w[0], f) || !lookup(kFills, w[1], fill)) return form;
-    if (w.size() == 4 && (w[2] != "latency" || !word_to_number(w[3], s) || s < 0))
+    if (w.size() == 4 && (w[2] != "latency" || !read_number(w[3], s) || s < 0))
         return "expected \"latency S\" with S a number of seconds, 0 or more, found \"" + w[2] + " " + w[3] + "\"";
     if (!network_has(mediation, f)) return "the mediation network has no " + w[0] + " ads (it has banner, interstitial and rewarded)";
     return "";
@@ -75,7 +75,7 @@ Scenario::StepKind fill_step(bool mediation) {
                 AdFormatConfig& cfg = mediation ? *MediationAds::config().format(f) : DirectAds::config().format(f);
                 cfg.fill = fill;
                 double s = 0;
-                if (w.size() == 4 && word_to_number(w[3], s)) cfg.latency = s;
+                if (w.size() == 4 && read_number(w[3], s)) cfg.latency = s;
                 return std::string();
             }};
 }
@@ -96,12 +96,12 @@ const bool registered = [] {
                                        }});
     Scenario::add_step("ads showtime", {[](const Words& w) {
                                             double s = 0;
-                                            if (w.size() == 1 && word_to_number(w[0], s) && s >= 0) return std::string();
+                                            if (w.size() == 1 && read_number(w[0], s) && s >= 0) return std::string();
                                             return std::string("expected \"ads showtime S\" with S seconds, 0 or more");
                                         },
                                         [](Scenario&, const Words& w) {
                                             double s = 0;
-                                            word_to_number(w[0], s);
+                                            read_number(w[0], s);
                                             DirectAds::config().show_time = s;
                                             MediationAds::config().show_time = s;
                                             return std::string();
@@ -119,14 +119,14 @@ const bool registered = [] {
                               }});
     Scenario::add_step("clock", {[](const Words& w) {
                                      double h = 0;
-                                     if (w.size() == 1 && w[0].size() > 1 && w[0][0] == '+' && word_to_number(w[0].substr(1), h) &&
+                                     if (w.size() == 1 && w[0].size() > 1 && w[0][0] == '+' && read_number(w[0].substr(1), h) &&
                                          h > 0)
                                          return std::string();
                                      return std::string("expected \"clock +HOURS\" with HOURS more than 0 (the clock only moves on)");
                                  },
                                  [](Scenario&, const Words& w) {
                                      double h = 0;
-                                     word_to_number(w[0].substr(1), h);
+                                     read_number(w[0].substr(1), h);
                                      AdClock::advance_hours(h);
                                      return std::string();
                                  }});

@@ -27,7 +27,7 @@ const bool registered = [] {
         {[](const Words& w) {
              double d = 0;
              bool ok = w.size() == 4 || w.size() == 5;
-             for (size_t i = 1; ok && i < w.size(); ++i) ok = word_to_number(w[i], d);
+             for (size_t i = 1; ok && i < w.size(); ++i) ok = read_number(w[i], d);
              if (ok && w.size() == 5) ok = d >= 0;
              return ok ? std::string() : std::string("expected \"expect rotation TARGET X Y Z [DEGREES]\"");
          },
@@ -36,10 +36,10 @@ const bool registered = [] {
              GameObject* o = s.target(w[0], err);
              if (!o) return err;
              double x = 0, y = 0, z = 0, tol = 0.5;
-             word_to_number(w[1], x);
-             word_to_number(w[2], y);
-             word_to_number(w[3], z);
-             if (w.size() == 5) word_to_number(w[4], tol);
+             read_number(w[1], x);
+             read_number(w[2], y);
+             read_number(w[3], z);
+             if (w.size() == 5) read_number(w[4], tol);
              Quat want = Quat::euler({float(x), float(y), float(z)});
              float off = angle_between(o->transform().rotation(), want);
              if (off <= tol) return std::string();

@@ -58,15 +58,15 @@ const bool registered = [] {
     Scenario::add_step("input move",
                        {[](const Words& w) {
                             double x, y;
-                            if (w.size() != 2 || !word_to_number(w[0], x) || !word_to_number(w[1], y) || std::fabs(x) > 1 ||
+                            if (w.size() != 2 || !read_number(w[0], x) || !read_number(w[1], y) || std::fabs(x) > 1 ||
                                 std::fabs(y) > 1)
                                 return std::string("expected \"input move X Y\" with X and Y from -1 to 1");
                             return std::string();
                         },
                         [](Scenario&, const Words& w) {
                             double x, y;
-                            word_to_number(w[0], x);
-                            word_to_number(w[1], y);
+                            read_number(w[0], x);
+                            read_number(w[1], y);
                             Input::set_axis(static_cast<float>(x), static_cast<float>(y));
                             return std::string();
                         }});
@@ -110,7 +110,7 @@ const bool registered = [] {
         {[](const Words& w) {
              double d;
              bool ok = w.size() == 4 || w.size() == 5;
-             for (size_t i = 1; ok && i < w.size(); ++i) ok = word_to_number(w[i], d);
+             for (size_t i = 1; ok && i < w.size(); ++i) ok = read_number(w[i], d);
              if (ok && w.size() == 5) ok = d >= 0;
              return ok ? std::string() : std::string("expected \"expect position TARGET X Y Z [TOLERANCE]\"");
          },
@@ -119,10 +119,10 @@ const bool registered = [] {
              GameObject* o = s.target(w[0], err);
              if (!o) return err;
              double x, y, z, tol = 0.01;
-             word_to_number(w[1], x);
-             word_to_number(w[2], y);
-             word_to_number(w[3], z);
-             if (w.size() == 5) word_to_number(w[4], tol);
+             read_number(w[1], x);
+             read_number(w[2], y);
+             read_number(w[3], z);
+             if (w.size() == 5) read_number(w[4], tol);
              Vec3 p = o->transform().position();
              if (std::fabs(p.x - x) <= tol && std::fabs(p.y - y) <= tol && std::fabs(p.z - z) <= tol)
                  return std::string();
