@@ -14,20 +14,26 @@ namespace fd {
 class Game;
 class GameObject;
 
+using Words = std::vector<std::string>;
+
+class Scenario;
+
+// A step handler checks its words at parse time (`check`, returning an error message or
+// "") and acts at run time (`run`, returning a failure or "").
+struct StepKind {
+    std::function<std::string(const Words&)> check;
+    std::function<std::string(Scenario&, const Words&)> run;
+};
+
 struct ScenarioStep {
     int line = 0;
-    std::vector<std::string> words;  // the step's words, quotes removed
+    const StepKind* kind = nullptr;  // found once, when the script is parsed
+    Words args;                      // the words after the step's name, quotes removed
 };
 
 class Scenario {
 public:
-    // A step handler checks its words at parse time (`check`, returning an error
-    // message or "") and acts at run time (`run`, returning a failure or "").
-    struct StepKind {
-        std::function<std::string(const std::vector<std::string>&)> check;
-        std::function<std::string(Scenario&, const std::vector<std::string>&)> run;
-    };
-    // Later subsystems add their own steps ("ads ...", "teleport ...").
+    // Each topic's file adds its steps ("prefs set ...", "ads ...", "teleport ...").
     static void add_step(const std::string& name, StepKind kind);
     // Runs at every `log mark` step, so a subsystem can mark its own records there too.
     static void add_mark_hook(std::function<void(Scenario&)> hook);
@@ -44,6 +50,8 @@ public:
     GameObject* target(const std::string& text, std::string& error) const;
     const std::string& dir() const { return dir_; }
     size_t log_mark() const { return log_mark_; }
+    // Starts a new stretch for the log and event expectations (`log mark`).
+    void mark_log();
 
 private:
     std::string file_, dir_;
@@ -58,6 +66,6 @@ std::string number_text(double d);
 
 // Splits a line into words; text in double quotes is one word (\" and \\ escape).
 // Returns false on an unterminated quote.
-bool split_words(const std::string& line, std::vector<std::string>& out);
+bool split_words(const std::string& line, Words& out);
 
 }  // namespace fd
