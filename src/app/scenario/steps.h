@@ -24,6 +24,17 @@ inline bool target_and_xyz(const Words& w) {
     return ok && (w.size() == 4 || d >= 0);
 }
 
+// The TARGET and numbers of such a step, checked already; `tol` keeps its default
+// when the step gives none. Null, with the failure in `err`, when TARGET names nothing.
+inline GameObject* target_xyz(Scenario& s, const Words& w, Vec3& xyz, double& tol, std::string& err) {
+    GameObject* o = s.target(w[0], err);
+    double v[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) read_number(w[i + 1], v[i]);
+    xyz = {float(v[0]), float(v[1]), float(v[2])};
+    if (w.size() == 5) read_number(w[4], tol);
+    return o;
+}
+
 // A word of a fixed vocabulary and the value it stands for.
 template <class T>
 struct Word {

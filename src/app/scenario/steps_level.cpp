@@ -15,14 +15,11 @@ std::string check_rotation(const Words& w) {
 // Orientations compare as rotations, so [0, -90, 0] and [0, 270, 0] are the same.
 std::string run_rotation(Scenario& s, const Words& w) {
     std::string err;
-    GameObject* o = s.target(w[0], err);
+    Vec3 turn;
+    double tol = 0.5;
+    GameObject* o = target_xyz(s, w, turn, tol, err);
     if (!o) return err;
-    double x = 0, y = 0, z = 0, tol = 0.5;
-    read_number(w[1], x);
-    read_number(w[2], y);
-    read_number(w[3], z);
-    if (w.size() == 5) read_number(w[4], tol);
-    const Quat want = Quat::euler({float(x), float(y), float(z)});
+    const Quat want = Quat::euler(turn);
     const float off = angle_between(o->transform().rotation(), want);
     if (off <= tol) return "";
     const Vec3 e = o->transform().euler_angles();

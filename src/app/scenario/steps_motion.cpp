@@ -86,15 +86,12 @@ std::string check_position(const Words& w) {
 }
 std::string run_position(Scenario& s, const Words& w) {
     std::string err;
-    GameObject* o = s.target(w[0], err);
+    Vec3 want;
+    double tol = 0.01;
+    GameObject* o = target_xyz(s, w, want, tol, err);
     if (!o) return err;
-    double x = 0, y = 0, z = 0, tol = 0.01;
-    read_number(w[1], x);
-    read_number(w[2], y);
-    read_number(w[3], z);
-    if (w.size() == 5) read_number(w[4], tol);
     const Vec3 p = o->transform().position();
-    if (std::fabs(p.x - x) <= tol && std::fabs(p.y - y) <= tol && std::fabs(p.z - z) <= tol) return "";
+    if (std::fabs(p.x - want.x) <= tol && std::fabs(p.y - want.y) <= tol && std::fabs(p.z - want.z) <= tol) return "";
     return "expected " + o->path() + " at [" + w[1] + ", " + w[2] + ", " + w[3] + "] within " + number_text(tol) +
            ", found [" + number_text(p.x) + ", " + number_text(p.y) + ", " + number_text(p.z) + "]";
 }

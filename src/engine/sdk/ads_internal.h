@@ -18,6 +18,20 @@ double now();  // real seconds of the frame loop
 void touch();
 std::string number_text(double v);
 
+// A network's state, made on first use and never destroyed: the world's destructor at
+// exit may still reset the sandboxes after every static has gone.
+template <class State>
+State& lasting() {
+    static State* s = new State;
+    return *s;
+}
+// The same, with the pump installed first; game code's every entry point comes this way.
+template <class State>
+State& touched() {
+    touch();
+    return lasting<State>();
+}
+
 // The one full-screen ad on screen, whichever network shows it.
 struct Showing {
     AdNetwork network;

@@ -42,10 +42,7 @@ struct Core {
 };
 
 // Never destroyed: the token may die in the world's destructor at exit.
-Core& core() {
-    static Core* c = new Core;
-    return *c;
-}
+Core& core() { return ads_detail::lasting<Core>(); }
 
 void reset_all(bool world_alive) {
     Core& c = core();
