@@ -14,6 +14,7 @@
 #include "level/gameMan.h"
 #include "level/levelTimer.h"
 #include "engine/core/assets.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
 #include "engine/render/render_settings.h"
@@ -74,12 +75,7 @@ struct Counting {
 
 void fresh_world() {
     fd::Log::set_terminal(false);
-    fd::world().reset();
-    fd::Log::clear_capture();
-    fd::PrefsStore::global().open_in_memory();
-    fd::PrefsStore::global().clear();
-    fd::Application::reset();
-    fd::RenderSettings::reset();
+    fd::Engine::get().reset();
 }
 
 // Level 4 in play: its play set-up done, the fader gone, the countdown running (and

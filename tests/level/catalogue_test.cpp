@@ -10,6 +10,7 @@
 #include "engine/animation/cutscene.h"
 #include "engine/render/material.h"
 #include "progress/keys.h"
+#include "engine/render/render_settings.h"
 
 namespace fd::test {
 namespace {

@@ -14,6 +14,7 @@
 #include "engine/services/services.h"
 #include "engine/animation/tween.h"
 #include "progress/keys.h"
+#include "engine/render/render_settings.h"
 
 namespace fd::test {
 namespace {

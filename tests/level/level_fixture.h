@@ -7,7 +7,6 @@
 #include "level/gameMan.h"
 #include "level/levelTimer.h"
 #include "engine/core/assets.h"
-#include "engine/render/render_settings.h"
 #include "support/fixture.h"
 #include "progress/keys.h"
 
@@ -18,7 +17,6 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         use_game_scenes();  // a fresh asset root also drops materials another test changed
-        RenderSettings::reset();
     }
 
     // Loads the gameplay scene for the stored level and runs its first frame.

@@ -1,4 +1,4 @@
-// Test fixture: a fresh world, an in-memory store, a captured log, scenes from YAML text.
+// Test fixture: a fresh engine (world, in-memory store, sandboxes, captured log), scenes from YAML text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "app/game.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/object_path.h"
 #include "engine/services/prefs.h"
@@ -20,16 +21,11 @@ namespace fd::test {
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world().reset();
         Log::set_terminal(false);
-        Log::set_enabled(true);
-        Log::clear_capture();
-        PrefsStore::global().open_in_memory();
-        PrefsStore::global().clear();
-        Application::reset();
+        Engine::get().reset();
     }
     void TearDown() override {
-        world().reset();
+        Engine::get().reset();
         Log::set_terminal(true);
     }
 

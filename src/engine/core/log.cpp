@@ -67,4 +67,9 @@ void Log::close_file() {
 const std::vector<LogLine>& Log::captured() { return state().capture; }
 void Log::clear_capture() { state().capture.clear(); }
 
+void Log::reset() {
+    state().capture.clear();
+    state().enabled = true;
+}
+
 }  // namespace fd

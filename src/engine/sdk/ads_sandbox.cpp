@@ -13,6 +13,7 @@
 #include "engine/sdk/ads_internal.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/layer_hooks.h"
 #include "engine/services/services.h"
 
 namespace fd {
@@ -227,5 +228,10 @@ bool AdScreen::click_banner(size_t index) {
 }
 
 bool AdScreen::consent_form_showing() { return ads_detail::consent_form_open(); }
+
+namespace {
+[[maybe_unused]] const bool hooked =
+    (layer_hooks::add_engine_reset(Layer::Sdk, "ad sandboxes", [] { AdSandbox::reset(); }), true);
+}  // namespace
 
 }  // namespace fd

@@ -10,6 +10,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/layer_hooks.h"
 
 namespace fd {
 namespace {
@@ -336,5 +337,10 @@ void AnalyticsSdk::reset() {
     s.held.clear();
     s.held_dropped = 0;
 }
+
+namespace {
+[[maybe_unused]] const bool hooked =
+    (layer_hooks::add_engine_reset(Layer::Sdk, "analytics", [] { AnalyticsSdk::reset(); }), true);
+}  // namespace
 
 }  // namespace fd

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/layer_hooks.h"
 
 namespace fd {
 namespace {
@@ -431,5 +432,12 @@ PrefsStore& PrefsStore::global() {
     static PrefsStore store;
     return store;
 }
+
+namespace {
+// A fresh process has an empty store and no data folder of its own.
+[[maybe_unused]] const bool hooked =
+    (layer_hooks::add_engine_reset(Layer::Services, "preference store", [] { PrefsStore::global().open_in_memory(); }),
+     true);
+}  // namespace
 
 }  // namespace fd

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/layer_hooks.h"
 #include "engine/core/yaml_read.h"
 
 namespace fd {
@@ -260,5 +261,10 @@ void Application::reset() {
     sleep_timeout = -2;
     AudioListener::volume = 1.0f;
 }
+
+namespace {
+[[maybe_unused]] const bool hooked =
+    (layer_hooks::add_engine_reset(Layer::Services, "application", &Application::reset), true);
+}  // namespace
 
 }  // namespace fd
