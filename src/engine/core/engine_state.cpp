@@ -34,7 +34,15 @@ Engine& Engine::get() {
 // Made on first use, so static initialisers of any file may reach the world.
 Engine::Engine() : world_(std::make_unique<World>()) {}
 
-Engine::~Engine() = default;
+Engine::~Engine() {
+    world_.reset();
+    while (!parts_.empty()) {
+        std::unique_ptr<EnginePart> last = std::move(parts_.back());
+        parts_.pop_back();  // out of the list first: its destructor may make another part
+    }
+}
+
+void Engine::keep(std::unique_ptr<EnginePart> part) { parts_.push_back(std::move(part)); }
 
 // The reference is taken once: every handle lookup comes through here.
 World& world() {

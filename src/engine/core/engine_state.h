@@ -10,11 +10,32 @@ namespace fd {
 
 class World;
 
+// A layer's state kept by the engine; see Engine::held.
+class EnginePart {
+public:
+    virtual ~EnginePart() = default;
+};
+
 class Engine {
 public:
     static Engine& get();
 
     World& world() { return *world_; }
+
+    // The one `T` of the process, kept by the engine: made on first use (so static
+    // initialisers may reach it), destroyed with the engine after the world, whose last
+    // callbacks may still need it, the newest first. Each file keeps its state this way
+    // instead of in a static of its own.
+    template <class T>
+    static T& held() {
+        static T* const value = [] {
+            auto part = std::make_unique<Held<T>>();
+            T* v = &part->value;
+            get().keep(std::move(part));
+            return v;
+        }();
+        return *value;
+    }
 
     // Back to how a fresh process starts, in one fixed order:
     //   1. the world: its objects are destroyed (their last callbacks still reach every
@@ -34,9 +55,17 @@ public:
     Engine& operator=(const Engine&) = delete;
 
 private:
+    template <class T>
+    struct Held final : EnginePart {
+        T value;
+    };
+
     Engine();
     ~Engine();
+    void keep(std::unique_ptr<EnginePart> part);
+
     std::unique_ptr<World> world_;
+    std::vector<std::unique_ptr<EnginePart>> parts_;  // in the order they were made
 };
 
 }  // namespace fd

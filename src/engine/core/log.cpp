@@ -1,5 +1,6 @@
 // Engine log sinks.
 #include "engine/core/log.h"
+#include "engine/core/engine_state.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,10 +15,7 @@ struct LogState {
     std::vector<LogLine> capture;
 };
 
-LogState& state() {
-    static LogState s;
-    return s;
-}
+LogState& state() { return Engine::held<LogState>(); }
 
 void write(LogLevel level, std::string_view text) {
     LogState& s = state();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_state.h"
 #include "engine/sdk/ads_sandbox.h"
 
 namespace fd::ads_detail {
@@ -18,12 +19,11 @@ double now();  // real seconds of the frame loop
 void touch();
 std::string number_text(double v);
 
-// A network's state, made on first use and never destroyed: the world's destructor at
-// exit may still reset the sandboxes after every static has gone.
+// A network's state, kept by the engine (made on first use, destroyed after the world,
+// whose destructor may still reset the sandboxes).
 template <class State>
 State& lasting() {
-    static State* s = new State;
-    return *s;
+    return Engine::held<State>();
 }
 // The same, with the pump installed first; game code's every entry point comes this way.
 template <class State>

@@ -13,6 +13,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/layer_hooks.h"
+#include "engine/core/engine_state.h"
 
 namespace fd {
 namespace {
@@ -428,10 +429,7 @@ bool PrefsStore::flush() {
     return true;
 }
 
-PrefsStore& PrefsStore::global() {
-    static PrefsStore store;
-    return store;
-}
+PrefsStore& PrefsStore::global() { return Engine::held<PrefsStore>(); }
 
 namespace {
 // A fresh process has an empty store and no data folder of its own.

@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/layer_hooks.h"
 #include "engine/core/yaml_read.h"
+#include "engine/core/engine_state.h"
 
 namespace fd {
 
@@ -36,10 +37,7 @@ struct AppState {
     std::unique_ptr<NetworkBackend> network = std::make_unique<ScriptedNetwork>();
 };
 
-AppState& app() {
-    static AppState s;
-    return s;
-}
+AppState& app() { return Engine::held<AppState>(); }
 
 class FixedPing : public Ping {
 public:
@@ -84,10 +82,7 @@ private:
 
 // ---- settings ---------------------------------------------------------------------------
 
-Settings& Settings::global() {
-    static Settings s;
-    return s;
-}
+Settings& Settings::global() { return Engine::held<Settings>(); }
 
 bool Settings::load(const std::string& file, std::vector<std::string>& errors) {
     std::string syntax;
