@@ -6,7 +6,7 @@
 namespace fd {
 
 std::string PathMiss::describe(std::string_view path, std::string_view top) const {
-    const std::string place = parent.empty() ? " " + std::string(top) : " under \"" + parent + "\"";
+    const std::string place = parent.empty() ? std::string(top) : " under \"" + parent + "\"";
     if (matches == 0)
         return "path \"" + std::string(path) + "\" names nothing: no object \"" + part + "\"" + place;
     return "path \"" + std::string(path) + "\" is ambiguous: " + std::to_string(matches) + " objects are named \"" +

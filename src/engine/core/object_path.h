@@ -18,8 +18,8 @@ struct PathMiss {
     int matches = 0;     // 0, or how many siblings share the name
 
     // `path "A/B" names nothing: no object "B" under "A"`, or `... is ambiguous: ...`;
-    // `top` says where the first part is looked for.
-    std::string describe(std::string_view path, std::string_view top = "at the top of the scene") const;
+    // `top` ends the line when the first part failed (" at the top of the scene").
+    std::string describe(std::string_view path, std::string_view top = " at the top of the scene") const;
 };
 
 // Walks `path` from the top, one name a level; each level must hold exactly one node of
