@@ -9,6 +9,7 @@
 
 #include "engine/core/layer_hooks.h"
 #include "engine/core/scene_file.h"
+#include "engine/core/engine_state.h"
 
 namespace fd {
 namespace {
@@ -17,10 +18,7 @@ struct State {
     AssetPtr<Material> skybox;
     Color ambient = RenderSettings::kDefaultAmbient;
 };
-State& state() {
-    static State s;
-    return s;
-}
+State& state() { return Engine::held<State>(); }
 
 bool read_color(const YAML::Node& n, Color& out) {
     if (!n.IsSequence() || n.size() < 3 || n.size() > 4) return false;
