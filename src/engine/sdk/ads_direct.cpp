@@ -47,7 +47,7 @@ struct Direct {
     uint64_t responses = 0;
 };
 
-Direct& direct() { return ads_detail::lasting<Direct>(); }
+Direct& direct() { return Engine::held<Direct>(); }
 Direct& touched() { return ads_detail::touched<Direct>(); }
 
 ResponseInfo next_response() {

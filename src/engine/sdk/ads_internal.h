@@ -19,17 +19,12 @@ double now();  // real seconds of the frame loop
 void touch();
 std::string number_text(double v);
 
-// A network's state, kept by the engine (made on first use, destroyed after the world,
-// whose destructor may still reset the sandboxes).
-template <class State>
-State& lasting() {
-    return Engine::held<State>();
-}
-// The same, with the pump installed first; game code's every entry point comes this way.
+// A network's state (kept by the engine, see Engine::held) with the pump installed
+// first; game code's every entry point comes this way.
 template <class State>
 State& touched() {
     touch();
-    return lasting<State>();
+    return Engine::held<State>();
 }
 
 // The one full-screen ad on screen, whichever network shows it.

@@ -42,8 +42,9 @@ struct Core {
     ads_detail::Showing showing;
 };
 
-// Never destroyed: the token may die in the world's destructor at exit.
-Core& core() { return ads_detail::lasting<Core>(); }
+// Kept by the engine, which destroys it after the world: the token may die in the
+// world's destructor at exit.
+Core& core() { return Engine::held<Core>(); }
 
 void reset_all(bool world_alive) {
     Core& c = core();
