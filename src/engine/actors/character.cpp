@@ -13,7 +13,7 @@
 namespace fd {
 namespace {
 
-std::vector<Ref<ThirdPersonInput>>& live_inputs() { return Engine::held<std::vector<Ref<ThirdPersonInput>>>(); }
+std::vector<Ref<ThirdPersonInput>>& live_inputs() { return Engine::held<std::vector<Ref<ThirdPersonInput>>>(Layer::Actors); }
 
 // Shortest signed difference b - a, in (-180, 180].
 float angle_delta(float a, float b) {

@@ -11,7 +11,7 @@
 namespace fd {
 namespace {
 
-std::vector<Ref<VehicleController>>& live_cars() { return Engine::held<std::vector<Ref<VehicleController>>>(); }
+std::vector<Ref<VehicleController>>& live_cars() { return Engine::held<std::vector<Ref<VehicleController>>>(Layer::Actors); }
 
 constexpr float kKmhToMs = 1.0f / 3.6f;
 

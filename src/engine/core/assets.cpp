@@ -20,7 +20,7 @@ struct AssetState {
     std::string root = FD_DEFAULT_ASSET_DIR;
 };
 
-AssetState& state() { return Engine::held<AssetState>(); }
+AssetState& state() { return Engine::held<AssetState>(Layer::Core); }
 
 }  // namespace
 

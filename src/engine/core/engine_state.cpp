@@ -36,13 +36,17 @@ Engine::Engine() : world_(std::make_unique<World>()) {}
 
 Engine::~Engine() {
     world_.reset();
+    // Highest layer first; within a layer, the newest first.
     while (!parts_.empty()) {
-        std::unique_ptr<EnginePart> last = std::move(parts_.back());
-        parts_.pop_back();  // out of the list first: its destructor may make another part
+        auto last = parts_.end() - 1;
+        for (auto it = parts_.begin(); it != parts_.end(); ++it)
+            if (it->layer >= last->layer) last = it;
+        std::unique_ptr<EnginePart> part = std::move(last->part);
+        parts_.erase(last);  // out of the list first: its destructor may make another part
     }
 }
 
-void Engine::keep(std::unique_ptr<EnginePart> part) { parts_.push_back(std::move(part)); }
+void Engine::keep(Layer layer, std::unique_ptr<EnginePart> part) { parts_.push_back({layer, std::move(part)}); }
 
 // The reference is taken once: every handle lookup comes through here.
 World& world() {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/layer_hooks.h"
+
 namespace fd {
 
 class World;
@@ -22,16 +24,17 @@ public:
 
     World& world() { return *world_; }
 
-    // The one `T` of the process, kept by the engine: made on first use (so static
-    // initialisers may reach it), destroyed with the engine after the world, whose last
-    // callbacks may still need it, the newest first. Each file keeps its state this way
-    // instead of in a static of its own.
+    // The one `T` of the process, kept by the engine for `layer`: made on first use (so
+    // static initialisers may reach it), destroyed with the engine after the world, whose
+    // last callbacks may still need it, the highest layer first, so that what a part's
+    // destructor calls below it is still there. Each file keeps its state this way instead
+    // of in a static of its own.
     template <class T>
-    static T& held() {
-        static T* const value = [] {
+    static T& held(Layer layer) {
+        static T* const value = [layer] {
             auto part = std::make_unique<Held<T>>();
             T* v = &part->value;
-            get().keep(std::move(part));
+            get().keep(layer, std::move(part));
             return v;
         }();
         return *value;
@@ -62,10 +65,14 @@ private:
 
     Engine();
     ~Engine();
-    void keep(std::unique_ptr<EnginePart> part);
+    void keep(Layer layer, std::unique_ptr<EnginePart> part);
 
+    struct Kept {
+        Layer layer;
+        std::unique_ptr<EnginePart> part;
+    };
     std::unique_ptr<World> world_;
-    std::vector<std::unique_ptr<EnginePart>> parts_;  // in the order they were made
+    std::vector<Kept> parts_;  // in the order they were made
 };
 
 }  // namespace fd

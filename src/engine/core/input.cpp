@@ -16,7 +16,7 @@ struct InputState {
     float mx = 0, my = 0;
 };
 
-InputState& st() { return Engine::held<InputState>(); }
+InputState& st() { return Engine::held<InputState>(Layer::Core); }
 
 }  // namespace
 

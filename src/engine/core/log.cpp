@@ -15,7 +15,7 @@ struct LogState {
     std::vector<LogLine> capture;
 };
 
-LogState& state() { return Engine::held<LogState>(); }
+LogState& state() { return Engine::held<LogState>(Layer::Core); }
 
 void write(LogLevel level, std::string_view text) {
     LogState& s = state();

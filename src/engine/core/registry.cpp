@@ -17,7 +17,7 @@ struct RegistryState {
     std::map<std::type_index, TypeInfo*> by_type;
 };
 
-RegistryState& rs() { return Engine::held<RegistryState>(); }
+RegistryState& rs() { return Engine::held<RegistryState>(Layer::Core); }
 
 }  // namespace
 

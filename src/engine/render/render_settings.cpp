@@ -18,7 +18,7 @@ struct State {
     AssetPtr<Material> skybox;
     Color ambient = RenderSettings::kDefaultAmbient;
 };
-State& state() { return Engine::held<State>(); }
+State& state() { return Engine::held<State>(Layer::Render); }
 
 bool read_color(const YAML::Node& n, Color& out) {
     if (!n.IsSequence() || n.size() < 3 || n.size() > 4) return false;

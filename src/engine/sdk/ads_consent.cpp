@@ -22,7 +22,7 @@ struct Consent {
     uint64_t next_form = 1;
 };
 
-Consent& consent() { return Engine::held<Consent>(); }
+Consent& consent() { return Engine::held<Consent>(Layer::Sdk); }
 Consent& touched() { return ads_detail::touched<Consent>(); }
 
 void finish(const Done& done, const std::optional<std::string>& error) {

@@ -47,7 +47,7 @@ struct Direct {
     uint64_t responses = 0;
 };
 
-Direct& direct() { return Engine::held<Direct>(); }
+Direct& direct() { return Engine::held<Direct>(Layer::Sdk); }
 Direct& touched() { return ads_detail::touched<Direct>(); }
 
 ResponseInfo next_response() {

@@ -24,7 +24,7 @@ std::string number_text(double v);
 template <class State>
 State& touched() {
     touch();
-    return Engine::held<State>();
+    return Engine::held<State>(Layer::Sdk);
 }
 
 // The one full-screen ad on screen, whichever network shows it.

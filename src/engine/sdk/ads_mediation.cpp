@@ -46,7 +46,7 @@ struct Mediation {
     uint64_t epoch = 0;  // bumped by each reset, so old deliveries know they are stale
 };
 
-Mediation& med() { return Engine::held<Mediation>(); }
+Mediation& med() { return Engine::held<Mediation>(Layer::Sdk); }
 Mediation& touched() { return ads_detail::touched<Mediation>(); }
 
 MediationAdInfo info_for(const char* ad_unit) {

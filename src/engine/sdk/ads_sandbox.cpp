@@ -44,7 +44,7 @@ struct Core {
 
 // Kept by the engine, which destroys it after the world: the token may die in the
 // world's destructor at exit.
-Core& core() { return Engine::held<Core>(); }
+Core& core() { return Engine::held<Core>(Layer::Sdk); }
 
 void reset_all(bool world_alive) {
     Core& c = core();

@@ -40,7 +40,7 @@ struct State {
     std::weak_ptr<int> hook_alive;  // expires when a world reset drops the hook
 };
 
-State& state() { return Engine::held<State>(); }
+State& state() { return Engine::held<State>(Layer::Sdk); }
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_name_char(char c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_'; }

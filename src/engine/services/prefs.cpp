@@ -429,7 +429,7 @@ bool PrefsStore::flush() {
     return true;
 }
 
-PrefsStore& PrefsStore::global() { return Engine::held<PrefsStore>(); }
+PrefsStore& PrefsStore::global() { return Engine::held<PrefsStore>(Layer::Services); }
 
 namespace {
 // A fresh process has an empty store and no data folder of its own.

@@ -37,7 +37,7 @@ struct AppState {
     std::unique_ptr<NetworkBackend> network = std::make_unique<ScriptedNetwork>();
 };
 
-AppState& app() { return Engine::held<AppState>(); }
+AppState& app() { return Engine::held<AppState>(Layer::Services); }
 
 class FixedPing : public Ping {
 public:
@@ -82,7 +82,7 @@ private:
 
 // ---- settings ---------------------------------------------------------------------------
 
-Settings& Settings::global() { return Engine::held<Settings>(); }
+Settings& Settings::global() { return Engine::held<Settings>(Layer::Services); }
 
 bool Settings::load(const std::string& file, std::vector<std::string>& errors) {
     std::string syntax;

@@ -13,7 +13,7 @@ struct HudState {
     std::vector<Ref<NavMarker>> markers;
 };
 
-HudState& hud() { return Engine::held<HudState>(); }
+HudState& hud() { return Engine::held<HudState>(Layer::Ui); }
 
 }  // namespace
 
