@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -58,7 +57,6 @@ private:
     std::vector<ScenarioStep> steps_;
     Game* game_ = nullptr;
     size_t log_mark_ = 0;
-    bool loaded_ = false;
 };
 
 // Numbers in failure messages: 1.5, 200, 0.001.
