@@ -1,5 +1,5 @@
-// The engine: the one owner of the world, and the order in which the engine's state is
-// reset, so that a fresh start is one call and always happens the same way.
+// The engine: the one owner of the world and of every layer's process-wide state, and the
+// order in which they are reset and destroyed, so a fresh start is one call, always alike.
 #pragma once
 
 #include <memory>
