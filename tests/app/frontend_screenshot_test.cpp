@@ -7,15 +7,15 @@
 #include "app/frontend/named_views.h"
 #include <stb_image.h>
 
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/run_binary.h"
 
 namespace {
 
@@ -67,16 +67,13 @@ std::string shell_word(const std::string& s) { return "'" + s + "'"; }
 // Mesa's software renderer keeps some allocations to the end of the process.
 Shot run_shot(const std::string& name, const std::string& dir, const std::string& args) {
     std::string png = dir + "/shot.png";
-    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-                      shell_word(FD_BINARY) + " --windowed --mute --size 1280x720 " + args + " --screenshot " +
-                      shell_word(png) + " --data-dir " + shell_word(dir + "/data") + " 2>&1";
     Shot shot;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) shot.output.append(buf.data(), n);
-    int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the " << name << " screenshot run failed:\n"
-                                                               << shot.output;
+    fd::test::Outcome run = fd::test::run_command(
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + shell_word(FD_BINARY) +
+        " --windowed --mute --size 1280x720 " + args + " --screenshot " + shell_word(png) + " --data-dir " +
+        shell_word(dir + "/data"));
+    shot.output = run.output;
+    EXPECT_EQ(run.status, 0) << "the " << name << " screenshot run failed:\n" << shot.output;
     int ch = 0;
     unsigned char* data = stbi_load(png.c_str(), &shot.w, &shot.h, &ch, 3);
     if (data && shot.w == 1280 && shot.h == 720) shot.px.assign(data, data + size_t(shot.w) * size_t(shot.h) * 3);
@@ -131,7 +128,7 @@ int draw_calls_of(const Shot& s, const std::string& view) {
     return at == std::string::npos ? -1 : std::stoi(s.output.substr(at + key.size()));
 }
 
-std::string fixture(const std::string& rel) { return std::string(FD_TEST_DIR) + "/fixtures/" + rel; }
+std::string fixture(const std::string& rel) { return fd::test::fixture_file(rel); }
 const std::string kTestViews = fixture("frontend/views/views.yaml");
 
 // A gameplay level in play, once its opening fade has cleared.
