@@ -1,5 +1,6 @@
 // OpenGL 3.3 shadow, mesh, sky and object-id passes. Meshes are uploaded once and kept
-// while alive; meshes that stand still are merged per material into one buffer each.
+// while alive; meshes that stand still are merged into one buffer per material and patch
+// of ground.
 #include "app/frontend/renderer.h"
 
 #include <epoxy/gl.h>
@@ -236,6 +237,9 @@ constexpr float kShadowSpan = 48;
 constexpr float kShadowDepth = 150;
 // A draw that kept its mesh and matrix this many frames joins its material's batch.
 constexpr uint32_t kStillFrames = 30;
+// Batches are made per patch of ground this many metres square, so that the frustum
+// and the shadow map leave out the parts of the town not in them.
+constexpr float kBatchCell = 40;
 
 uint64_t key_of(ObjectId id) { return uint64_t(id.index) << 32 | id.gen; }
 
@@ -412,7 +416,7 @@ struct Renderer::Track {
     unsigned seen = 0;   // last frame drawn
 };
 
-// Still meshes of one material, merged in world space.
+// Still meshes of one material on one patch of ground, merged in world space.
 struct Renderer::Batch {
     std::vector<uint64_t> members;  // object keys, in draw order
     GpuMesh gpu;
@@ -509,14 +513,33 @@ void Renderer::forget_unused() {
     std::erase_if(batches_, [&](const auto& kv) { return frames_ - kv.second->seen > 60; });
 }
 
+size_t Renderer::group_end(const SceneSnapshot& scene, size_t first) const {
+    const uint32_t a = order_[first];
+    size_t last = first + 1;
+    while (last < order_.size() && scene.meshes[order_[last]].material == scene.meshes[a].material &&
+           cells_[order_[last]] == cells_[a])
+        ++last;
+    return last;
+}
+
 void Renderer::sort_and_batch(const SceneSnapshot& scene) {
     const size_t n = scene.meshes.size();
     order_.resize(n);
     std::iota(order_.begin(), order_.end(), 0u);
-    // State sorting: one material's draws together, one mesh's draws next to each other.
+    cells_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const MeshDraw& d = scene.meshes[i];
+        Bounds b = world_box(d.mesh->bounds(), d.model);
+        // Patches centred on the origin, where a scene's middle usually is.
+        auto cell = [](float a, float b) { return uint32_t(int32_t(std::floor((a + b) * 0.5f / kBatchCell + 0.5f))); };
+        cells_[i] = uint64_t(cell(b.min.x, b.max.x)) << 32 | cell(b.min.z, b.max.z);
+    }
+    // State sorting: one material's draws together, by patch of ground, one mesh's draws
+    // next to each other.
     std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
         const MeshDraw &x = scene.meshes[a], &y = scene.meshes[b];
         if (x.material != y.material) return std::less<>()(x.material, y.material);
+        if (cells_[a] != cells_[b]) return cells_[a] < cells_[b];
         if (x.mesh != y.mesh) return std::less<>()(x.mesh.get(), y.mesh.get());
         return key_of(x.object) < key_of(y.object);
     });
@@ -537,17 +560,14 @@ void Renderer::sort_and_batch(const SceneSnapshot& scene) {
         // A lamp's glow comes and goes with the night: it is drawn on its own.
         batched_[i] = t.still >= kStillFrames && opaque && d.glow == MeshDraw::Glow::None;
     }
-    // One batch per material, rebuilt when the still draws it holds change.
+    // One batch per material and patch, rebuilt when the still draws it holds change.
     for (size_t first = 0; first < n;) {
-        const Material* m = scene.meshes[order_[first]].material;
-        size_t last = first;
+        size_t last = group_end(scene, first);
         keys_.clear();
-        while (last < n && scene.meshes[order_[last]].material == m) {
-            if (batched_[order_[last]]) keys_.push_back(key_of(scene.meshes[order_[last]].object));
-            ++last;
-        }
+        for (size_t k = first; k < last; ++k)
+            if (batched_[order_[k]]) keys_.push_back(key_of(scene.meshes[order_[k]].object));
         if (!keys_.empty()) {
-            auto& slot = batches_[m];
+            auto& slot = batches_[{scene.meshes[order_[first]].material, cells_[order_[first]]}];
             if (!slot) slot = std::make_unique<Batch>();
             Batch& b = *slot;
             if (b.members != keys_) rebuild(b, scene, first, last);
@@ -646,8 +666,7 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
     for (size_t first = 0; first < order_.size(); ++group) {
         const Material* m = scene.meshes[order_[first]].material;
         Color c = m ? m->color : Color{0.8f, 0.8f, 0.8f, 1};
-        size_t last = first;
-        while (last < order_.size() && scene.meshes[order_[last]].material == m) ++last;
+        size_t last = group_end(scene, first);
         if (c.a < 0.999f) {
             has_transparent_ = has_transparent_ || c.a > 0;
             first = last;

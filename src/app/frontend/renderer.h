@@ -48,7 +48,7 @@ struct FrameStats {
     int draw_calls = 0;         // the view's own, sky and see-through meshes included
     int shadow_draw_calls = 0;  // into the sun's shadow map
     size_t triangles = 0;       // drawn in the view
-    int batches = 0;            // merged groups of still meshes, one per material
+    int batches = 0;            // merged groups of still meshes, one per material and patch
 };
 
 class Renderer {
@@ -73,6 +73,7 @@ private:
     GpuMesh& upload(const std::shared_ptr<const Mesh>& mesh);
     void forget_unused();
     void sort_and_batch(const SceneSnapshot& scene);
+    size_t group_end(const SceneSnapshot& scene, size_t first) const;  // past the draws sharing a batch
     void rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_t last);
     void draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp);
     void draw_opaque(const SceneSnapshot& scene, const Mat4& vp);
@@ -102,9 +103,20 @@ private:
 
     std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
     std::unordered_map<uint64_t, Track> tracks_;  // by object: how long its draw stood still
-    std::unordered_map<const Material*, std::unique_ptr<Batch>> batches_;
+    struct GroupKey {
+        const Material* material;
+        uint64_t cell;
+        bool operator==(const GroupKey&) const = default;
+    };
+    struct GroupHash {
+        size_t operator()(const GroupKey& k) const {
+            return std::hash<const void*>()(k.material) ^ std::hash<uint64_t>()(k.cell) * 31;
+        }
+    };
+    std::unordered_map<GroupKey, std::unique_ptr<Batch>, GroupHash> batches_;
     // Per frame, reused: draw order (by material, then mesh), which draws a batch holds.
     std::vector<uint32_t> order_;
+    std::vector<uint64_t> cells_;  // each draw's patch of ground
     std::vector<uint8_t> batched_;
     std::vector<uint64_t> keys_;
     std::vector<Batch*> frame_batches_;
