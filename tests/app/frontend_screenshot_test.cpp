@@ -106,11 +106,18 @@ Shot shoot_view(const std::string& view, const std::string& views_file = "") {
                     "--bench-view " + shell_word(view) + (views_file.empty() ? "" : " --views " + shell_word(views_file)));
 }
 
-// What the run printed of the share of the picture `object` covers; -1 when it did not say.
-float share_of(const Shot& s, const std::string& view, const std::string& object) {
+// The line the run printed of the share of the picture `object` covers, from the share on.
+std::string share_line(const Shot& s, const std::string& view, const std::string& object) {
     std::string key = "familyday: view " + view + " shows " + object + " on ";
     size_t at = s.output.find(key);
-    return at == std::string::npos ? -1 : std::stof(s.output.substr(at + key.size())) / 100;
+    if (at == std::string::npos) return "";
+    at += key.size();
+    return s.output.substr(at, s.output.find('\n', at) - at);
+}
+// That share, 0 to 1; -1 when the run did not say.
+float share_of(const Shot& s, const std::string& view, const std::string& object) {
+    std::string line = share_line(s, view, object);
+    return line.empty() ? -1 : std::stof(line) / 100;
 }
 
 // The largest share of the picture one coarse colour takes.
@@ -281,18 +288,22 @@ TEST(FrontendScreenshot, AViewSeesThePropsInFrontOfItAndNotThoseBehindAWall) {
         const char* view;
         const char* prop;
         float least, most;
+        bool by_bounds;  // drawn merged by another object
     } cases[] = {
-        {"living_room", "LivingRoom/Sofa", 0.02f, 0.2f},
-        {"living_room", "LivingRoom/Table", 0.01f, 0.2f},
-        {"living_room", "LivingRoom/TV", 0.003f, 0.1f},
-        {"living_room", "Kitchen/Fridge", 0.003f, 0.1f},  // through the doorway
-        {"behind_the_wall", "Kitchen/Pantry", 0, 0},
+        {"living_room", "LivingRoom/Sofa", 0.02f, 0.2f, false},
+        {"living_room", "LivingRoom/Table", 0.01f, 0.2f, false},
+        {"living_room", "LivingRoom/TV", 0.003f, 0.1f, false},
+        {"living_room", "Kitchen/Fridge", 0.003f, 0.1f, false},  // through the doorway
+        {"living_room", "LivingRoom/Stool", 0.002f, 0.05f, true},
+        {"behind_the_wall", "Kitchen/Pantry", 0, 0, false},
     };
     for (const Case& c : cases) {
         Shot s = shoot_view(c.view, kTestViews);
         float share = share_of(s, c.view, c.prop);
         EXPECT_GE(share, c.least) << c.view << ": " << c.prop;
         EXPECT_LE(share, c.most) << c.view << ": " << c.prop;
+        bool said = share_line(s, c.view, c.prop).find("by its merged meshes' bounds") != std::string::npos;
+        EXPECT_EQ(said, c.by_bounds) << c.view << ": " << c.prop << "\n" << s.output;
     }
 }
 

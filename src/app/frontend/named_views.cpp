@@ -1,12 +1,14 @@
 // Reading the named views file, and how much of a picture an object covers.
 #include "app/frontend/named_views.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 
 #include "engine/core/engine.h"
+#include "engine/render/mesh.h"
 #include "engine/core/yaml_read.h"
 
 namespace fd::frontend {
@@ -122,8 +124,44 @@ bool load_views(const std::string& file, std::vector<NamedView>& out, std::vecto
     return true;
 }
 
-float picture_share(const std::vector<int32_t>& ids, const SceneSnapshot& scene, ObjectId object) {
-    if (ids.empty()) return 0;
+namespace {
+
+// The screen box around the meshes of `obj` and below it (pixels, y down); false when
+// none is in front of the eye.
+bool mesh_screen_box(const GameObject& obj, const ViewPose& view, float w, float h, float box[4]) {
+    bool any = false;
+    if (!obj.active_self()) return false;
+    if (auto* f = obj.get_component<MeshFilter>(); f && f->shared_mesh() && !f->shared_mesh()->vertices.empty()) {
+        const Bounds& b = f->shared_mesh()->bounds();
+        Mat4 m = obj.transform().local_to_world();
+        for (int c = 0; c < 8; ++c) {
+            Vec3 p{c & 1 ? b.max.x : b.min.x, c & 2 ? b.max.y : b.min.y, c & 4 ? b.max.z : b.min.z};
+            float sx, sy;
+            if (!project_point(view, w, h, m.transform_point(p), sx, sy)) continue;
+            if (!any) box[0] = box[2] = sx, box[1] = box[3] = sy;
+            box[0] = std::min(box[0], sx), box[1] = std::min(box[1], sy);
+            box[2] = std::max(box[2], sx), box[3] = std::max(box[3], sy);
+            any = true;
+        }
+    }
+    for (ObjectId id : obj.children())
+        if (GameObject* child = world().object(id)) {
+            float cb[4];
+            if (!mesh_screen_box(*child, view, w, h, cb)) continue;
+            if (!any) std::copy(cb, cb + 4, box);
+            box[0] = std::min(box[0], cb[0]), box[1] = std::min(box[1], cb[1]);
+            box[2] = std::max(box[2], cb[2]), box[3] = std::max(box[3], cb[3]);
+            any = true;
+        }
+    return any;
+}
+
+}  // namespace
+
+float picture_share(const std::vector<int32_t>& ids, int w, int h, const SceneSnapshot& scene, ObjectId object,
+                    bool& by_bounds) {
+    by_bounds = false;
+    if (ids.empty() || ids.size() != size_t(w) * size_t(h)) return 0;
     // Which draws belong to the object: decided once per draw, not per pixel.
     std::vector<uint8_t> under(scene.meshes.size(), 0);
     for (size_t i = 0; i < scene.meshes.size(); ++i)
@@ -134,6 +172,16 @@ float picture_share(const std::vector<int32_t>& ids, const SceneSnapshot& scene,
             }
     size_t n = 0;
     for (int32_t id : ids) n += id >= 0 && size_t(id) < under.size() && under[size_t(id)];
+    const GameObject* obj = world().object(object);
+    if (n > 0 || !obj || std::find(under.begin(), under.end(), 1) != under.end()) return float(n) / float(ids.size());
+    // Drawn by no renderer of its own: merged into another object's mesh, or hidden.
+    float box[4];
+    if (!mesh_screen_box(*obj, scene.view, float(w), float(h), box)) return 0;
+    by_bounds = true;
+    int x0 = std::clamp(int(box[0]), 0, w), x1 = std::clamp(int(std::ceil(box[2])), 0, w);
+    int y0 = std::clamp(int(box[1]), 0, h), y1 = std::clamp(int(std::ceil(box[3])), 0, h);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += ids[size_t(h - 1 - y) * size_t(w) + size_t(x)] >= 0;
     return float(n) / float(ids.size());
 }
 

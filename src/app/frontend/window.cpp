@@ -223,11 +223,17 @@ public:
     void fix_view(const ViewPose& pose) { fixed_view_ = pose; }
     const Renderer& renderer() const { return renderer_; }
     // The share of the last drawn picture each object covers, from an object-id pass.
-    void picture_shares(const std::vector<ObjectId>& objects, int w, int h, std::vector<float>& out) {
+    void picture_shares(const std::vector<ObjectId>& objects, int w, int h, std::vector<float>& out,
+                        std::vector<bool>& by_bounds) {
         std::vector<int32_t> ids;
         renderer_.draw_ids(scene_, w, h, ids);
         out.clear();
-        for (ObjectId o : objects) out.push_back(picture_share(ids, scene_, o));
+        by_bounds.clear();
+        for (ObjectId o : objects) {
+            bool bounds = false;
+            out.push_back(picture_share(ids, w, h, scene_, o, bounds));
+            by_bounds.push_back(bounds);
+        }
     }
 
 private:
@@ -342,10 +348,11 @@ bool report_shares(Frontend& fe, Window& win, const NamedView& view) {
     int w, h;
     win.drawable(w, h);
     std::vector<float> shares;
-    fe.picture_shares(objects, w, h, shares);
+    std::vector<bool> by_bounds;
+    fe.picture_shares(objects, w, h, shares, by_bounds);
     for (size_t i = 0; i < shares.size(); ++i)
-        std::printf("familyday: view %s shows %s on %.1f %% of the picture\n", view.name.c_str(),
-                    view.shows[i].c_str(), shares[i] * 100);
+        std::printf("familyday: view %s shows %s on %.1f %% of the picture%s\n", view.name.c_str(),
+                    view.shows[i].c_str(), shares[i] * 100, by_bounds[i] ? " (by its merged meshes' bounds)" : "");
     return true;
 }
 
