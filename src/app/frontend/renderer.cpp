@@ -20,7 +20,8 @@ namespace {
 // Flat shading, lit per face: the face's light is worked out at its first corner and
 // held across it, so the software renderer's per-pixel work is the shadow tap, the
 // lamps and the fog. The shadow-map position and the view depth are affine in the
-// world position, so interpolating them per vertex is exact.
+// world position, so interpolating them per vertex is exact. Each per-pixel step that
+// does not apply to a whole block of pixels is skipped by a branch.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -34,9 +35,10 @@ uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec3 u_eye;
 uniform mat4 u_shadow_vp;
+uniform vec2 u_fog;
 out vec3 v_world;
 out vec3 v_shadow;
-out float v_depth;
+out float v_fog;
 flat out vec3 v_n;
 flat out vec3 v_base;
 flat out vec3 v_sun;
@@ -51,7 +53,8 @@ void main() {
     v_sun = u_color.rgb * u_sun_color * (0.65 * max(dot(n, -u_sun_dir), 0.0));
     // Pushed off the surface along its normal: no self-shadowing stripes.
     v_shadow = (u_shadow_vp * vec4(w.xyz + n * 0.05, 1.0)).xyz * 0.5 + 0.5;
-    v_depth = (u_view * w).z;
+    // 0 at the fog's start, 1 at its end; linear in the view depth, so exact per vertex.
+    v_fog = ((u_view * w).z - u_fog.x) / (u_fog.y - u_fog.x);
     gl_Position = u_vp * w;
 }
 )";
@@ -59,13 +62,12 @@ void main() {
 const char* kMeshFs = R"(#version 330 core
 in vec3 v_world;
 in vec3 v_shadow;
-in float v_depth;
+in float v_fog;
 flat in vec3 v_n;
 flat in vec3 v_base;
 flat in vec3 v_sun;
 uniform vec4 u_color;
 uniform float u_glow;
-uniform vec2 u_fog;
 uniform vec3 u_fog_color;
 uniform sampler2DShadow u_shadow;
 uniform int u_light_count;
@@ -78,8 +80,11 @@ void main() {
     vec3 c = v_base;
 #if SHADOWS
     // One filtered tap compares 2x2 texels: a soft edge at the cost of one look-up.
-    bool inside = all(greaterThan(v_shadow, vec3(0.0))) && all(lessThan(v_shadow, vec3(1.0)));
-    c += v_sun * (inside ? texture(u_shadow, v_shadow) : 1.0);
+    // Faces turned from the sun skip the look-up (a whole block of them skips it).
+    if (v_sun != vec3(0.0)) {
+        bool inside = all(greaterThan(v_shadow, vec3(0.0))) && all(lessThan(v_shadow, vec3(1.0)));
+        c += v_sun * (inside ? texture(u_shadow, v_shadow) : 1.0);
+    }
 #else
     c += v_sun;
 #endif
@@ -91,9 +96,11 @@ void main() {
         c += u_color.rgb * u_light_color[i] * (a * a * (0.3 + 0.7 * max(dot(v_n, d) / max(dist, 1e-4), 0.0)));
     }
 #endif
-    c = mix(c, u_color.rgb, u_glow);
-    float f = clamp((v_depth - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0);
-    o_color = vec4(mix(min(c, vec3(1.0)), u_fog_color, f), u_color.a);
+    if (u_glow > 0.0) c = mix(c, u_color.rgb, u_glow);
+    c = min(c, vec3(1.0));
+    // Near things, a room's whole view, skip the fog.
+    if (v_fog > 0.0) c = mix(c, u_fog_color, min(v_fog, 1.0));
+    o_color = vec4(c, u_color.a);
 }
 )";
 
@@ -233,7 +240,10 @@ constexpr Color kNightHorizon{0.04f, 0.05f, 0.1f, 1};
 
 // The shadow map covers a square this many metres across, ahead of the eye.
 constexpr int kShadowSize = 1024;
-constexpr float kShadowSpan = 48;
+constexpr float kShadowSpan = 64;
+// The box moves in steps this long (whole texels), so that the still world's shadows are
+// drawn again only when the eye has gone some way.
+constexpr float kShadowStep = 8;
 constexpr float kShadowDepth = 150;
 // A draw that kept its mesh and matrix this many frames joins its material's batch.
 constexpr uint32_t kStillFrames = 30;
@@ -268,17 +278,18 @@ bool box_in_planes(const Plane planes[6], const Bounds& b) {
 }
 
 // The sun's view: an orthographic box along its direction, centred ahead of the eye and
-// moved in whole texels so that shadow edges stay put while the camera moves.
+// moved in whole steps (whole texels too), so that shadow edges stay put while the
+// camera moves and the still world's shadows can be kept from frame to frame.
 Mat4 light_view_proj(Vec3 dir, Vec3 eye, Vec3 forward) {
     Vec3 f = dir.normalized();
     Vec3 up_hint = std::fabs(f.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
     Vec3 r = cross(up_hint, f).normalized();
     Vec3 u = cross(f, r);
     const float half = kShadowSpan * 0.5f;
-    Vec3 centre = eye + forward * (half * 0.6f);
-    float texel = kShadowSpan / float(kShadowSize);
-    float cx = std::floor(dot(centre, r) / texel) * texel, cy = std::floor(dot(centre, u) / texel) * texel;
-    float cz = dot(centre, f);
+    Vec3 centre = eye + forward * (half * 0.5f);
+    float cx = std::round(dot(centre, r) / kShadowStep) * kShadowStep;
+    float cy = std::round(dot(centre, u) / kShadowStep) * kShadowStep;
+    float cz = std::round(dot(centre, f) / kShadowStep) * kShadowStep;
     Mat4 m;
     m.m[0][0] = r.x / half, m.m[1][0] = r.y / half, m.m[2][0] = r.z / half, m.m[3][0] = -cx / half;
     m.m[0][1] = u.x / half, m.m[1][1] = u.y / half, m.m[2][1] = u.z / half, m.m[3][1] = -cy / half;
@@ -427,11 +438,8 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
 bool Renderer::init(std::string& error) {
-    for (int v = 0; v < 4; ++v) {
-        std::string defines = std::string("#define SHADOWS ") + (v & 1 ? "1" : "0") + "\n#define LAMPS " +
-                              (v & 2 ? "1" : "0") + "\n";
-        MeshProgram& m = mesh_[v];
-        m.id = link(kMeshVs, variant(kMeshFs, defines.c_str()).c_str(), error);
+    auto load = [&](MeshProgram& m, const std::string& fs) {
+        m.id = link(kMeshVs, fs.c_str(), error);
         if (!m.id) return false;
         auto at = [&](const char* name) { return glGetUniformLocation(m.id, name); };
         m.vp = at("u_vp"), m.model = at("u_model"), m.normal = at("u_normal"), m.view = at("u_view");
@@ -439,6 +447,12 @@ bool Renderer::init(std::string& error) {
         m.sun_color = at("u_sun_color"), m.eye = at("u_eye"), m.fog = at("u_fog"), m.fog_color = at("u_fog_color");
         m.shadow_vp = at("u_shadow_vp"), m.shadow = at("u_shadow"), m.light_count = at("u_light_count");
         m.light_pos = at("u_light_pos"), m.light_color = at("u_light_color"), m.light_range = at("u_light_range");
+        return true;
+    };
+    for (int v = 0; v < 4; ++v) {
+        std::string defines = std::string("#define SHADOWS ") + (v & 1 ? "1" : "0") + "\n#define LAMPS " +
+                              (v & 2 ? "1" : "0") + "\n";
+        if (!load(mesh_[v], variant(kMeshFs, defines.c_str()))) return false;
     }
     for (int v = 0; v < 2; ++v) {
         SkyProgram& k = sky_[v];
@@ -470,8 +484,12 @@ void Renderer::shutdown() {
     for (unsigned* p : {&mesh_[0].id, &mesh_[1].id, &mesh_[2].id, &mesh_[3].id, &sky_[0].id, &sky_[1].id,
                         &depth_program_, &id_program_})
         if (*p) glDeleteProgram(*p), *p = 0;
-    if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
-    if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
+    for (unsigned* f : {&shadow_fbo_, &still_fbo_})
+        if (*f) glDeleteFramebuffers(1, f);
+    for (unsigned* t : {&shadow_tex_, &still_tex_})
+        if (*t) glDeleteTextures(1, t);
+    still_fbo_ = still_tex_ = 0;
+    still_valid_ = false;
     if (id_fbo_) glDeleteFramebuffers(1, &id_fbo_);
     if (id_color_) glDeleteRenderbuffers(1, &id_color_);
     if (id_depth_) glDeleteRenderbuffers(1, &id_depth_);
@@ -581,6 +599,7 @@ void Renderer::sort_and_batch(const SceneSnapshot& scene) {
 }
 
 void Renderer::rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_t last) {
+    ++batch_version_;
     b.members = keys_;
     std::vector<float> vertices;
     std::vector<uint32_t> indices;
@@ -609,21 +628,25 @@ void Renderer::rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_
     b.gpu.fill(vertices, indices);
 }
 
-bool Renderer::ensure_shadow_map() {
-    if (shadow_fbo_) return true;
-    glGenTextures(1, &shadow_tex_);
-    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+namespace {
+
+// A depth texture of the shadow map's size on a framebuffer of its own.
+bool make_depth_target(unsigned& tex, unsigned& fbo, bool compare) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, compare ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, compare ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadow_fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
+    if (compare) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -631,22 +654,49 @@ bool Renderer::ensure_shadow_map() {
     return ok;
 }
 
+}  // namespace
+
+bool Renderer::ensure_shadow_map() {
+    if (shadow_fbo_) return true;
+    return make_depth_target(shadow_tex_, shadow_fbo_, true) && make_depth_target(still_tex_, still_fbo_, false);
+}
+
+// Two maps: the still world's, drawn again only when its batches or the sun's box
+// change, and this frame's: a copy of it with what moves drawn on top.
 void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-    glViewport(0, 0, kShadowSize, kShadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glUseProgram(depth_program_);
     Plane planes[6];
     frustum_planes(light_vp, planes);
-    for (Batch* b : frame_batches_) {
-        if (!b || !box_in_planes(planes, b->gpu.bounds)) continue;
+    glUseProgram(depth_program_);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    uint64_t still = batch_version_;
+    for (Batch* b : frame_batches_) still = still * 31 + reinterpret_cast<uintptr_t>(b);
+    const bool same_box = std::equal(&light_vp.m[0][0], &light_vp.m[0][0] + 16, &still_light_vp_.m[0][0]);
+    if (!still_valid_ || still != still_signature_ || !same_box) {
+        glBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
         glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, &light_vp.m[0][0]);
-        b->gpu.draw();
-        ++stats_.shadow_draw_calls;
+        for (Batch* b : frame_batches_) {
+            if (!b || !box_in_planes(planes, b->gpu.bounds)) continue;
+            b->gpu.draw();
+            ++stats_.shadow_draw_calls;
+        }
+        still_valid_ = true;
+        still_signature_ = still;
+        still_light_vp_ = light_vp;
+        moving_drawn_ = true;  // the frame's map must be copied again
     }
+    bool moving = false;
     for (uint32_t i : order_) {
         const MeshDraw& d = scene.meshes[i];
         if (batched_[i] || (d.material && d.material->color.a < 0.999f)) continue;
+        if (!moving) {
+            moving = true;
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo_);
+            glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
+                              GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+        }
         GpuMesh& g = upload(d.mesh);
         if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
         Mat4 mvp = light_vp * d.model;
@@ -654,6 +704,14 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp)
         g.draw();
         ++stats_.shadow_draw_calls;
     }
+    if (!moving && moving_drawn_) {
+        // Nothing moves: the frame's map is the still one, copied once.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo_);
+        glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    moving_drawn_ = moving;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

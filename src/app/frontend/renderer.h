@@ -46,7 +46,7 @@ Bounds world_box(const Bounds& local, const Mat4& model);
 // What the last frame cost the driver.
 struct FrameStats {
     int draw_calls = 0;         // the view's own, sky and see-through meshes included
-    int shadow_draw_calls = 0;  // into the sun's shadow map
+    int shadow_draw_calls = 0;  // into the sun's shadow map (the still world's only when it changed)
     size_t triangles = 0;       // drawn in the view
     int batches = 0;            // merged groups of still meshes, one per material and patch
 };
@@ -97,7 +97,11 @@ private:
     const MeshProgram* mesh_program_ = nullptr;  // this frame's
     unsigned depth_program_ = 0, id_program_ = 0, sky_vao_ = 0;
     int u_depth_mvp_ = -1, u_id_mvp_ = -1, u_id_color_ = -1;
-    unsigned shadow_fbo_ = 0, shadow_tex_ = 0;
+    unsigned shadow_fbo_ = 0, shadow_tex_ = 0;  // this frame's sun shadows
+    unsigned still_fbo_ = 0, still_tex_ = 0;    // the still world's, kept while nothing there changes
+    bool still_valid_ = false, moving_drawn_ = false;
+    uint64_t still_signature_ = 0, batch_version_ = 0;
+    Mat4 still_light_vp_;
     unsigned id_fbo_ = 0, id_color_ = 0, id_depth_ = 0;
     int id_w_ = 0, id_h_ = 0;
 
