@@ -43,6 +43,12 @@ struct Walker {
         Vec3 c = feet + cap.offset;
         return Physics::sweep_capsule(c, c + delta, cap.radius, cap.height, self, hit);
     }
+    // Up and down a little thinner, so the walls it rests against do not hold it in the air.
+    bool sweep_vertical(Vec3 feet, float dy, SweepHit& hit) const {
+        Vec3 c = feet + cap.offset;
+        float r = std::max(0.01f, cap.radius - 2 * kSkin);
+        return Physics::sweep_capsule(c, c + Vec3{0, dy, 0}, r, cap.height, self, hit);  // same ends
+    }
 };
 
 // Moves the capsule's feet from `p` by the horizontal `delta`, sliding along walls;
@@ -194,17 +200,18 @@ void CharacterMovement::update() {
     // Up by a step first, so a ledge lower than that passes under the capsule.
     float raise = 0;
     SweepHit hit;
-    if (!airborne_ && climb > 0) raise = w.sweep(p, {0, climb, 0}, hit) ? std::max(0.0f, climb * hit.fraction - kSkin) : climb;
+    if (!airborne_ && climb > 0)
+        raise = w.sweep_vertical(p, climb, hit) ? std::max(0.0f, climb * hit.fraction - kSkin) : climb;
     p.y += raise;
     p = slide(w, p, step);
     // Then down onto the floor: as far as it was raised and a step more, or the fall.
     if (airborne_) fall_speed_ += kGravity * dt;
     float drop = raise + (airborne_ ? fall_speed_ * dt : climb);
-    if (w.sweep(p, {0, -drop, 0}, hit)) {
+    if (w.sweep_vertical(p, -drop, hit)) {
         p.y -= std::max(0.0f, drop * hit.fraction - kSkin);
         airborne_ = false;
         fall_speed_ = 0;
-    } else if (!w.sweep(p, {0, -kFloorSearch, 0}, hit)) {
+    } else if (!w.sweep_vertical(p, -kFloorSearch, hit)) {
         p.y = start.y;  // nothing to stand on anywhere below
         airborne_ = false;
         fall_speed_ = 0;

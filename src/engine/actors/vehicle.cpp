@@ -42,8 +42,9 @@ CarBox car_box(const Transform& t, const Collider* body) {
 }
 
 // Moves the car by `delta`, sliding along what it meets; returns the share of its speed
-// it keeps (1 when it met nothing, 0 head-on).
-float drive(GameObject& obj, const Collider* body, Vec3 delta) {
+// it keeps (1 when it met nothing, 0 head-on) and in `along` the way the first thing met
+// turned it.
+float drive(GameObject& obj, const Collider* body, Vec3 delta, Vec3& along) {
     Transform& t = obj.transform();
     CarBox box = car_box(t, body);
     Vec3 p = t.position();
@@ -67,6 +68,7 @@ float drive(GameObject& obj, const Collider* body, Vec3 delta) {
         keep *= std::sqrt(std::max(0.0f, 1 - into * into));
         Vec3 rest = d * (len - travel);
         delta = rest - n * dot(rest, n);
+        if (i == 0) along = (dir - n * into).normalized();
         if (dot(delta, dir) <= 0) break;
     }
     t.set_position(p);
@@ -124,10 +126,15 @@ void VehicleController::update() {
 
     Vec3 step = transform().forward() * (v * kKmhToMs * dt);
     if (v != 0) {
-        float keep = drive(obj, body, step);
+        Vec3 along{};
+        float keep = drive(obj, body, step, along);
         if (keep < 1) {
             v *= keep;
             if (std::fabs(v) < 0.5f) v = 0;  // what is left of a head-on stop
+            // A glancing blow turns the car along what it hit, so it scrapes on instead of
+            // pressing into it frame after frame.
+            if (v != 0 && along.length() > 0.5f)
+                try_turn(obj, body, Quat::look_rotation(v > 0 ? along : along * -1.0f));
         }
     }
     speed = v;
