@@ -153,8 +153,18 @@ void build_shape(Entry& e, const ColliderShape& s, std::shared_ptr<const Triangl
     e.built_scale = k;
 }
 
-// Places `e` where its collider stands now; rebuilds the shape when its size changed.
-// True when the placement changed.
+void enter_world(State& st, Entry& e) {
+    if (e.in_world || !e.shape) return;
+    int group = 0, mask = 0;
+    filter_of(e.role, group, mask);
+    e.object.setCollisionFlags(e.role == Role::Static ? btCollisionObject::CF_STATIC_OBJECT
+                                                      : btCollisionObject::CF_KINEMATIC_OBJECT);
+    st.world.addCollisionObject(&e.object, group, mask);
+    e.in_world = true;
+}
+
+// Places `e` where its collider stands now, in the world when it has a shape; rebuilds
+// the shape when its size changed. True when the placement changed.
 bool place(State& st, Entry& e, const Collider& c) {
     const Transform& t = c.transform();
     ColliderShape s = c.shape();
@@ -164,6 +174,8 @@ bool place(State& st, Entry& e, const Collider& c) {
         std::shared_ptr<const TriangleSoup> soup;
         if (s.kind == ColliderShape::Kind::Mesh)
             if (auto* m = dynamic_cast<const TriangleMeshCollider*>(&c)) soup = m->triangles();
+        if (e.in_world) st.world.removeCollisionObject(&e.object);  // Bullet must not see the old shape go
+        e.in_world = false;
         build_shape(e, s, std::move(soup), k);
         if (!e.shape) return false;
         e.object.setCollisionShape(e.shape.get());
@@ -177,6 +189,7 @@ bool place(State& st, Entry& e, const Collider& c) {
     e.rotation = rot;
     e.object.setWorldTransform(btTransform(bt(rot), bt(origin)));
     if (e.in_world) st.world.updateSingleAabb(&e.object);
+    else enter_world(st, e);
     return true;
 }
 
@@ -202,19 +215,8 @@ void refresh(State& st, int32_t slot) {
     if (role != e.role) leave_world(st, e);
     e.role = role;
     place(st, e, *c);
+    enter_world(st, e);
     set_follow(st, e, slot, role != Role::Static || e.mover);
-    if (!e.shape) {
-        leave_world(st, e);
-        return;
-    }
-    if (!e.in_world) {
-        int group = 0, mask = 0;
-        filter_of(role, group, mask);
-        e.object.setCollisionFlags(role == Role::Static ? btCollisionObject::CF_STATIC_OBJECT
-                                                        : btCollisionObject::CF_KINEMATIC_OBJECT);
-        st.world.addCollisionObject(&e.object, group, mask);
-        e.in_world = true;
-    }
 }
 
 void mark_pending(State& st, int32_t slot) {
