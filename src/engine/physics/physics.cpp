@@ -19,6 +19,9 @@ constexpr int kStatic = Physics::Statics, kBody = Physics::Bodies, kTrigger = 4,
 
 enum class Role { Static, Body, Trigger };
 
+constexpr int kRebuildBatch = 64;  // statics in one go that make the broadphase worth rebuilding
+constexpr int kFixedAfter = 3;     // passes until new proxies sit in the broadphase's fixed tree
+
 struct Entry {
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;
@@ -54,6 +57,10 @@ struct State {
     std::vector<int32_t> follow;
     std::vector<int32_t> pending;
     std::vector<std::pair<ComponentId, ComponentId>> contacts, next;  // (body, trigger)
+    // Statics arriving one by one build a poor tree; after a batch (a scene load) has
+    // reached the broadphase's fixed tree, that tree is rebuilt once, top-down.
+    int statics_arrived = 0;
+    int rebuild_in = 0;  // contact passes to go; 0: none due
 
     ~State() {
         for (auto& e : entries)
@@ -161,6 +168,7 @@ void enter_world(State& st, Entry& e) {
                                                       : btCollisionObject::CF_KINEMATIC_OBJECT);
     st.world.addCollisionObject(&e.object, group, mask);
     e.in_world = true;
+    if (e.role == Role::Static) ++st.statics_arrived;
 }
 
 // Places `e` where its collider stands now, in the world when it has a shape; rebuilds
@@ -586,6 +594,11 @@ void dispatch_contacts() {
     State& s = ps();
     prepare(s, true);
     s.world.computeOverlappingPairs();
+    if (s.statics_arrived >= kRebuildBatch) {
+        s.rebuild_in = kFixedAfter;
+        s.statics_arrived = 0;
+    }
+    if (s.rebuild_in > 0 && --s.rebuild_in == 0) s.broadphase.optimize();
     s.next.clear();
     // The broadphase pairs only bodies with triggers; its boxes are a little loose, so
     // each pair still meets the trigger's own shape test.
