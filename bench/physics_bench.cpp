@@ -16,22 +16,24 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
+#include "alloc_count.h"
 
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
 // Bullet's own allocations, counted while the timed frames run.
-std::atomic<bool> g_counting{false};
+std::atomic<bool> g_bullet_counting{false};
 std::atomic<uint64_t> g_bullet_allocations{0};
 void* counted_alloc(size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_bullet_counting.load(std::memory_order_relaxed)) g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size);
 }
 void counted_free(void* p) { std::free(p); }
 
-// Boxes 1 × 2 × 1 on a 4 m grid around a clear square of 16 m where the walker goes round;
-// a trigger in that square so the contact pass has a pair to keep.
+// Boxes 1 × 2 × 1 on a 4 m grid around a clear square of 16 m; in it a small room where
+// the walker goes round, sliding along a wall for part of each circle, and a trigger so
+// the contact pass has a pair to keep.
 std::string scene_with(int statics) {
     std::string y = R"(
 objects:
@@ -42,8 +44,14 @@ objects:
     components: [{ type: BoxCollider, size: [2000, 1, 2000] }]
   - name: Zone
     components: [{ type: BoxCollider, isTrigger: true, size: [4, 2, 4] }]
+  - name: Room
+    components:
+      - { type: BoxCollider, center: [1.6, 1.25, 0], size: [0.2, 2.5, 3.4] }
+      - { type: BoxCollider, center: [-1.6, 1.25, 0], size: [0.2, 2.5, 3.4] }
+      - { type: BoxCollider, center: [0, 1.25, 1.6], size: [3.4, 2.5, 0.2] }
+      - { type: BoxCollider, center: [0, 1.25, -1.6], size: [3.4, 2.5, 0.2] }
   - name: Walker
-    transform: { position: [3, 0, 0] }
+    transform: { position: [0.7, 0, 0] }
     components:
       - { type: ThirdPersonInput, camera: Camera }
       - { type: CharacterMovement }
@@ -82,7 +90,9 @@ void BM_WalkAmongStatics(benchmark::State& state) {
         fd::world().step(kStep);
     }
     g_bullet_allocations = 0;
-    g_counting = true;
+    const uint64_t heap_before = fd_bench::g_allocations.load();
+    fd_bench::g_counting = true;
+    g_bullet_counting = true;
     double best = 1e9;
     for (auto _ : state) {
         cam->yaw = std::fmod(cam->yaw + 3, 360.0f);  // the walker goes round in a circle
@@ -90,7 +100,9 @@ void BM_WalkAmongStatics(benchmark::State& state) {
         fd::world().step(kStep);
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    g_counting = false;
+    g_bullet_counting = false;
+    fd_bench::g_counting = false;
+    const uint64_t heap = fd_bench::g_allocations.load() - heap_before;
     fd::Input::reset();
     if (!fd::Log::captured().empty()) {
         state.SkipWithError(("engine logged: " + fd::Log::captured().front().text).c_str());
@@ -98,6 +110,7 @@ void BM_WalkAmongStatics(benchmark::State& state) {
     }
     g_best[statics] = best;
     state.counters["best_us"] = best * 1e6;
+    state.counters["heap_allocs_per_frame"] = static_cast<double>(heap) / static_cast<double>(state.iterations());
     state.counters["bullet_allocs_per_frame"] =
         static_cast<double>(g_bullet_allocations.load()) / static_cast<double>(state.iterations());
     if (g_best.count(0)) state.counters["ratio_to_0"] = best / g_best[0];
