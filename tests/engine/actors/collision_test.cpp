@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/actors/car_camera.h"
 #include "engine/actors/character.h"
 #include "engine/actors/vehicle.h"
 #include "engine/animation/tween.h"
@@ -165,6 +166,36 @@ TEST_F(CollisionTest, CameraBehindAWallComesInFrontOfIt) {
 )"));
         frames(2);
         float z = find("Camera")->transform().position().z;
+        EXPECT_GE(z, c.cam_z_min);
+        EXPECT_LE(z, c.cam_z_max);
+    }
+}
+
+TEST_F(CollisionTest, CarCameraBehindABuildingComesInFrontOfIt) {
+    // 6.5 m behind the car and 2.6 m up; a wall stands 3 m behind the car.
+    struct Case {
+        const char* name;
+        const char* wall_z;
+        float cam_z_min, cam_z_max;
+    } cases[] = {
+        {"wall between", "-3", -2.9f, -2.4f},
+        {"wall beyond the camera", "-9", -6.51f, -6.49f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world().reset();
+        load(std::string(R"(
+objects:
+  - name: Car
+    components: [{ type: VehicleController }]
+  - name: Chase
+    components: [{ type: CarCamera }]
+  - name: Wall
+    transform: { position: [0, 3, )") + c.wall_z + R"(] }
+    components: [{ type: BoxCollider, size: [10, 6, 0.2] }]
+)");
+        frames(1);
+        float z = find("Chase")->transform().position().z;
         EXPECT_GE(z, c.cam_z_min);
         EXPECT_LE(z, c.cam_z_max);
     }
