@@ -242,8 +242,8 @@ void prepare(State& st, bool with_triggers) {
         Entry& e = *st.entries[slot];
         Collider* c = e.owner.get();
         if (!c || (e.role == Role::Trigger && !with_triggers)) continue;
-        if (role_of(*c) != e.role) {
-            mark_pending(st, slot);  // a trigger flag flipped: rebuilt at the next pass
+        if (c->is_trigger != (e.role == Role::Trigger)) {
+            mark_pending(st, slot);  // its trigger flag flipped: rebuilt at the next pass
             continue;
         }
         place(st, e, *c);

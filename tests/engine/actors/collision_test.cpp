@@ -47,29 +47,20 @@ const char* kDoorway = R"(
         components: [{ type: BoxCollider, size: [1, 2.1, 0.05] }]
 )";
 
-const char* kWall = R"(
-  - name: Wall
-    transform: { position: [0, 1.25, 4] }
-    components: [{ type: BoxCollider, size: [60, 2.5, 0.2] }]
-)";
+// One solid box of a scene, as a line of its objects list.
+std::string box(const char* name, Vec3 at, Vec3 size) {
+    auto v = [](Vec3 p) {
+        return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]";
+    };
+    return std::string("  - { name: ") + name + ", transform: { position: " + v(at) +
+           " }, components: [{ type: BoxCollider, size: " + v(size) + " }] }\n";
+}
 
-const char* kCorner = R"(
-  - name: Wall
-    transform: { position: [0, 1.25, 4] }
-    components: [{ type: BoxCollider, size: [60, 2.5, 0.2] }]
-  - name: Side
-    transform: { position: [2, 1.25, 0] }
-    components: [{ type: BoxCollider, size: [0.2, 2.5, 60] }]
-)";
+const std::string kWall = box("Wall", {0, 1.25f, 4}, {60, 2.5f, 0.2f});
+const std::string kCorner = kWall + box("Side", {2, 1.25f, 0}, {0.2f, 2.5f, 60});
 
 // A step or ledge from z = 2 on, `height` high.
-std::string ledge(float height) {
-    return R"(
-  - name: Ledge
-    transform: { position: [0, )" + std::to_string(height / 2) + R"(, 22] }
-    components: [{ type: BoxCollider, size: [60, )" + std::to_string(height) + R"(, 40] }]
-)";
-}
+std::string ledge(float height) { return box("Ledge", {0, height / 2, 22}, {60, height, 40}); }
 
 class CollisionTest : public WorldTest {
 protected:
@@ -146,56 +137,37 @@ TEST_F(CollisionTest, WalkerFollowsTheFloorDownAndFallsOffAnEdge) {
     }
 }
 
-TEST_F(CollisionTest, CameraBehindAWallComesInFrontOfIt) {
-    // The camera would sit 3.5 m behind the walker's head; a wall stands 1.5 m behind her.
-    struct Case {
-        const char* name;
-        const char* wall_z;
-        float cam_z_min, cam_z_max;
-    } cases[] = {
-        {"wall between", "-1.5", -1.4f, -1.1f},  // its face at -1.4, the camera's radius 0.2 off it
-        {"wall beyond the camera", "-5", -3.51f, -3.49f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        world().reset();
-        load(walk_scene(std::string(R"(
-  - name: Wall
-    transform: { position: [0, 1.5, )") + c.wall_z + R"(] }
-    components: [{ type: BoxCollider, size: [10, 3, 0.2] }]
-)"));
-        frames(2);
-        float z = find("Camera")->transform().position().z;
-        EXPECT_GE(z, c.cam_z_min);
-        EXPECT_LE(z, c.cam_z_max);
-    }
-}
-
-TEST_F(CollisionTest, CarCameraBehindABuildingComesInFrontOfIt) {
-    // 6.5 m behind the car and 2.6 m up; a wall stands 3 m behind the car.
-    struct Case {
-        const char* name;
-        const char* wall_z;
-        float cam_z_min, cam_z_max;
-    } cases[] = {
-        {"wall between", "-3", -2.9f, -2.4f},
-        {"wall beyond the camera", "-9", -6.51f, -6.49f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        world().reset();
-        load(std::string(R"(
+TEST_F(CollisionTest, CamerasBehindAWallComeInFrontOfIt) {
+    // The walker's camera would sit 3.5 m behind her head, the car's 6.5 m behind the car.
+    const std::string walker = walk_scene("");
+    const std::string car = R"(
 objects:
   - name: Car
     components: [{ type: VehicleController }]
-  - name: Chase
+  - name: Camera
     components: [{ type: CarCamera }]
+)";
+    struct Case {
+        const char* name;
+        const std::string& scene;
+        const char* wall_z;
+        float cam_z_min, cam_z_max;
+    } cases[] = {
+        {"walker, wall between", walker, "-1.5", -1.4f, -1.1f},  // its face at -1.4, the camera's radius 0.2 off it
+        {"walker, wall beyond the camera", walker, "-5", -3.51f, -3.49f},
+        {"car, wall between", car, "-3", -2.9f, -2.4f},
+        {"car, wall beyond the camera", car, "-9", -6.51f, -6.49f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world().reset();
+        load(c.scene + R"(
   - name: Wall
-    transform: { position: [0, 3, )") + c.wall_z + R"(] }
+    transform: { position: [0, 3, )" + c.wall_z + R"(] }
     components: [{ type: BoxCollider, size: [10, 6, 0.2] }]
 )");
-        frames(1);
-        float z = find("Chase")->transform().position().z;
+        frames(2);
+        float z = find("Camera")->transform().position().z;
         EXPECT_GE(z, c.cam_z_min);
         EXPECT_LE(z, c.cam_z_max);
     }
@@ -214,29 +186,14 @@ objects:
 TEST_F(CollisionTest, CarStopsAtABuildingAndSlidesAlongWhatItGrazes) {
     struct Case {
         const char* name;
-        const char* pieces;
+        std::string pieces;
         float yaw;
         bool stopped;
         float max_z;  // the car's origin never gets past this
     } cases[] = {
-        {"head-on into a building", R"(
-  - name: Building
-    transform: { position: [0, 3, 15] }
-    components: [{ type: BoxCollider, size: [20, 6, 10] }]
-)",
-         0, true, 10 - 2.1f},
-        {"into a kerb", R"(
-  - name: Kerb
-    transform: { position: [0, 0.075, 15] }
-    components: [{ type: BoxCollider, size: [20, 0.15, 0.3] }]
-)",
-         0, true, 14.85f - 2.1f},
-        {"at a slant along a wall", R"(
-  - name: Wall
-    transform: { position: [0, 1, 15] }
-    components: [{ type: BoxCollider, size: [80, 2, 0.2] }]
-)",
-         60, false, 14.9f - 0.9f},
+        {"head-on into a building", box("Building", {0, 3, 15}, {20, 6, 10}), 0, true, 10 - 2.1f},
+        {"into a kerb", box("Kerb", {0, 0.075f, 15}, {20, 0.15f, 0.3f}), 0, true, 14.85f - 2.1f},
+        {"at a slant along a wall", box("Wall", {0, 1, 15}, {80, 2, 0.2f}), 60, false, 14.9f - 0.9f},
     };
     for (const Case& c : cases)
         for (float dt : {1.0f / 60, 0.1f}) {

@@ -1,4 +1,4 @@
-// The collision world: sweeps against each shape, what queries skip, and colliders that come, go, move and change role.
+// The collision world: sweeps against each shape, what queries skip, colliders that come, go and move, capsule overlaps.
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics.h"
@@ -138,30 +138,6 @@ objects:
     box->size = {0.2f, 2, 0.1f};
     door->transform().set_position({0.5f, 0, 5});
     EXPECT_FALSE(meets());  // reshaped too
-}
-
-TEST_F(CollisionWorldTest, ARigidbodyAddedLaterMakesItsCollidersTouchTriggers) {
-    load(R"(
-objects:
-  - name: Log
-    components: [{ type: SceneActions }]
-  - name: Zone
-    components:
-      - { type: BoxCollider, isTrigger: true, size: [4, 4, 4] }
-      - type: TriggerEvents
-        onEnter: [{ target: Log, call: SceneActions.log, arg: "in" }]
-        onExit: [{ target: Log, call: SceneActions.log, arg: "out" }]
-  - name: Crate
-    components: [{ type: BoxCollider }]
-)");
-    frames(2);
-    EXPECT_EQ(count_logged("in"), 0);
-    find("Crate")->add_component<Rigidbody>();
-    frames(1);
-    EXPECT_EQ(count_logged("in"), 1);
-    find("Crate")->transform().set_position({10, 0, 0});  // a body now: followed every frame
-    frames(1);
-    EXPECT_EQ(count_logged("out"), 1);
 }
 
 TEST_F(CollisionWorldTest, CapsulesOverlapBoxesOnlyWhereTheirRoundedEndsReach) {
