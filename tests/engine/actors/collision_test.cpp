@@ -56,6 +56,14 @@ std::string box(const char* name, Vec3 at, Vec3 size) {
            " }, components: [{ type: BoxCollider, size: " + v(size) + " }] }\n";
 }
 
+// The same as a triangle mesh: a box primitive's twelve triangles.
+std::string mesh_box(const char* name, Vec3 at, Vec3 size) {
+    std::string line = box(name, at, size);
+    line.replace(line.find("{ type: BoxCollider, size:"), std::string("{ type: BoxCollider, size:").size(),
+                 "{ type: MeshFilter, primitive: box, size:");
+    return line.replace(line.rfind("}] }"), 4, "}, { type: MeshCollider }] }");
+}
+
 const std::string kWall = box("Wall", {0, 1.25f, 4}, {60, 2.5f, 0.2f});
 const std::string kCorner = kWall + box("Side", {2, 1.25f, 0}, {0.2f, 2.5f, 60});
 
@@ -86,6 +94,9 @@ TEST_F(CollisionTest, WalkerMeetsWallsDoorsStepsAndLedgesAtEverySpeedAndStep) {
         {"up a 0.17 m step", ledge(0.17f), NoDoor, 0, 1, {-0.01f, 0.15f, 6}, {0.01f, 0.19f, 30}},
         {"up to a 0.3 m ledge", ledge(0.3f), NoDoor, 0, 1, {-0.01f, 0.28f, 6}, {0.01f, 0.32f, 30}},
         {"not up a 0.5 m ledge", ledge(0.5f), NoDoor, 0, 1, {-0.01f, -0.02f, 1.5f}, {0.01f, 0.02f, 1.76f}},
+        {"up a merged-mesh step and into a mesh wall",
+         mesh_box("Step", {0, 0.085f, 4}, {60, 0.17f, 4}) + mesh_box("Wall", {0, 1.25f, 6}, {60, 2.5f, 0.2f}), NoDoor,
+         0, 1, {-0.01f, 0.15f, 5.4f}, {0.01f, 0.19f, 5.65f}},
     };
     for (const Case& c : cases)
         for (float dt : {1.0f / 60, 0.1f})
