@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "engine/core/layer_hooks.h"
-#include "engine/core/log.h"
 
 namespace fd {
 namespace {
