@@ -106,6 +106,7 @@ void filter_of(Role r, int& group, int& mask) {
 }
 
 Vec3 abs3(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool same_shape(const ColliderShape& a, const ColliderShape& b) {
     return a.kind == b.kind && a.size == b.size && a.radius == b.radius && a.height == b.height && a.axis == b.axis &&
@@ -129,7 +130,7 @@ void build_shape(Entry& e, const ColliderShape& s, std::shared_ptr<const Triangl
             int a = std::clamp(s.axis, 0, 2);
             float along = a == 0 ? k.x : a == 1 ? k.y : k.z;
             float across = a == 0 ? std::max(k.y, k.z) : a == 1 ? std::max(k.x, k.z) : std::max(k.x, k.y);
-            float r = std::fabs(s.radius) * across;
+            float r = std::max(1e-3f, std::fabs(s.radius) * across);
             float cyl = std::max(0.0f, std::fabs(s.height) * along - 2 * r);
             if (a == 0) e.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
             else if (a == 1) e.shape = std::make_unique<btCapsuleShape>(r, cyl);
@@ -176,6 +177,7 @@ bool place(State& st, Entry& e, const Collider& c) {
     const Transform& t = c.transform();
     ColliderShape s = c.shape();
     Vec3 k = abs3(t.lossy_scale());
+    if (!finite(k)) return false;
     bool reshaped = !e.shape || !same_shape(s, e.built) || !(k == e.built_scale);
     if (reshaped) {
         std::shared_ptr<const TriangleSoup> soup;
@@ -189,6 +191,8 @@ bool place(State& st, Entry& e, const Collider& c) {
     }
     Vec3 origin = t.local_to_world().transform_point(s.center);
     Quat rot = t.rotation();
+    // A transform gone bad (a zero scale inverted somewhere) must not reach the broadphase's tree.
+    if (!finite(origin) || !std::isfinite(rot.x + rot.y + rot.z + rot.w)) return false;
     if (!reshaped && origin == e.origin && rot.x == e.rotation.x && rot.y == e.rotation.y && rot.z == e.rotation.z &&
         rot.w == e.rotation.w)
         return false;
@@ -318,7 +322,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 bool sweep(const btConvexShape& shape, Vec3 from, Vec3 to, Quat rot, const GameObject* self, SweepHit& hit,
            Physics::Against against) {
     Vec3 d = to - from;
-    if (dot(d, d) < 1e-12f) return false;
+    if (dot(d, d) < 1e-12f || !finite(from) || !finite(to)) return false;
     State& st = ps();
     prepare(st, false);
     SweepCallback cb(from, to, self, against);
