@@ -10,6 +10,10 @@ Fn& contact_pass() {
     static Fn fn = nullptr;
     return fn;
 }
+ObjectFn& reparented() {
+    static ObjectFn fn = nullptr;
+    return fn;
+}
 std::vector<Fn>& resets() {
     static std::vector<Fn> list;
     return list;
@@ -18,6 +22,7 @@ std::vector<Fn>& resets() {
 
 void set_contact_pass(Fn fn) { contact_pass() = fn; }
 void add_reset(Fn fn) { resets().push_back(fn); }
+void set_reparented(ObjectFn fn) { reparented() = fn; }
 
 void run_contact_pass() {
     if (Fn fn = contact_pass()) fn();
@@ -25,6 +30,10 @@ void run_contact_pass() {
 
 void run_resets() {
     for (Fn fn : resets()) fn();
+}
+
+void run_reparented(GameObject& obj) {
+    if (ObjectFn fn = reparented()) fn(obj);
 }
 
 }  // namespace fd::layer_hooks

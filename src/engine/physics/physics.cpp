@@ -690,11 +690,8 @@ void moved(GameObject& obj) {
     for (const auto& comp : obj.components())
         if (auto* c = dynamic_cast<Collider*>(comp.get()))
             if (int32_t slot = PhysicsAccess::slot(*c); slot >= 0) {
-                Entry& e = *st.entries[slot];
-                if (!e.mover) {
-                    e.mover = true;
-                    mark_pending(st, slot);
-                }
+                st.entries[slot]->mover = true;
+                mark_pending(st, slot);  // its role too, should it have come under a Rigidbody
             }
     for (ObjectId id : obj.children())
         if (GameObject* child = world().object(id)) moved(*child);
@@ -709,6 +706,7 @@ void reset() {
 
 namespace {
 [[maybe_unused]] const bool hooked = (layer_hooks::set_contact_pass(&Physics::dispatch_contacts),
-                                      layer_hooks::add_reset(&Physics::reset), true);
+                                      layer_hooks::add_reset(&Physics::reset),
+                                      layer_hooks::set_reparented(&Physics::moved), true);
 }  // namespace
 }  // namespace fd

@@ -136,7 +136,8 @@ bool sweep_sphere(Vec3 from, Vec3 to, float radius, const GameObject* self, Swee
 // True when a box at `center` sinks deeper than `tolerance` into a solid collider not on `self`.
 bool penetrates_box(Vec3 center, Quat rotation, Vec3 half_extents, const GameObject* self, float tolerance);
 // Code that moves or reshapes static colliders names their object (or an ancestor):
-// its colliders are followed every frame from then on.
+// its colliders are followed every frame from then on. Tweens, cut-scenes and a change
+// of parent call it.
 void moved(GameObject& obj);
 void reset();
 }  // namespace Physics

@@ -140,6 +140,30 @@ objects:
     EXPECT_FALSE(meets());  // reshaped too
 }
 
+TEST_F(CollisionWorldTest, AThingTakenUpGoesWhereItsNewParentGoes) {
+    load(R"(
+objects:
+  - name: Walker
+    transform: { position: [20, 0, 0] }
+    components: [{ type: Rigidbody }]
+  - name: Crate
+    transform: { position: [0, 0, 5] }
+    components: [{ type: BoxCollider }]
+)");
+    auto meets = [&](float x) {
+        SweepHit hit;
+        return Physics::sweep_sphere({x, 0, 0}, {x, 0, 10}, 0.2f, nullptr, hit);
+    };
+    ASSERT_TRUE(meets(0));
+    GameObject* walker = find("Walker");
+    find("Crate")->set_parent(walker, false);  // taken into the hands, at the walker's origin
+    EXPECT_FALSE(meets(0));
+    walker->transform().set_position({20, 0, 5});
+    EXPECT_TRUE(meets(20));
+    walker->transform().set_position({20, 0, 50});  // carried away
+    EXPECT_FALSE(meets(20));
+}
+
 TEST_F(CollisionWorldTest, CapsulesOverlapBoxesOnlyWhereTheirRoundedEndsReach) {
     // Upright, radius 0.5, 3 m end to end, centred at (0, 1.5, 0): the segment runs y 0.5 to 2.5.
     load(R"(
