@@ -121,22 +121,28 @@ void ThirdPersonCamera::update() {
             blending_ = false;
         }
     }
-    place();
+    place(false);
 }
 
-void ThirdPersonCamera::snap() { place(); }
+void ThirdPersonCamera::snap() { place(true); }
 
-void ThirdPersonCamera::place() {
+void ThirdPersonCamera::place(bool at_once) {
     GameObject* t = target_.get();
     if (!t) return;
     Quat view = Quat::euler({pitch, yaw, 0});
     Vec3 pivot = t->transform().position() + Vec3{0, height_, 0};
-    Vec3 at = pivot - view * Vec3{0, 0, 1} * distance_;
-    // A wall between the character and the camera: the camera comes in front of it.
+    Vec3 back = view * Vec3{0, 0, -1};
+    // A wall between the character and the camera: the camera comes in front of it at
+    // once, and eases back out once the wall is no longer in the way.
+    float free = distance_;
     SweepHit hit;
-    if (collision_radius > 0 && Physics::sweep_sphere(pivot, at, collision_radius, t, hit, Physics::Statics))
-        at = pivot + (at - pivot) * hit.fraction;
-    transform().set_position(at);
+    if (collision_radius > 0 &&
+        Physics::sweep_sphere(pivot, pivot + back * distance_, collision_radius, t, hit, Physics::Statics))
+        free = distance_ * hit.fraction;
+    if (at_once || free < reach_) reach_ = free;
+    else reach_ += (free - reach_) * (1.0f - std::exp(-std::max(0.0f, blend_speed) * Time::delta_time()));
+    if (free - reach_ < 1e-3f) reach_ = free;
+    transform().set_position(pivot + back * reach_);
     transform().set_rotation(view);
 }
 

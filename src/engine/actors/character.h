@@ -67,10 +67,11 @@ public:
 private:
     CameraState* find_state(std::string_view name) const;
     CameraState* default_of() const;
-    void place();
+    void place(bool at_once);
     Ref<CameraState> current_;
     GameObjectRef target_;
     float height_ = 0, distance_ = 0;
+    float reach_ = 0;  // how far behind the pivot the camera is now, walls counted
     bool blending_ = false;
 };
 

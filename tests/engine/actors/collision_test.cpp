@@ -182,6 +182,17 @@ objects:
         EXPECT_GE(z, c.cam_z_min);
         EXPECT_LE(z, c.cam_z_max);
     }
+    // With the wall gone the walker's camera eases back out rather than jumping.
+    world().reset();
+    load(walker + box("Wall", {0, 3, -1.5f}, {10, 6, 0.2f}));
+    frames(2);
+    find("Wall")->set_active(false);
+    frames(1);
+    float z = find("Camera")->transform().position().z;
+    EXPECT_LT(z, -1.25f);  // it stood at -1.2, in front of the wall
+    EXPECT_GT(z, -2.0f);
+    seconds(3);
+    EXPECT_NEAR(find("Camera")->transform().position().z, -3.5f, 0.01f);
 }
 
 const char* kCarScene = R"(
