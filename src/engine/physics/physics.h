@@ -39,7 +39,7 @@ struct ColliderShape {
 
 // Every enabled collider sits in the collision world. Triggers and colliders under a
 // Rigidbody are placed again each frame; the others are static and are re-placed only
-// after Physics::moved names their object (tweens and cut-scenes do that).
+// after Physics::moved names their object (tweens, cut-scenes and a new parent do that).
 class Collider : public Component {
 public:
     bool is_trigger = false;
