@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/core/engine_state.h"
 #include "engine/core/layer_hooks.h"
 
 namespace fd {
@@ -67,12 +68,18 @@ struct State {
     }
 };
 
-uint32_t g_epoch = 1;
-std::unique_ptr<State> g_state;
+// The world itself is made on first use and dropped with every world reset; the epoch
+// tells a collider that joined an older one.
+struct Held {
+    uint32_t epoch = 1;
+    std::unique_ptr<State> state;
+};
+Held& held() { return Engine::held<Held>(Layer::Physics); }
 
 State& ps() {
-    if (!g_state) g_state = std::make_unique<State>();
-    return *g_state;
+    Held& h = held();
+    if (!h.state) h.state = std::make_unique<State>();
+    return *h.state;
 }
 
 btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
@@ -392,12 +399,12 @@ struct PhysicsAccess {
         e.role = role_of(c);
         e.object.setUserPointer(&e);
         c.slot_ = slot;
-        c.epoch_ = g_epoch;
+        c.epoch_ = held().epoch;
         mark_pending(st, slot);
     }
     static void leave(Collider& c) {
-        if (c.slot_ < 0 || c.epoch_ != g_epoch || !g_state) return;
-        State& st = *g_state;
+        if (c.slot_ < 0 || c.epoch_ != held().epoch || !held().state) return;
+        State& st = *held().state;
         int32_t slot = c.slot_;
         c.slot_ = -1;
         Entry& e = *st.entries[slot];
@@ -407,7 +414,7 @@ struct PhysicsAccess {
         st.entries[slot].reset();
         st.free_slots.push_back(slot);
     }
-    static int32_t slot(const Collider& c) { return c.slot_ >= 0 && c.epoch_ == g_epoch ? c.slot_ : -1; }
+    static int32_t slot(const Collider& c) { return c.slot_ >= 0 && c.epoch_ == held().epoch ? c.slot_ : -1; }
 };
 
 void Collider::on_enable() { PhysicsAccess::join(*this); }
@@ -698,8 +705,8 @@ void moved(GameObject& obj) {
 }
 
 void reset() {
-    g_state.reset();
-    ++g_epoch;
+    held().state.reset();
+    ++held().epoch;
 }
 
 }  // namespace Physics
