@@ -10,7 +10,6 @@ namespace fd {
 namespace {
 
 constexpr float kSkin = 0.01f;      // gap kept to what the capsule touches, so the next sweep starts free
-constexpr float kWalkable = 0.7f;   // least up component of a surface normal walked up (about 45 degrees)
 constexpr float kGravity = 9.81f;   // m/s²
 constexpr float kFloorSearch = 50;  // metres below: with no floor in this reach the walker keeps its height
 constexpr int kSlides = 4;
