@@ -91,6 +91,7 @@ TEST_F(CollisionTest, WalkerMeetsWallsDoorsStepsAndLedgesAtEverySpeedAndStep) {
         {"into a shut door", kDoorway, Shut, 0, 1, {-0.01f, -0.02f, 3.3f}, {0.01f, 0.02f, 3.9f}},
         {"through a door swung open", kDoorway, Swung, 0, 1, {-0.01f, -0.02f, 6}, {0.01f, 0.02f, 30}},
         {"through a door taken away", kDoorway, Removed, 0, 1, {-0.01f, -0.02f, 6}, {0.01f, 0.02f, 30}},
+        {"up a 0.15 m kerb", ledge(0.15f), NoDoor, 0, 1, {-0.01f, 0.13f, 6}, {0.01f, 0.17f, 30}},
         {"up a 0.17 m step", ledge(0.17f), NoDoor, 0, 1, {-0.01f, 0.15f, 6}, {0.01f, 0.19f, 30}},
         {"up to a 0.3 m ledge", ledge(0.3f), NoDoor, 0, 1, {-0.01f, 0.28f, 6}, {0.01f, 0.32f, 30}},
         {"not up a 0.5 m ledge", ledge(0.5f), NoDoor, 0, 1, {-0.01f, -0.02f, 1.5f}, {0.01f, 0.02f, 1.76f}},
