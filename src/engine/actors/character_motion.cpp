@@ -128,13 +128,14 @@ void try_turn(GameObject& obj, const Collider* body, Quat rot) {
         t.set_rotation(rot);
         return;
     }
-    Vec3 k = t.lossy_scale();
+    // The body box, which may sit on a child, swings about the object's origin.
+    const Transform& bt = box->transform();
+    Vec3 k = bt.lossy_scale();
     Vec3 half = scale(box->size, k) * 0.5f;
-    auto sinks = [&](Quat q) {
-        Vec3 c = t.position() + q * scale(box->center, k);
-        return Physics::penetrates_box(c, q, half, &obj, 0.02f);
-    };
-    if (sinks(rot) && !sinks(t.rotation())) return;
+    Vec3 origin = t.position(), centre = bt.local_to_world().transform_point(box->center);
+    Quat box_rot = bt.rotation(), turn = rot * t.rotation().inverse();
+    auto sinks = [&](Quat q) { return Physics::penetrates_box(origin + q * (centre - origin), q * box_rot, half, &obj, 0.02f); };
+    if (sinks(turn) && !sinks(Quat::identity())) return;
     t.set_rotation(rot);
 }
 

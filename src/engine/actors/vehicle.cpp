@@ -27,12 +27,13 @@ struct CarBox {
 CarBox car_box(const Transform& t, const Collider* body) {
     CarBox b{{0, 0.75f + kClearance * 0.5f, 0}, {0.9f, 0.75f - kClearance * 0.5f, 2.1f}, t.rotation()};
     if (auto* box = dynamic_cast<const BoxCollider*>(body)) {
-        Vec3 k = t.lossy_scale();
+        const Transform& bt = box->transform();  // the body may sit on a child
+        Vec3 k = bt.lossy_scale();
         Vec3 size{std::fabs(box->size.x * k.x), std::fabs(box->size.y * k.y), std::fabs(box->size.z * k.z)};
         float lift = std::min(kClearance, size.y * 0.25f);
         b.half = {size.x * 0.5f, (size.y - lift) * 0.5f, size.z * 0.5f};
-        b.offset = box->transform().local_to_world().transform_point(box->center) - t.position() +
-                   Vec3{0, lift * 0.5f, 0};
+        b.rotation = bt.rotation();
+        b.offset = bt.local_to_world().transform_point(box->center) - t.position() + b.rotation * Vec3{0, lift * 0.5f, 0};
     } else {
         b.offset = t.rotation() * b.offset;
     }

@@ -1,6 +1,7 @@
 // Walking, driving and the follow camera against real colliders: walls, corners, doors, steps and ledges.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/actors/car_camera.h"
@@ -233,6 +234,21 @@ TEST_F(CollisionTest, CarStopsAtABuildingAndSlidesAlongWhatItGrazes) {
             if (c.stopped) EXPECT_LT(car->speed, 1);
             else EXPECT_GT(p.x, 15);  // kept going along the wall
         }
+}
+
+TEST_F(CollisionTest, CarDoesNotSteerIntoAWallAlongsideButDrivesOn) {
+    load(std::string(kCarScene) + box("Wall", {-1.05f, 1, 0}, {0.2f, 2, 100}));  // its face 5 cm off the car's left
+    auto* car = find("Car")->get_component<VehicleController>();
+    frames(1);
+    car->speed = 20;
+    Input::set_key(Key::Left, true);  // the nose would swing into the wall
+    seconds(1);
+    Vec3 f = find("Car")->transform().forward();
+    float yaw = std::atan2(f.x, f.z) * kRadToDeg;
+    EXPECT_GT(yaw, -3);
+    EXPECT_LT(yaw, 0.5f);
+    EXPECT_GT(find("Car")->transform().position().z, 3);
+    EXPECT_GT(find("Car")->transform().position().x, -0.2f);
 }
 
 TEST_F(CollisionTest, GettingOutPutsTheWalkerBesideTheDriversDoorClearOfTheCar) {
