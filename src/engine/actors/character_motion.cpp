@@ -42,6 +42,12 @@ struct Walker {
         Vec3 c = feet + cap.offset;
         return Physics::sweep_capsule(c, c + delta, cap.radius, cap.height, self, hit);
     }
+    // Sideways out of what it has sunk into (a door shut on it, a pose placed too close).
+    Vec3 push_out(Vec3 feet) const {
+        Vec3 out = Physics::push_out_capsule(feet + cap.offset, cap.radius, cap.height, self, kSkin * 0.5f);
+        out.y = 0;
+        return out;
+    }
     // Up and down a little thinner, so the walls it rests against do not hold it in the air.
     bool sweep_vertical(Vec3 feet, float dy, SweepHit& hit) const {
         Vec3 c = feet + cap.offset;
@@ -55,6 +61,7 @@ struct Walker {
 Vec3 slide(const Walker& w, Vec3 p, Vec3 delta) {
     const Vec3 wanted = delta;
     Vec3 first{};
+    bool pushed = false;
     for (int i = 0; i < kSlides; ++i) {
         float len = delta.length();
         if (len < 1e-5f) break;
@@ -62,6 +69,15 @@ Vec3 slide(const Walker& w, Vec3 p, Vec3 delta) {
         Vec3 d = delta * (1 / len);
         SweepHit hit;
         if (!w.sweep(p, d * (len + kSkin), hit)) return p + delta;
+        // Met at once: it is inside something, which a sweep cannot see past. Out first.
+        if (hit.fraction <= 0 && !pushed) {
+            pushed = true;
+            Vec3 out = w.push_out(p);
+            if (out.length() > 1e-4f) {
+                p = p + out + out.normalized() * kSkin;
+                continue;
+            }
+        }
         float travel = std::max(0.0f, hit.fraction * (len + kSkin) - kSkin);
         p = p + d * travel;
         Vec3 n = flat(hit.normal);

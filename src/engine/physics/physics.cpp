@@ -345,21 +345,31 @@ bool sweep(const btConvexShape& shape, Vec3 from, Vec3 to, Quat rot, const GameO
     return true;
 }
 
+// Contacts of a probe deeper than `tolerance`; with `first_only` it stops at the first.
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* probe;
     const GameObject* self;
     float tolerance;
+    bool first_only;
     bool found = false;
-    PenetrationCallback(const GameObject* s, float tol) : self(s), tolerance(tol) {
+    Vec3 out;  // the push that takes the probe out of each, summed
+    PenetrationCallback(const btCollisionObject* p, const GameObject* s, float tol, bool first)
+        : probe(p), self(s), tolerance(tol), first_only(first) {
         m_collisionFilterGroup = kQuery;
         m_collisionFilterMask = Physics::Solids;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (found || !ContactResultCallback::needsCollision(proxy)) return false;
+        if ((found && first_only) || !ContactResultCallback::needsCollision(proxy)) return false;
         return !owned_by(*entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject)), self);
     }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
-        if (cp.getDistance() < -tolerance) found = true;
+        float depth = -cp.getDistance();
+        if (depth <= tolerance) return 0;
+        found = true;
+        // The normal points from the second object towards the first.
+        Vec3 n = fd_vec(cp.m_normalWorldOnB);
+        out += (a->getCollisionObject() == probe ? n : n * -1.0f) * depth;
         return 0;
     }
 };
@@ -687,9 +697,21 @@ bool penetrates_box(Vec3 center, Quat rotation, Vec3 half_extents, const GameObj
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(btTransform(bt(rotation), bt(center)));
-    PenetrationCallback cb(self, tolerance);
+    PenetrationCallback cb(&probe, self, tolerance, true);
     st.world.contactTest(&probe, cb);
     return cb.found;
+}
+
+Vec3 push_out_capsule(Vec3 center, float radius, float height, const GameObject* self, float tolerance) {
+    State& st = ps();
+    prepare(st, false);
+    btCapsuleShape shape(radius, std::max(0.0f, height - 2 * radius));
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
+    PenetrationCallback cb(&probe, self, tolerance, false);
+    st.world.contactTest(&probe, cb);
+    return cb.out;
 }
 
 void moved(GameObject& obj) {

@@ -133,6 +133,9 @@ bool sweep_box(Vec3 from, Vec3 to, Quat rotation, Vec3 half_extents, const GameO
                Against against = Solids);
 bool sweep_sphere(Vec3 from, Vec3 to, float radius, const GameObject* self, SweepHit& hit,
                   Against against = Solids);
+// How far, and which way, an upright capsule at `center` must move to be out of the solid
+// colliders not on `self` it sinks into deeper than `tolerance`; zero when it is free.
+Vec3 push_out_capsule(Vec3 center, float radius, float height, const GameObject* self, float tolerance);
 // True when a box at `center` sinks deeper than `tolerance` into a solid collider not on `self`.
 bool penetrates_box(Vec3 center, Quat rotation, Vec3 half_extents, const GameObject* self, float tolerance);
 // Code that moves or reshapes static colliders names their object (or an ancestor):

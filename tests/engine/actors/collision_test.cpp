@@ -122,6 +122,31 @@ TEST_F(CollisionTest, WalkerMeetsWallsDoorsStepsAndLedgesAtEverySpeedAndStep) {
             }
 }
 
+TEST_F(CollisionTest, AWalkerADoorShutOnIsPushedOutOnItsOwnSide) {
+    struct Case {
+        const char* name;
+        float z;  // where the walker stands when the door shuts; its leaf spans z 3.975 to 4.025
+        float mx, my;
+        float min_z, max_z;
+    } cases[] = {
+        {"mostly this side, walking along the door and the wall", 3.85f, 1, 0, 3.6f, 3.65f},
+        {"mostly this side, walking on through", 3.85f, 0, 1, 3.7f, 3.75f},
+        {"mostly the far side, walking back", 4.15f, 0, -1, 4.25f, 4.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world().reset();
+        load(walk_scene(kDoorway));
+        find("Mother")->transform().set_position({0, 0, c.z});
+        frames(1);
+        Input::set_axis(c.mx, c.my);
+        seconds(2);
+        Vec3 p = pos("Mother");
+        EXPECT_GE(p.z, c.min_z);
+        EXPECT_LE(p.z, c.max_z);
+    }
+}
+
 TEST_F(CollisionTest, WalkerFollowsTheFloorDownAndFallsOffAnEdge) {
     struct Case {
         const char* name;

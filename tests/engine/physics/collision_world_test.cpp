@@ -164,6 +164,31 @@ objects:
     EXPECT_FALSE(meets(20));
 }
 
+TEST_F(CollisionWorldTest, ACapsuleSunkIntoAWallIsPushedOutOnItsOwnSide) {
+    // A wall from z = -0.1 to 0.1; a capsule of radius 0.25, 1.8 m end to end.
+    load(R"(
+objects:
+  - name: Wall
+    transform: { position: [0, 1, 0] }
+    components: [{ type: BoxCollider, size: [10, 2, 0.2] }]
+)");
+    struct Case {
+        float z;
+        Vec3 out;
+    } cases[] = {
+        {-0.2f, {0, 0, -0.15f}},  // 0.15 into the near face
+        {0.3f, {0, 0, 0.05f}},    // 0.05 into the far one
+        {-0.4f, {0, 0, 0}},       // 0.05 off the face: free
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        Vec3 out = Physics::push_out_capsule({0, 1, c.z}, 0.25f, 1.8f, nullptr, 0.005f);
+        EXPECT_NEAR(out.x, c.out.x, 0.01f);
+        EXPECT_NEAR(out.y, c.out.y, 0.01f);
+        EXPECT_NEAR(out.z, c.out.z, 0.01f);
+    }
+}
+
 TEST_F(CollisionWorldTest, CapsulesOverlapBoxesOnlyWhereTheirRoundedEndsReach) {
     // Upright, radius 0.5, 3 m end to end, centred at (0, 1.5, 0): the segment runs y 0.5 to 2.5.
     load(R"(
