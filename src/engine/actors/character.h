@@ -106,7 +106,7 @@ private:
 // sprint is held. The character is a capsule swept through the collision world: it
 // slides along walls, steps onto ledges up to `stepHeight`, follows the floor down and
 // falls where the floor ends; where there is no floor under it at all it keeps its
-// height. Only the controlled member moves, and a member standing still is left where
+// height. Sunk into something (a door shut on it) it is pushed out sideways first. Only the controlled member moves, and a member standing still is left where
 // the story put it. Adds a Rigidbody and a body CapsuleCollider when the object has no
 // body collider, so the character touches triggers; a box body is fitted with the
 // largest upright capsule inside it.
