@@ -37,6 +37,10 @@ public:
     void on_application_focus(bool focus) override;
     void on_destroy() override;
 
+    // The privacy gate was passed: the consent step and the ads start now if the scene
+    // has started, else at its start. Nothing of the network runs before (a first start).
+    void OnPrivacyAccepted();
+
     // Main banner.
     void CreateBannerView();
     void LoadBannerAd();
@@ -80,6 +84,11 @@ private:
     fd::Routine openAd();
 
     bool can_request_ads() const;
+    void start_network();
+
+    bool started_ = false;          // the scene start has run
+    bool privacy_accepted_ = false; // told by the gate during this run
+    bool network_started_ = false;  // consent and SDK start-up were asked for
 
     fd::AdSignal<fd::AppState>::Token app_state_token_ = 0;
 };

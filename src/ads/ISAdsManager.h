@@ -19,6 +19,10 @@ public:
     void start() override;
     void on_application_pause(bool isPaused) override;
 
+    // The privacy gate was passed: the delayed start-up runs now if the scene has
+    // started, else at its start. A first start asks nothing of the network before.
+    void OnPrivacyAccepted();
+
     void Initialized_IronSource();
     void LoadInterstitial();
     void ShowInterstitial();
@@ -34,6 +38,12 @@ public:
 
 private:
     fd::Routine wait();
+    void start_network();
+    // False, with a line naming `what`, before the privacy gate was passed.
+    bool may_ask(const char* what) const;
+    bool started_ = false;
+    bool privacy_accepted_ = false;
+    bool network_started_ = false;
     void show_interstitial(const std::string& placement, bool house_promotion_fallback);
     void show_rewarded_video(const std::string& placement);
 

@@ -68,7 +68,9 @@ protected:
 
     // Loads the advertising objects with this stored consent and lets the start-up run:
     // consent, SDK start-up and every first load (all latencies are under a second).
+    // The privacy policy is accepted, as on every start after the first.
     void start(ConsentStatus consent = ConsentStatus::Obtained, double settle = 3.0, const std::string& scene = kAdsScene) {
+        PlayerPrefs::SetInt("PrivacyPolicy", 1);
         ConsentController::set_situation(consent);
         // Later than the one-second start-up show, so no app-open ad covers the screen
         // unless a test asks for one.
