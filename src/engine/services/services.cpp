@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/version.h"
 #include "engine/core/yaml_read.h"
 
 namespace fd {
