@@ -14,6 +14,7 @@
 #include "engine/services/prefs.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
+#include "progress/GameSettings.h"
 
 namespace fd {
 
@@ -64,6 +65,7 @@ bool Game::init(const Options& opt) {
                   << " (choose another folder with --data-dir)\n";
         return false;
     }
+    GameSettings::current().load();
     AnalyticsSdk::set_output_file((std::filesystem::path(folders_.data) / "analytics.jsonl").string());
     Application::set_headless(opt.headless);
     if (opt.headless) Application::set_network(std::make_unique<ScriptedNetwork>());

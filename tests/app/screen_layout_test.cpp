@@ -56,9 +56,11 @@ TEST_F(ScreenLayout, OfflineNoticesAndAdBannersLeaveEveryControlAndTextFree) {
         std::function<void()> prepare;  // before the scene loads
         std::vector<std::string> presses;
         std::vector<std::string> notices;  // must be showing
+        std::string modal = "";            // a panel over the screen: only its controls must be free
     } cases[] = {
         {"main menu", 1, [] {}, {}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}},
         {"part panel", 1, [] {}, {"Canvas/Parts/Part0"}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}},
+        {"settings", 1, [] {}, {"Canvas/SettingsButton"}, {"Canvas/SettingsPanel"}, "Canvas/SettingsPanel/"},
         {"result, pass", 3, [] { PlayerPrefs::SetInt("levelFailed", 0); }, {}, {"Canvas/NoInternet"}},
         {"result, fail", 3, [] { PlayerPrefs::SetInt("levelFailed", 1); }, {}, {"Canvas/NoInternet"}},
     };
@@ -90,7 +92,7 @@ TEST_F(ScreenLayout, OfflineNoticesAndAdBannersLeaveEveryControlAndTextFree) {
             bool shows_something = it.button || (it.text && !it.text->text.empty());
             if (!shows_something) continue;
             for (const Rect& ad : ads) EXPECT_FALSE(overlap(it.rect, ad)) << it.obj->path() << " lies under an ad banner";
-            if (it.button && it.button->interactable) {
+            if (it.button && it.button->interactable && it.obj->path().rfind(c.modal, 0) == 0) {
                 EXPECT_EQ(pointer_target(items, it.rect.cx(), it.rect.cy()), int(i)) << it.obj->path() << " is covered";
             }
         }

@@ -13,6 +13,7 @@
 #include "engine/services/prefs.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
+#include "progress/GameSettings.h"
 
 namespace fd::test {
 
@@ -26,9 +27,11 @@ protected:
         PrefsStore::global().open_in_memory();
         PrefsStore::global().clear();
         Application::reset();
+        GameSettings::current() = GameSettings{};
     }
     void TearDown() override {
         world().reset();
+        GameSettings::current() = GameSettings{};
         Log::set_terminal(true);
     }
 

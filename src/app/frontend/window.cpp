@@ -25,6 +25,7 @@
 #include "app/frontend/ui_view.h"
 #include "app/game.h"
 #include "app/scenario/scenario.h"
+#include "progress/GameSettings.h"
 #include "engine/core/assets.h"
 #include "engine/actors/character.h"
 #include "engine/core/engine.h"
@@ -112,6 +113,7 @@ struct Window {
         SDL_Quit();
     }
 
+    void set_fullscreen(bool on) { SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
     void size(int& w, int& h) const { SDL_GetWindowSize(window, &w, &h); }
     void drawable(int& w, int& h) const { SDL_GL_GetDrawableSize(window, &w, &h); }
 };
@@ -138,6 +140,9 @@ public:
     Frontend(Window& win, const Options& opt) : win_(win), opt_(opt) {}
 
     bool init(std::string& error) {
+        // The stored window mode, unless the command line named one for this run.
+        window_mode_ = GameSettings::current().fullscreen;
+        if (window_mode_ && !opt_.windowed && !opt_.fullscreen && !opt_.draws_off_screen()) win_.set_fullscreen(true);
         ui_.init(FD_FONT_FILE);
         if (!renderer_.init(error)) return false;
         if (!opt_.mute && !opt_.draws_off_screen()) sound_.open();
@@ -158,13 +163,21 @@ public:
                 case SDL_WINDOWEVENT: on_window(e.window); break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
-                    if (!e.key.repeat) keyboard_.on_key(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+                    if (e.key.repeat) break;
+                    // A key the settings screen waits for binds there and does nothing else.
+                    if (e.type == SDL_KEYDOWN && GameSettings::current().offer_key(e.key.keysym.scancode)) break;
+                    keyboard_.on_key(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
                     break;
                 case SDL_MOUSEBUTTONDOWN: on_press(e.button); break;
                 case SDL_MOUSEBUTTONUP: on_release(e.button); break;
                 case SDL_MOUSEMOTION: on_motion(e.motion); break;
                 default: break;
             }
+        }
+        // The settings screen switched the window mode.
+        if (GameSettings::current().fullscreen != window_mode_) {
+            window_mode_ = GameSettings::current().fullscreen;
+            if (!opt_.draws_off_screen()) win_.set_fullscreen(window_mode_);
         }
         return true;
     }
@@ -274,6 +287,7 @@ private:
     LookDelta look_;
     bool looking_ = false;
     bool minimised_ = false;
+    bool window_mode_ = false;  // fullscreen as the settings last asked
 };
 
 double ms_since(std::chrono::steady_clock::time_point t0) {
