@@ -61,6 +61,10 @@ TEST_F(ScreenLayout, OfflineNoticesAndAdBannersLeaveEveryControlAndTextFree) {
         {"main menu", 1, [] {}, {}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}},
         {"part panel", 1, [] {}, {"Canvas/Parts/Part0"}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}},
         {"settings", 1, [] {}, {"Canvas/SettingsButton"}, {"Canvas/SettingsPanel"}, "Canvas/SettingsPanel/"},
+        {"level in play", 2, [] { PlayerPrefs::SetInt("currLevel", 0); }, {}, {"UI/Canvas/Controls/NoInternet"}},
+        {"pause", 2, [] {}, {"UI/Canvas/Controls/PauseButton"}, {"UI/Canvas/PausePanel"}, "UI/Canvas/PausePanel/"},
+        {"settings in pause", 2, [] {}, {"UI/Canvas/Controls/PauseButton", "UI/Canvas/PausePanel/Settings"},
+         {"UI/Canvas/SettingsPanel"}, "UI/Canvas/SettingsPanel/"},
         {"result, pass", 3, [] { PlayerPrefs::SetInt("levelFailed", 0); }, {}, {"Canvas/NoInternet"}},
         {"result, fail", 3, [] { PlayerPrefs::SetInt("levelFailed", 1); }, {}, {"Canvas/NoInternet"}},
     };
