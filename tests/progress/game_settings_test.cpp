@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.h"
+#include "engine/ui/ui.h"
+#include "level/CaptionText.h"
 #include "progress/GameSettings.h"
 #include "support/fixture.h"
 
@@ -144,6 +146,25 @@ objects:
     EXPECT_EQ(PlayerPrefs::GetInt("lookSensitivity"), 43);
     s.set_look_sensitivity(100.0f);
     EXPECT_EQ(s.look_sensitivity, 60);
+}
+
+// Captions follow the caption size as soon as it changes, and back.
+TEST_F(GameSettingsTest, CaptionsGrowWithTheLargeCaptionSize) {
+    load(R"(
+objects:
+  - name: Caption
+    components: [{ type: Text, text: "Good morning!", fontSize: 30 }, { type: CaptionText }]
+)");
+    Text* t = find("Caption")->get_component<Text>();
+    frames(1);
+    EXPECT_EQ(t->font_size, 30.0f);
+    s.set_large_captions(true);
+    frames(1);
+    EXPECT_FLOAT_EQ(t->font_size, 30.0f * CaptionText::kLargeScale);
+    EXPECT_EQ(PlayerPrefs::GetInt("largeCaptions"), 1);
+    s.set_large_captions(false);
+    frames(1);
+    EXPECT_EQ(t->font_size, 30.0f);
 }
 
 }  // namespace
