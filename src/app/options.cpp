@@ -68,7 +68,9 @@ std::string usage() {
            "\n"
            "Controls: W/A/S/D or the arrows walk (in the car: throttle, brake and steering),\n"
            "dragging the mouse looks around, Shift sprints, E acts, Escape goes back; the\n"
-           "on-screen buttons work with the mouse.\n";
+           "on-screen buttons work with the mouse. A gamepad: left stick walks or steers,\n"
+           "right stick looks, south acts, east goes back, triggers are throttle and brake,\n"
+           "start pauses; the d-pad and south work the menus.\n";
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {

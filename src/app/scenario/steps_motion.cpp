@@ -20,8 +20,9 @@ const struct {
     const char* word;
     Key key;
 } kKeys[] = {{"action", Key::Action}, {"sprint", Key::Sprint}, {"up", Key::Up},
-             {"down", Key::Down},     {"left", Key::Left},     {"right", Key::Right}};
-constexpr const char* kKeyWords = "action|sprint|up|down|left|right";
+             {"down", Key::Down},     {"left", Key::Left},     {"right", Key::Right},
+             {"pause", Key::Pause}};
+constexpr const char* kKeyWords = "action|sprint|up|down|left|right|pause";
 
 bool key_of(const std::string& w, Key& out) {
     for (const auto& k : kKeys)
