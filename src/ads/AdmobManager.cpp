@@ -5,7 +5,6 @@
 #include "ads/AdsManager_Quillfen.h"
 #include "ads/ISAdsManager.h"
 #include "ads/ads_common.h"
-#include "progress/PolicyManager.h"
 #include "engine/core/log.h"
 #include "engine/services/services.h"
 
@@ -32,19 +31,15 @@ void AdmobManager::awake() {
 }
 
 void AdmobManager::start() {
-    started_ = true;
-    if (privacy_accepted_ || PolicyManager::passed()) start_network();
-    else Log::info(ads::direct("waiting for the privacy policy to be accepted; no consent form and no ad before."));
+    if (privacy_.scene_started(ads::direct("waiting for the privacy policy to be accepted; no consent form and no ad before.")))
+        start_network();
 }
 
 void AdmobManager::OnPrivacyAccepted() {
-    privacy_accepted_ = true;
-    if (started_) start_network();
+    if (privacy_.gate_passed()) start_network();
 }
 
 void AdmobManager::start_network() {
-    if (network_started_) return;
-    network_started_ = true;
     DirectAds::set_ios_app_pause_on_background(true);
     DirectAds::set_events_on_main_thread(true);
     if (can_request_ads()) InitializeGoogleMobileAds();
@@ -55,7 +50,7 @@ void AdmobManager::start_network() {
 void AdmobManager::on_destroy() { DirectAds::app_state_changed().remove(app_state_token_); }
 
 bool AdmobManager::can_request_ads() const {
-    return network_started_ && _consentController && _consentController->can_request_ads();
+    return privacy_.network_started() && _consentController && _consentController->can_request_ads();
 }
 
 bool AdmobManager::may_request_ads(std::string_view what) {
@@ -63,7 +58,7 @@ bool AdmobManager::may_request_ads(std::string_view what) {
     // then find nothing loaded and fall back as usual.
     AdmobManager* m = instance.get();
     if (m && m->can_request_ads()) return true;
-    if (m && !m->network_started_) {
+    if (m && !m->privacy_.network_started()) {
         Log::info(ads::direct(std::string(what) + " request skipped: the privacy policy is not accepted yet."));
         return false;
     }

@@ -12,6 +12,7 @@
 #include "engine/sdk/ads_consent.h"
 #include "engine/sdk/ads_direct.h"
 #include "engine/core/engine.h"
+#include "ads/ads_common.h"
 
 class AdmobManager : public fd::Component {
 public:
@@ -86,9 +87,7 @@ private:
     bool can_request_ads() const;
     void start_network();
 
-    bool started_ = false;          // the scene start has run
-    bool privacy_accepted_ = false; // told by the gate during this run
-    bool network_started_ = false;  // consent and SDK start-up were asked for
+    ads::PrivacyWait privacy_;  // network_started(): consent and SDK start-up were asked for
 
     fd::AdSignal<fd::AppState>::Token app_state_token_ = 0;
 };

@@ -5,7 +5,6 @@
 #include "ads/AdmobManager.h"
 #include "ads/AdsManager_Quillfen.h"
 #include "ads/ads_common.h"
-#include "progress/PolicyManager.h"
 #include "engine/core/log.h"
 #include "engine/services/services.h"
 
@@ -17,20 +16,12 @@ bool ISAdsManager::BannerIsLoaded = false;
 void ISAdsManager::awake() { instance = this; }
 
 void ISAdsManager::start() {
-    started_ = true;
-    if (privacy_accepted_ || PolicyManager::passed()) start_network();
-    else Log::info(ads::tagged("waiting for the privacy policy to be accepted before starting the mediation network"));
+    if (privacy_.scene_started(ads::tagged("waiting for the privacy policy to be accepted before starting the mediation network")))
+        start_routine(*this, wait());
 }
 
 void ISAdsManager::OnPrivacyAccepted() {
-    privacy_accepted_ = true;
-    if (started_) start_network();
-}
-
-void ISAdsManager::start_network() {
-    if (network_started_) return;
-    network_started_ = true;
-    start_routine(*this, wait());
+    if (privacy_.gate_passed()) start_routine(*this, wait());
 }
 
 Routine ISAdsManager::wait() {
@@ -39,7 +30,7 @@ Routine ISAdsManager::wait() {
 }
 
 bool ISAdsManager::may_ask(const char* what) const {
-    if (network_started_) return true;
+    if (privacy_.network_started()) return true;
     Log::info(ads::tagged(std::string(what) + " skipped: the privacy policy is not accepted yet"));
     return false;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/sdk/ads_mediation.h"
 #include "engine/core/engine.h"
+#include "ads/ads_common.h"
 
 class ISAdsManager : public fd::Component {
 public:
@@ -38,12 +39,9 @@ public:
 
 private:
     fd::Routine wait();
-    void start_network();
     // False, with a line naming `what`, before the privacy gate was passed.
     bool may_ask(const char* what) const;
-    bool started_ = false;
-    bool privacy_accepted_ = false;
-    bool network_started_ = false;
+    ads::PrivacyWait privacy_;
     void show_interstitial(const std::string& placement, bool house_promotion_fallback);
     void show_rewarded_video(const std::string& placement);
 
