@@ -151,9 +151,10 @@ TEST(FrontendScreenshot, ResultScreenShowsItsButtonsWithLabels) {
     Shot s = shoot("result", "load result\nseconds 2\n");
     ASSERT_FALSE(s.px.empty());
     Rgb background = s.mean(600, 620, 680, 700);
-    Rgb next = s.mean(105, 440, 130, 460);  // the corner of "Next level", clear of its label
+    // The four ways on of a pass, centred: "Next level" first, from x 210.
+    Rgb next = s.mean(215, 440, 240, 460);  // the corner of "Next level", clear of its label
     EXPECT_GT(distance(next, background), 25);
-    EXPECT_GT(s.count_unlike(110, 465, 290, 495, next, 100), 100);
+    EXPECT_GT(s.count_unlike(220, 465, 400, 495, next, 100), 100);
 }
 
 TEST(FrontendScreenshot, WidgetsMeshAndGreyedButtonAreDrawnAsTheModelSays) {
