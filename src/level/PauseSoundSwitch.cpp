@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
 #include "level/gameMan.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
@@ -15,13 +16,13 @@ void PauseSoundSwitch::Toggle() {
         Log::error("PauseSoundSwitch on " + game_object().path() + ": no gameMan in the scene; the sound stays as it is");
         return;
     }
-    if (PlayerPrefs::GetInt("soundAllOn") == 1) level->____soundAllOff();
+    if (PlayerPrefs::GetInt(keys::soundAllOn) == 1) level->____soundAllOff();
     else level->____soundAllOn();
     show();
 }
 
 void PauseSoundSwitch::show() {
-    if (label) label->text = PlayerPrefs::GetInt("soundAllOn") == 1 ? "Sound: on" : "Sound: off";
+    if (label) label->text = PlayerPrefs::GetInt(keys::soundAllOn) == 1 ? "Sound: on" : "Sound: off";
 }
 
 void PauseSoundSwitch::bind(Bind<PauseSoundSwitch>& b) {

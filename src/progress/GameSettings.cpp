@@ -7,21 +7,22 @@
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
 #include "engine/services/services.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
 namespace {
 
 struct Range {
-    const char* key;
+    std::string_view key;
     int32_t lo, hi, fallback;  // fallback: the value of a missing key
 };
-constexpr Range kMusic{"musicVolume", 0, 100, 100};
-constexpr Range kEffects{"effectsVolume", 0, 100, 100};
-constexpr Range kLook{"lookSensitivity", 5, 60, 30};
-constexpr Range kInvert{"invertLook", 0, 1, 0};
-constexpr Range kFullscreen{"fullscreen", 0, 1, 0};
-constexpr Range kCaptions{"largeCaptions", 0, 1, 0};
+constexpr Range kMusic{keys::musicVolume, 0, 100, 100};
+constexpr Range kEffects{keys::effectsVolume, 0, 100, 100};
+constexpr Range kLook{keys::lookSensitivity, 5, 60, 30};
+constexpr Range kInvert{keys::invertLook, 0, 1, 0};
+constexpr Range kFullscreen{keys::fullscreen, 0, 1, 0};
+constexpr Range kCaptions{keys::largeCaptions, 0, 1, 0};
 
 // A missing key reads as its default; a stored value out of range is clamped, once said.
 int32_t read(const Range& r) {
@@ -42,8 +43,9 @@ void write(const Range& r, int32_t v, GameSettings& s) {
     ++s.serial;
 }
 
-const char* kKeyPrefs[kBoundActions] = {"keyForward", "keyBackward", "keyLeft", "keyRight",
-                                        "keySprint", "keyAction", "keyBack"};
+constexpr std::string_view kKeyPrefs[kBoundActions] = {keys::keyForward, keys::keyBackward, keys::keyLeft,
+                                                        keys::keyRight,   keys::keySprint,   keys::keyAction,
+                                                        keys::keyBack};
 const char* kLabels[kBoundActions] = {"Walk forward", "Walk back", "Walk left", "Walk right",
                                       "Sprint", "Action", "Back"};
 
@@ -188,9 +190,9 @@ const char* GameSettings::action_label(BoundAction a) {
     return i >= 0 && i < kBoundActions ? kLabels[i] : "?";
 }
 
-const char* GameSettings::key_pref(BoundAction a) {
+std::string_view GameSettings::key_pref(BoundAction a) {
     const int i = static_cast<int>(a);
-    return i >= 0 && i < kBoundActions ? kKeyPrefs[i] : "";
+    return i >= 0 && i < kBoundActions ? kKeyPrefs[i] : std::string_view();
 }
 
 std::string GameSettings::key_name(int32_t key) {

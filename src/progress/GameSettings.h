@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // What a key binding moves or does. The arrow keys always walk and Right Shift always
 // sprints as well, whatever the bindings.
@@ -65,5 +66,5 @@ struct GameSettings {
 
     static const char* action_label(BoundAction a);  // "Walk forward"
     static std::string key_name(int32_t key);         // "W", "Left Shift", "key 100"
-    static const char* key_pref(BoundAction a);       // "keyForward"
+    static std::string_view key_pref(BoundAction a);  // "keyForward"
 };

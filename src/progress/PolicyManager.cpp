@@ -33,7 +33,7 @@ void PolicyManager::AcceptOurPrivacyPolicy() {
 }
 
 bool PolicyManager::passed() {
-    return Application::platform() == RuntimePlatform::IPhonePlayer || PlayerPrefs::GetInt("PrivacyPolicy") == 1;
+    return Application::platform() == RuntimePlatform::IPhonePlayer || PlayerPrefs::GetInt(keys::PrivacyPolicy) == 1;
 }
 
 void PolicyManager::VisitWebsite() {

@@ -31,7 +31,7 @@ TEST_F(DirectManagerTest, ConsentDecidesWhetherTheSdkStartsAndAdsAreRequested) {
         SCOPED_TRACE(consent_status_name(c.stored));
         world().reset();
         Log::clear_capture();
-        PlayerPrefs::SetInt("PrivacyPolicy", 1);
+        PlayerPrefs::SetInt(keys::PrivacyPolicy, 1);
         ConsentController::set_situation(c.stored);
         ConsentController::config().form_answer = c.form_answer;
         load(kAdsScene);
@@ -115,7 +115,7 @@ TEST_F(DirectManagerTest, AFailedStartUpReturnsToNotStartedAndLoadsNothing) {
 }
 
 TEST_F(DirectManagerTest, MediationStartsTwiceAtStartUpEvenWithTheGamePaused) {
-    PlayerPrefs::SetInt("PrivacyPolicy", 1);
+    PlayerPrefs::SetInt(keys::PrivacyPolicy, 1);
     ConsentController::set_situation(ConsentStatus::Obtained);
     load(kAdsScene);
     world().set_time_scale(0);

@@ -10,6 +10,7 @@
 #include "engine/sdk/ads_consent.h"
 #include "engine/sdk/ads_sandbox.h"
 #include "engine/ui/ui.h"
+#include "progress/keys.h"
 #include "support/fixture.h"
 
 namespace fd::frontend {
@@ -31,8 +32,8 @@ protected:
     void start_offline() {
         use_game_scenes();
         AdSandbox::reset();
-        PlayerPrefs::SetInt("PrivacyPolicy", 1);
-        PlayerPrefs::SetInt("levelsEachPartUnlocked", 4);
+        PlayerPrefs::SetInt(keys::PrivacyPolicy, 1);
+        PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, 4);
         ConsentController::set_situation(ConsentStatus::Obtained);
         auto net = std::make_unique<ScriptedNetwork>();
         net->state = NetworkReachability::NotReachable;
@@ -61,12 +62,12 @@ TEST_F(ScreenLayout, OfflineNoticesAndAdBannersLeaveEveryControlAndTextFree) {
         {"main menu", 1, [] {}, {}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}},
         {"part panel", 1, [] {}, {"Canvas/Parts/Part0"}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}},
         {"settings", 1, [] {}, {"Canvas/SettingsButton"}, {"Canvas/SettingsPanel"}, "Canvas/SettingsPanel/"},
-        {"level in play", 2, [] { PlayerPrefs::SetInt("currLevel", 0); }, {}, {"UI/Canvas/Controls/NoInternet"}},
+        {"level in play", 2, [] { PlayerPrefs::SetInt(keys::currLevel, 0); }, {}, {"UI/Canvas/Controls/NoInternet"}},
         {"pause", 2, [] {}, {"UI/Canvas/Controls/PauseButton"}, {"UI/Canvas/PausePanel"}, "UI/Canvas/PausePanel/"},
         {"settings in pause", 2, [] {}, {"UI/Canvas/Controls/PauseButton", "UI/Canvas/PausePanel/Settings"},
          {"UI/Canvas/SettingsPanel"}, "UI/Canvas/SettingsPanel/"},
-        {"result, pass", 3, [] { PlayerPrefs::SetInt("levelFailed", 0); }, {}, {"Canvas/NoInternet"}},
-        {"result, fail", 3, [] { PlayerPrefs::SetInt("levelFailed", 1); }, {}, {"Canvas/NoInternet"}},
+        {"result, pass", 3, [] { PlayerPrefs::SetInt(keys::levelFailed, 0); }, {}, {"Canvas/NoInternet"}},
+        {"result, fail", 3, [] { PlayerPrefs::SetInt(keys::levelFailed, 1); }, {}, {"Canvas/NoInternet"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
