@@ -198,9 +198,12 @@ void gameMan::update() {
 }
 
 void gameMan::____changeMouseSensitivity() {
-    const float value = senstivitySlider->value();
     GameSettings& settings = GameSettings::current();
-    settings.set_look_sensitivity(value);  // stored only when it moved
+    // The settings screen moved the sensitivity: the slider follows; else the slider leads.
+    if (settings.serial != seen_settings_) senstivitySlider->set_value(settings.look_slider_value());
+    else settings.set_look_sensitivity(senstivitySlider->value());  // stored only when it moved
+    seen_settings_ = settings.serial;
+    const float value = senstivitySlider->value();
     auto* camera = VthirdPersonCamera->get_component<ThirdPersonCamera>();
     if (!camera) return;
     CameraState& state = camera->current_state();
