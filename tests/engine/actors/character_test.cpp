@@ -120,6 +120,7 @@ TEST_F(CharacterTest, TheCameraSettlesBehindTheWalkWhenThePlayerDoesNotLook) {
         SCOPED_TRACE(c.what);
         world().reset();
         load(walker_scene("true"));
+        camera().settle_rate = 0.8f;
         Input::set_axis(c.mx, c.my);
         for (int f = 0; f < 180; ++f) {
             if (c.look_every > 0 && f % int(c.look_every * 60) == 0) camera().look(0, 0);
