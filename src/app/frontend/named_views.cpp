@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/core/args.h"
 #include "engine/core/engine.h"
 #include "engine/render/mesh.h"
 #include "engine/core/yaml_read.h"
@@ -15,12 +16,7 @@ namespace fd::frontend {
 
 namespace {
 
-bool read_number(const YAML::Node& n, float& out) {
-    if (!n.IsScalar() || n.Scalar().empty()) return false;
-    char* end = nullptr;
-    out = std::strtof(n.Scalar().c_str(), &end);
-    return *end == '\0' && std::isfinite(out);
-}
+bool read_number(const YAML::Node& n, float& out) { return n.IsScalar() && read_float(n.Scalar(), out); }
 
 bool read_point(const YAML::Node& n, Vec3& out) {
     return n.IsSequence() && n.size() == 3 && read_number(n[0], out.x) && read_number(n[1], out.y) &&

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "engine/core/args.h"
 #include "engine/core/layer_hooks.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/engine_state.h"
@@ -55,12 +56,7 @@ bool read_section(const YAML::Node& node, const Where& where, std::vector<std::s
             else if (ambient) *ambient = c;
         } else if (key == "fog") {
             float start = 0, end = 0;
-            auto number = [](const YAML::Node& n, float& out) {
-                if (!n.IsScalar() || n.Scalar().empty()) return false;
-                char* e = nullptr;
-                out = std::strtof(n.Scalar().c_str(), &e);
-                return *e == '\0' && std::isfinite(out);
-            };
+            auto number = [](const YAML::Node& n, float& out) { return n.IsScalar() && read_float(n.Scalar(), out); };
             if (!v.IsSequence() || v.size() != 2 || !number(v[0], start) || !number(v[1], end) || start < 0 ||
                 end <= start)
                 good = fail(v, "expected the fog's distances [start, end] in metres, 0 <= start < end");
