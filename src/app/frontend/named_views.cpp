@@ -152,6 +152,17 @@ bool mesh_screen_box(const GameObject& obj, const ViewPose& view, float w, float
     return any;
 }
 
+// Whether some mesh of `obj` or below it is drawn by another object: its renderer is
+// off while its object is active.
+bool has_merged_meshes(const GameObject& obj) {
+    if (!obj.active_self()) return false;
+    auto* r = obj.get_component<MeshRenderer>();
+    if (r && !r->enabled() && obj.get_component<MeshFilter>()) return true;
+    for (ObjectId id : obj.children())
+        if (GameObject* child = world().object(id); child && has_merged_meshes(*child)) return true;
+    return false;
+}
+
 }  // namespace
 
 float picture_share(const std::vector<int32_t>& ids, int w, int h, const SceneSnapshot& scene, ObjectId object,
@@ -169,8 +180,9 @@ float picture_share(const std::vector<int32_t>& ids, int w, int h, const SceneSn
     size_t n = 0;
     for (int32_t id : ids) n += id >= 0 && size_t(id) < under.size() && under[size_t(id)];
     const GameObject* obj = world().object(object);
-    if (n > 0 || !obj || std::find(under.begin(), under.end(), 1) != under.end()) return float(n) / float(ids.size());
-    // Drawn by no renderer of its own: merged into another object's mesh, or hidden.
+    if (!obj || !has_merged_meshes(*obj)) return float(n) / float(ids.size());
+    // Some of it is drawn merged into another object's mesh: measured by its meshes' bounds.
+    n = 0;
     float box[4];
     if (!mesh_screen_box(*obj, scene.view, float(w), float(h), box)) return 0;
     by_bounds = true;

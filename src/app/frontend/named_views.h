@@ -34,9 +34,9 @@ bool load_views(const std::string& file, std::vector<NamedView>& out, std::vecto
 
 // The share of the picture (0 to 1) that `object` and everything under it covers, from
 // an object-id picture of `scene` (see Renderer::draw_ids, w x h, rows bottom first).
-// An object whose meshes another object draws merged (their renderers off) is measured
-// by its meshes' bounds as the view projects them, over whatever is drawn there; `by_bounds`
-// says so.
+// An object some of whose meshes another object draws merged (their renderers off while
+// their objects are active) is measured by its meshes' bounds as the view projects them,
+// over whatever is drawn there; `by_bounds` says so.
 float picture_share(const std::vector<int32_t>& ids, int w, int h, const SceneSnapshot& scene, ObjectId object,
                     bool& by_bounds);
 

@@ -422,7 +422,7 @@ bool report_shares(Frontend& fe, Window& win, const NamedView& view) {
     std::vector<bool> by_bounds;
     fe.picture_shares(objects, w, h, shares, by_bounds);
     for (size_t i = 0; i < shares.size(); ++i)
-        std::printf("familyday: view %s shows %s on %.1f %% of the picture%s\n", view.name.c_str(),
+        std::printf("familyday: view %s shows %s on %.2f %% of the picture%s\n", view.name.c_str(),
                     view.shows[i].c_str(), shares[i] * 100, by_bounds[i] ? " (by its merged meshes' bounds)" : "");
     return true;
 }
