@@ -104,6 +104,27 @@ void main() {
 }
 )";
 
+// Stars: points at the far plane along fixed directions, added to the night sky where
+// no mesh stands, fading towards the horizon.
+const char* kStarVs = R"(#version 330 core
+layout(location = 0) in vec4 a_star;  // direction, brightness
+uniform mat4 u_sky_vp;
+uniform float u_night;
+out float v_light;
+void main() {
+    vec4 p = u_sky_vp * vec4(a_star.xyz, 1.0);
+    gl_Position = p.xyww;
+    gl_PointSize = 1.5 + a_star.w;
+    v_light = a_star.w * u_night * smoothstep(0.02, 0.2, a_star.y);
+}
+)";
+
+const char* kStarFs = R"(#version 330 core
+in float v_light;
+out vec4 o_color;
+void main() { o_color = vec4(vec3(v_light), 1.0); }
+)";
+
 const char* kDepthVs = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 uniform mat4 u_mvp;
@@ -134,8 +155,8 @@ void main() {
 
 // The software renderer runs both sides of a branch, so day and night are programs of
 // their own, as are the mesh programs with and without shadows and lamps.
-// At night the sky keeps a deep blue, shows stars (a few cells of a grid on the sky
-// light up) and the moon, lit from one side.
+// At night the sky keeps a deep blue and shows the moon, lit from one side; the stars
+// are points drawn over it.
 const char* kSkyFs = R"(#version 330 core
 in vec3 v_dir;
 uniform vec3 u_zenith;
@@ -144,22 +165,12 @@ uniform vec3 u_ground;
 uniform float u_night;
 uniform vec3 u_moon_dir;
 out vec4 o_color;
-float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 45.164))) * 43758.5453); }
 void main() {
     vec3 d = normalize(v_dir);
     float y = d.y;
     vec3 sky = mix(u_horizon, u_zenith, smoothstep(0.0, 0.5, y));
 #if NIGHT
     if (y > 0.0) {
-        vec3 g = d * 90.0;
-        vec3 cell = floor(g);
-        float h = hash(cell);
-        if (h > 0.97) {
-            vec3 centre = cell + 0.5 + (vec3(hash(cell + 1.7), hash(cell + 3.1), hash(cell + 5.3)) - 0.5) * 0.5;
-            float r = length(g - centre);
-            float star = smoothstep(0.22, 0.0, r) * (0.5 + 0.5 * fract(h * 37.0));
-            sky += vec3(star) * u_night * smoothstep(0.02, 0.2, y);
-        }
         float m = dot(d, u_moon_dir);
         if (m > 0.9990) {
             // A bright disc, darker on the side away from the sun.
@@ -239,6 +250,7 @@ constexpr Color kNightZenith{0.01f, 0.015f, 0.05f, 1};
 constexpr Color kNightHorizon{0.04f, 0.05f, 0.1f, 1};
 
 // The shadow map covers a square this many metres across, ahead of the eye.
+constexpr int kStars = 900;
 constexpr int kShadowSize = 1024;
 constexpr float kShadowSpan = 64;
 // The box moves in steps this long (whole texels), so that the still world's shadows are
@@ -465,6 +477,11 @@ bool Renderer::init(std::string& error) {
         k.night = glGetUniformLocation(k.id, "u_night");
         k.moon_dir = glGetUniformLocation(k.id, "u_moon_dir");
     }
+    star_program_ = link(kStarVs, kStarFs, error);
+    if (!star_program_) return false;
+    u_star_vp_ = glGetUniformLocation(star_program_, "u_sky_vp");
+    u_star_night_ = glGetUniformLocation(star_program_, "u_night");
+    make_stars();
     depth_program_ = link(kDepthVs, kDepthFs, error);
     if (!depth_program_) return false;
     id_program_ = link(kDepthVs, kIdFs, error);
@@ -481,8 +498,11 @@ void Renderer::shutdown() {
     batches_.clear();
     tracks_.clear();
     if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
+    if (star_vao_) glDeleteVertexArrays(1, &star_vao_);
+    if (star_vbo_) glDeleteBuffers(1, &star_vbo_);
+    star_vao_ = star_vbo_ = 0;
     for (unsigned* p : {&mesh_[0].id, &mesh_[1].id, &mesh_[2].id, &mesh_[3].id, &sky_[0].id, &sky_[1].id,
-                        &depth_program_, &id_program_})
+                        &star_program_, &depth_program_, &id_program_})
         if (*p) glDeleteProgram(*p), *p = 0;
     for (unsigned* f : {&shadow_fbo_, &still_fbo_})
         if (*f) glDeleteFramebuffers(1, f);
@@ -798,6 +818,39 @@ void Renderer::draw_sky(const Mat4& view, const Mat4& proj, float night) {
     glBindVertexArray(sky_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.draw_calls;
+    if (night <= 0) return;
+    glUseProgram(star_program_);
+    Mat4 sky_vp = proj * rot_only;
+    glUniformMatrix4fv(u_star_vp_, 1, GL_FALSE, &sky_vp.m[0][0]);
+    glUniform1f(u_star_night_, night);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindVertexArray(star_vao_);
+    glDrawArrays(GL_POINTS, 0, kStars);
+    glDisable(GL_BLEND);
+    ++stats_.draw_calls;
+}
+
+void Renderer::make_stars() {
+    // The same sky every run: a fixed sequence spreads them evenly over the upper half.
+    std::vector<float> stars;
+    stars.reserve(kStars * 4);
+    uint32_t seed = 12345;
+    auto next = [&] { return float((seed = seed * 1664525u + 1013904223u) >> 8) / float(1u << 24); };
+    for (int i = 0; i < kStars; ++i) {
+        float y = 0.04f + 0.96f * next(), a = next() * 6.2831853f, r = std::sqrt(1 - y * y);
+        float light = 0.35f + 0.65f * next() * next();
+        stars.insert(stars.end(), {r * std::cos(a), y, r * std::sin(a), light});
+    }
+    glGenVertexArrays(1, &star_vao_);
+    glBindVertexArray(star_vao_);
+    glGenBuffers(1, &star_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, star_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stars.size() * sizeof(float)), stars.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glBindVertexArray(0);
 }
 
 void Renderer::draw(const SceneSnapshot& scene, int width, int height) {

@@ -81,6 +81,7 @@ private:
     void draw_placed(const GpuMesh& g, const Mat4& model);  // one mesh in the view's program
     void draw_sky(const Mat4& view, const Mat4& proj, float night);
     bool ensure_shadow_map();
+    void make_stars();
 
     struct MeshProgram {
         unsigned id = 0;
@@ -96,6 +97,8 @@ private:
     SkyProgram sky_[2];    // day, night
     const MeshProgram* mesh_program_ = nullptr;  // this frame's
     unsigned depth_program_ = 0, id_program_ = 0, sky_vao_ = 0;
+    unsigned star_program_ = 0, star_vao_ = 0, star_vbo_ = 0;
+    int u_star_vp_ = -1, u_star_night_ = -1;
     int u_depth_mvp_ = -1, u_id_mvp_ = -1, u_id_color_ = -1;
     unsigned shadow_fbo_ = 0, shadow_tex_ = 0;  // this frame's sun shadows
     unsigned still_fbo_ = 0, still_tex_ = 0;    // the still world's, kept while nothing there changes
