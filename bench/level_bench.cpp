@@ -3,14 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "alloc_count.h"
 #include "level/gameMan.h"
 #include "level/levelTimer.h"
 #include "engine/core/assets.h"
@@ -20,56 +18,11 @@
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
 
-// ---- allocation counter for this binary -----------------------------------------------------
-// Counts only while `g_counting` is set, so the other benchmarks pay one branch.
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-namespace {
-void* counted_malloc(std::size_t size) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-// Every plain form is replaced, so each allocation and its release meet the same pair.
-void* operator new(std::size_t size) {
-    if (void* p = counted_malloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = counted_malloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
-// The replaced news take their memory from malloc, so free is the matching release;
-// GCC cannot see that through the replacement.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-struct Counting {
-    uint64_t start;
-    Counting() : start(g_allocations.load()) { g_counting = true; }
-    uint64_t stop() {
-        g_counting = false;
-        return g_allocations.load() - start;
-    }
-};
+using Counting = fd::bench::AllocationCount;
 
 void fresh_world() {
     fd::Log::set_terminal(false);
