@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
 #include "engine/render/render_settings.h"
+#include "engine/core/scene_cache.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
 
@@ -113,5 +114,35 @@ void BM_GameplayFrame(benchmark::State& state) {
     if (fd::world().scenes().active_build_index() != 2) state.SkipWithError("the gameplay scene ended during the run");
 }
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond);
+
+// ---- reloading the gameplay scene: parsed again, and built from the kept form ----------
+
+double g_parsed_reload = 0;
+
+void BM_GameplayReload(benchmark::State& state, bool kept) {
+    fresh_world();
+    fd::Assets::set_root(FD_DEFAULT_ASSET_DIR);
+    fd::PlayerPrefs::SetInt("currLevel", 4);
+    const std::string file = std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/gameplay.yaml";
+    std::vector<std::string> errors;
+    fd::SceneCache::clear();
+    double timed = 0;
+    for (auto _ : state) {
+        if (!kept) fd::SceneCache::clear();
+        auto t0 = Clock::now();
+        bool ok = fd::world().scenes().load_now(file, 2, errors);
+        timed += seconds_since(t0);
+        if (!ok) {
+            state.SkipWithError(errors.empty() ? "gameplay not loaded" : errors.front().c_str());
+            return;
+        }
+    }
+    const double per_load = timed / static_cast<double>(state.iterations());
+    if (!kept) g_parsed_reload = per_load;
+    else if (g_parsed_reload > 0) state.counters["x_faster_than_parsing"] = g_parsed_reload / per_load;
+    fd::Log::clear_capture();
+}
+BENCHMARK_CAPTURE(BM_GameplayReload, parsed_again, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_GameplayReload, from_kept_form, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
