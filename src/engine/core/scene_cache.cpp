@@ -1,4 +1,5 @@
-// The kept forms of scene files, keyed by file and display name, checked against the file's text.
+// The kept forms of scene files, keyed by file and display name, checked against the text of
+// the file and of every prefab it reached.
 #include "engine/core/scene_cache.h"
 
 #include <fstream>
@@ -12,8 +13,11 @@
 namespace fd::SceneCache {
 namespace {
 
+// Texts are compared whole: a hash could collide, and a time stamp can repeat within
+// its tick when a file is rewritten at once.
 struct Kept {
-    std::string text;  // compared whole: a hash could collide, a time stamp can repeat
+    std::string text;
+    SceneFile::FileTexts prefabs;
     uint64_t assets = 0;
     std::shared_ptr<const SceneDesc> desc;
 };
@@ -28,18 +32,31 @@ State& state() {
     return s;
 }
 
+bool read_text(const std::string& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = std::move(ss).str();
+    return true;
+}
+
+bool prefabs_unchanged(const Kept& k) {
+    std::string now;
+    for (const auto& [file, text] : k.prefabs)
+        if (!read_text(file, now) || now != text) return false;
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const SceneDesc> read(const std::string& file, const std::string& display,
                                       std::vector<std::string>& errors, std::atomic<float>* progress) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!read_text(file, text)) {
         errors.push_back(display + ": cannot open " + file);
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = std::move(ss).str();
     if (progress) progress->store(0.1f);
 
     State& s = state();
@@ -48,13 +65,17 @@ std::shared_ptr<const SceneDesc> read(const std::string& file, const std::string
     {
         std::lock_guard hold(s.lock);
         auto it = s.kept.find(key);
-        if (it != s.kept.end() && it->second.assets == assets && it->second.text == text) return it->second.desc;
+        if (it != s.kept.end() && it->second.assets == assets && it->second.text == text &&
+            prefabs_unchanged(it->second))
+            return it->second.desc;
     }
     // Parsed outside the lock: two scenes may be read at once.
-    std::shared_ptr<const SceneDesc> desc = SceneFile::parse(text, display, errors);
-    if (!desc) return nullptr;
+    Kept fresh{std::move(text), {}, assets, nullptr};
+    fresh.desc = SceneFile::parse(fresh.text, display, errors, &fresh.prefabs);
+    if (!fresh.desc) return nullptr;
     std::lock_guard hold(s.lock);
-    s.kept[key] = Kept{std::move(text), assets, desc};
+    auto desc = fresh.desc;
+    s.kept[key] = std::move(fresh);
     return desc;
 }
 

@@ -12,25 +12,34 @@
 
 namespace fd {
 
-// One scene file read and checked on a worker; the main thread takes the result.
+// One scene file read and checked on a worker; the main thread takes the result. When the
+// main thread needs it before the worker has even begun (a busy machine), it reads the
+// file itself rather than wait for the worker to be scheduled.
 struct SceneRead {
+    enum : int { Queued, Running, Done };
+    std::atomic<int> state{Queued};
     std::atomic<float> progress{0};
-    std::atomic<bool> done{false};
-    std::shared_ptr<const SceneDesc> desc;  // written by the worker before `done`
+    std::shared_ptr<const SceneDesc> desc;  // written by whoever runs it, before Done
     std::vector<std::string> errors;
+    std::string file, display;
     std::thread worker;
 
-    SceneRead(std::string file, std::string display) {
-        worker = std::thread([this, file = std::move(file), display = std::move(display)] {
-            desc = SceneCache::read(file, display, errors, &progress);
-            done.store(true, std::memory_order_release);
-        });
+    SceneRead(std::string f, std::string d) : file(std::move(f)), display(std::move(d)) {
+        worker = std::thread([this] { run(); });
     }
     ~SceneRead() { wait(); }
+
+    void run() {
+        int queued = Queued;
+        if (!state.compare_exchange_strong(queued, Running)) return;
+        desc = SceneCache::read(file, display, errors, &progress);
+        state.store(Done, std::memory_order_release);
+    }
+    bool finished() const { return state.load(std::memory_order_acquire) == Done; }
     void wait() {
+        run();
         if (worker.joinable()) worker.join();
     }
-    bool finished() const { return done.load(std::memory_order_acquire); }
 };
 
 AsyncLoad::AsyncLoad() = default;

@@ -155,6 +155,27 @@ TEST_F(ScenesTest, AKeptSceneServesOnlyWhileItsTextAndAssetsAreUnchanged) {
     std::filesystem::remove(file);
 }
 
+// The kept form holds what the scene's prefabs said: an edit of a prefab must show too.
+TEST_F(ScenesTest, AKeptSceneIsParsedAgainWhenOneOfItsPrefabsChanges) {
+    const std::string root = testing::TempDir() + "fd-kept-assets-" + std::to_string(::getpid());
+    std::filesystem::create_directories(root + "/prefabs");
+    Assets::set_root(root);
+    auto prefab = [&](const std::string& child) {
+        std::ofstream(root + "/prefabs/box.yaml", std::ios::trunc) << "objects:\n  - name: Box\n    children:\n"
+                                                                   << "      - name: " << child << "\n";
+    };
+    std::ofstream(root + "/scene.yaml") << "objects:\n  - prefab: prefabs/box.yaml\n    name: Crate\n";
+    std::vector<std::string> errors;
+    prefab("Lid");
+    ASSERT_TRUE(world().scenes().load_now(root + "/scene.yaml", -1, errors)) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(find("Crate/Lid"));
+    prefab("Top");  // the same size, at once
+    ASSERT_TRUE(world().scenes().load_now(root + "/scene.yaml", -1, errors)) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(find("Crate/Top"));
+    EXPECT_FALSE(find("Crate/Lid"));
+    std::filesystem::remove_all(root);
+}
+
 // The window lets frames run while a scene is read: the load must still hold at 0.9 and
 // arrive whole when allowed.
 TEST_F(ScenesTest, WithFramesRunningDuringReadsTheLoadStillHoldsAndArrivesWhole) {
