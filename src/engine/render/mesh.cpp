@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <functional>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 
@@ -83,12 +86,15 @@ void Mesh::clear() {
 
 namespace {
 
-// The part of one entry that is copied: the vertex range its sub-mesh uses.
+// The part of one entry that is copied: the vertex range its sub-mesh uses, and where
+// its vertices land in the result.
 struct Piece {
     const CombineInstance* entry;
     const SubMesh* sub;
     uint32_t entry_index = 0;
     uint32_t lo = 0, hi = 0;
+    uint32_t count = 0;
+    size_t base = 0;
 };
 
 // The matrix's affine part, inlined into the vertex loops (a call per vertex costs more than the arithmetic).
@@ -233,18 +239,129 @@ void restart(std::vector<T>& v, size_t need) {
     prefer_huge_pages(v.data(), need * sizeof(T));
 }
 
+// ---- the merge's channels: each is filled by one task, on its own from the others ---------
+
+struct MergeFlags {
+    bool use_matrices, use_lightmaps, merge_sub_meshes;
+};
+
+void merge_positions(const std::vector<Piece>& pieces, const MergeFlags& how, std::vector<Vec3>& out, Bounds& box) {
+    for (const Piece& p : pieces) {
+        const Vec3* src = p.entry->mesh->vertices.data() + p.lo;
+        const Affine mat(p.entry->transform);
+        float scale = 1;
+        if (!how.use_matrices) {
+            append_copy(out, src, p.count);
+        } else if (shape_of(mat, scale) == Shape::Translation) {
+            const Vec3 t = mat.translation();
+            append_mapped(out, src, p.count, [t](const Vec3& v) { return v + t; });
+        } else {
+            append_mapped(out, src, p.count, [&mat](const Vec3& v) { return mat.point(v); });
+        }
+        grow(box, out.data() + p.base, p.count);
+    }
+}
+
+void merge_normals(const std::vector<Piece>& pieces, const MergeFlags& how, std::vector<Vec3>& out) {
+    for (const Piece& p : pieces) {
+        const Mesh& m = *p.entry->mesh;
+        if (m.normals.empty()) {
+            out.insert(out.end(), p.count, Vec3{});
+            continue;
+        }
+        const Vec3* ns = m.normals.data() + p.lo;
+        if (!how.use_matrices) {
+            append_copy(out, ns, p.count);
+            continue;
+        }
+        const Affine mat(p.entry->transform);
+        float scale = 1;
+        const Shape shape = shape_of(mat, scale);
+        // The fast paths check each normal's length as they go; a piece with one that is
+        // not of unit length is written again the general way.
+        bool general = shape == Shape::General;
+        if (shape == Shape::Translation) {
+            append_mapped(out, ns, p.count, [&general](const Vec3& n) {
+                general |= off_unit(n);
+                return n;
+            });
+        } else if (shape == Shape::UniformScale) {
+            const float inv = 1.0f / scale;
+            append_mapped(out, ns, p.count, [&mat, inv, &general](const Vec3& n) {
+                general |= off_unit(n);
+                return mat.vector(n) * inv;
+            });
+        }
+        if (!general) continue;
+        // Normals stay perpendicular to surfaces under non-uniform scale this way.
+        const Affine nm(p.entry->transform.inverse().transposed());
+        auto renormalised = [&nm](const Vec3& n) { return nm.vector(n).normalized(); };
+        if (shape == Shape::General) append_mapped(out, ns, p.count, renormalised);
+        else std::transform(ns, ns + p.count, out.end() - p.count, renormalised);
+    }
+}
+
+void merge_uvs(const std::vector<Piece>& pieces, const MergeFlags& how, std::vector<Vec2>& uv, std::vector<Vec2>& uv2,
+               bool has_uv, bool has_uv2) {
+    for (const Piece& p : pieces) {
+        const Mesh& m = *p.entry->mesh;
+        if (has_uv) {
+            if (m.uv.empty()) uv.insert(uv.end(), p.count, Vec2{});
+            else append_copy(uv, m.uv.data() + p.lo, p.count);
+        }
+        if (!has_uv2) continue;
+        const Vec2* us = m.uv2.data() + p.lo;
+        if (m.uv2.empty()) {
+            uv2.insert(uv2.end(), p.count, Vec2{});
+        } else if (how.use_lightmaps) {
+            const Vec2 s = p.entry->lightmap_scale, o = p.entry->lightmap_offset;
+            append_mapped(uv2, us, p.count, [s, o](const Vec2& u) { return Vec2{u.x * s.x + o.x, u.y * s.y + o.y}; });
+        } else {
+            append_copy(uv2, us, p.count);
+        }
+    }
+}
+
+void merge_indices(const std::vector<Piece>& pieces, const MergeFlags& how, std::vector<SubMesh>& out) {
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const Piece& p = pieces[k];
+        std::vector<uint32_t>& dst = out[how.merge_sub_meshes ? 0 : k].indices;
+        const uint32_t shift = static_cast<uint32_t>(p.base) - p.lo;  // wraps as intended when lo > base
+        append_mapped(dst, p.sub->indices.data(), p.sub->indices.size(), [shift](uint32_t i) { return i + shift; });
+    }
+}
+
+// Below this many bytes a merge is over before threads would have started.
+constexpr size_t kParallelBytes = size_t(4) << 20;
+
+// Runs the tasks, on threads of their own when the work is big enough to pay for them
+// (and here when no thread can be had). The tasks allocate nothing: what they fill is
+// reserved before.
+void run_tasks(std::initializer_list<std::function<void()>> tasks, bool parallel) {
+    std::vector<std::jthread> threads;
+    auto it = tasks.begin();
+    for (++it; parallel && it != tasks.end(); ++it) {
+        try {
+            threads.emplace_back(*it);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    (*tasks.begin())();
+    for (; it != tasks.end(); ++it) (*it)();
+}
+
 }  // namespace
 
 void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_meshes, bool use_matrices,
                    bool use_lightmaps) {
-    // Skipped entries are told in entry order once the merge is done: the range a sub-mesh
-    // uses is found as its indices are copied, so they are read from memory only once.
+    // Entries are checked first, the ranges their sub-mesh uses found next; skipped entries
+    // are told in entry order once the merge is done.
     std::vector<std::pair<size_t, std::string>> skipped;
-    std::vector<Piece> pieces;
-    pieces.reserve(entries.size());
-    size_t most_vertices = 0, total_indices = 0;
+    std::vector<Piece> candidates;
+    candidates.reserve(entries.size());
+    size_t index_bytes = 0;
     bool reads_itself = false;
-
     for (size_t i = 0; i < entries.size(); ++i) {
         const CombineInstance& e = entries[i];
         auto skip = [&](std::string why) { skipped.emplace_back(i, std::move(why)); };
@@ -269,129 +386,65 @@ void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_m
             skip("its sub-mesh is not a whole number of triangles");
             continue;
         }
-        pieces.push_back(Piece{&e, &sub, static_cast<uint32_t>(i)});
-        most_vertices += sub.indices.empty() ? 0 : n;
-        total_indices += sub.indices.size();
+        candidates.push_back(Piece{&e, &sub, static_cast<uint32_t>(i)});
+        index_bytes += sub.indices.size() * sizeof(uint32_t);
         reads_itself |= &m == this;
     }
-    // Each piece copies at most its mesh's vertices. Reserved at that bound when it stays
-    // near the work (no more vertices than indices); otherwise the ranges are found first
-    // and the exact count reserved.
-    const bool ranges_first = most_vertices > total_indices;
-    if (ranges_first) {
-        most_vertices = 0;
-        for (Piece& p : pieces)
-            if (!p.sub->indices.empty()) {
-                std::tie(p.lo, p.hi) = index_range(p.sub->indices);
-                most_vertices += p.hi < p.entry->mesh->vertices.size() ? p.hi - p.lo + 1 : 0;
-            }
-    }
+    const bool parallel = index_bytes >= kParallelBytes;
+
+    // The ranges, in slices on threads for a big merge: reading every index is a pass over memory.
+    auto ranges = [&candidates](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k)
+            if (!candidates[k].sub->indices.empty()) std::tie(candidates[k].lo, candidates[k].hi) = index_range(candidates[k].sub->indices);
+    };
+    const size_t c = candidates.size();
+    run_tasks({[&] { ranges(0, c / 4); }, [&] { ranges(c / 4, c / 2); }, [&] { ranges(c / 2, 3 * c / 4); },
+               [&] { ranges(3 * c / 4, c); }},
+              parallel);
+
+    std::vector<Piece> pieces;
+    pieces.reserve(candidates.size());
+    size_t total_vertices = 0, total_indices = 0;
     bool has_normals = false, has_uv = false, has_uv2 = false;
-    for (const Piece& p : pieces) {
-        has_normals |= !p.entry->mesh->normals.empty();
-        has_uv |= !p.entry->mesh->uv.empty();
-        has_uv2 |= !p.entry->mesh->uv2.empty();
+    for (Piece& p : candidates) {
+        const Mesh& m = *p.entry->mesh;
+        if (!p.sub->indices.empty() && p.hi >= m.vertices.size()) {
+            skipped.emplace_back(p.entry_index, "its sub-mesh uses vertex " + std::to_string(p.hi) + " of " +
+                                                    std::to_string(m.vertices.size()));
+            continue;
+        }
+        p.count = p.sub->indices.empty() ? 0 : p.hi - p.lo + 1;
+        p.base = total_vertices;
+        total_vertices += p.count;
+        total_indices += p.sub->indices.size();
+        has_normals |= !m.normals.empty();
+        has_uv |= !m.uv.empty();
+        has_uv2 |= !m.uv2.empty();
+        pieces.push_back(p);
     }
 
     // Written in place, reusing this mesh's memory, unless an entry reads this very mesh:
     // then built aside.
     Mesh aside;
     Mesh& out = reads_itself ? aside : *this;
-    restart(out.vertices, most_vertices);
-    restart(out.normals, has_normals ? most_vertices : 0);
-    restart(out.uv, has_uv ? most_vertices : 0);
-    restart(out.uv2, has_uv2 ? most_vertices : 0);
+    restart(out.vertices, total_vertices);
+    restart(out.normals, has_normals ? total_vertices : 0);
+    restart(out.uv, has_uv ? total_vertices : 0);
+    restart(out.uv2, has_uv2 ? total_vertices : 0);
     out.sub_meshes.resize(merge_sub_meshes ? 1 : pieces.size());
-    for (SubMesh& sm : out.sub_meshes) sm.indices.clear();
-    if (merge_sub_meshes) restart(out.sub_meshes[0].indices, total_indices);
+    for (size_t k = 0; k < out.sub_meshes.size(); ++k)
+        restart(out.sub_meshes[k].indices, merge_sub_meshes ? total_indices : pieces[k].sub->indices.size());
 
     constexpr float kInf = std::numeric_limits<float>::infinity();
     Bounds box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
-    bool kept_normals = false, kept_uv = false, kept_uv2 = false;  // by an entry that was merged
-    size_t base = 0, kept = 0;
-    for (Piece& p : pieces) {
-        const Mesh& m = *p.entry->mesh;
-        if (!p.sub->indices.empty()) {
-            if (!ranges_first) std::tie(p.lo, p.hi) = index_range(p.sub->indices);
-            if (p.hi >= m.vertices.size()) {
-                skipped.emplace_back(p.entry_index, "its sub-mesh uses vertex " + std::to_string(p.hi) + " of " +
-                                                        std::to_string(m.vertices.size()));
-                continue;
-            }
-        }
-        const uint32_t count = p.sub->indices.empty() ? 0 : p.hi - p.lo + 1;
-        kept_normals |= !m.normals.empty();
-        kept_uv |= !m.uv.empty();
-        kept_uv2 |= !m.uv2.empty();
-
-        const Affine mat(p.entry->transform);
-        float scale = 1;
-        const Shape shape = use_matrices ? shape_of(mat, scale) : Shape::Translation;
-        const Vec3* src = m.vertices.data() + p.lo;
-        if (!use_matrices) {
-            append_copy(out.vertices, src, count);
-        } else if (shape == Shape::Translation) {
-            const Vec3 t = mat.translation();
-            append_mapped(out.vertices, src, count, [t](const Vec3& v) { return v + t; });
-        } else {
-            append_mapped(out.vertices, src, count, [&mat](const Vec3& v) { return mat.point(v); });
-        }
-        grow(box, out.vertices.data() + base, count);
-        if (has_normals) {
-            const Vec3* ns = m.normals.data() + p.lo;
-            // The fast paths check each normal's length as they go; a piece with one
-            // that is not of unit length is written again the general way.
-            bool general = use_matrices && shape == Shape::General;
-            if (m.normals.empty()) {
-                out.normals.insert(out.normals.end(), count, Vec3{});
-            } else if (!use_matrices) {
-                append_copy(out.normals, ns, count);
-            } else if (shape == Shape::Translation) {
-                append_mapped(out.normals, ns, count, [&general](const Vec3& n) {
-                    general |= off_unit(n);
-                    return n;
-                });
-            } else if (shape == Shape::UniformScale) {
-                const float inv = 1.0f / scale;
-                append_mapped(out.normals, ns, count, [&mat, inv, &general](const Vec3& n) {
-                    general |= off_unit(n);
-                    return mat.vector(n) * inv;
-                });
-            }
-            if (general && !m.normals.empty()) {
-                // Normals stay perpendicular to surfaces under non-uniform scale this way.
-                const Affine nm(p.entry->transform.inverse().transposed());
-                auto renormalised = [&nm](const Vec3& n) { return nm.vector(n).normalized(); };
-                if (shape == Shape::General) append_mapped(out.normals, ns, count, renormalised);
-                else std::transform(ns, ns + count, out.normals.end() - count, renormalised);
-            }
-        }
-        if (has_uv) {
-            if (m.uv.empty()) out.uv.insert(out.uv.end(), count, Vec2{});
-            else append_copy(out.uv, m.uv.data() + p.lo, count);
-        }
-        if (has_uv2) {
-            const Vec2* us = m.uv2.data() + p.lo;
-            if (m.uv2.empty()) {
-                out.uv2.insert(out.uv2.end(), count, Vec2{});
-            } else if (use_lightmaps) {
-                const Vec2 s = p.entry->lightmap_scale, o = p.entry->lightmap_offset;
-                append_mapped(out.uv2, us, count, [s, o](const Vec2& u) { return Vec2{u.x * s.x + o.x, u.y * s.y + o.y}; });
-            } else {
-                append_copy(out.uv2, us, count);
-            }
-        }
-        std::vector<uint32_t>& dst_idx = out.sub_meshes[merge_sub_meshes ? 0 : kept].indices;
-        const uint32_t shift = static_cast<uint32_t>(base) - p.lo;  // wraps as intended when lo > base
-        append_mapped(dst_idx, p.sub->indices.data(), p.sub->indices.size(), [shift](uint32_t i) { return i + shift; });
-        base += count;
-        ++kept;
-    }
-    // What only skipped entries had is not part of the result.
-    if (!merge_sub_meshes) out.sub_meshes.resize(kept);
-    if (!kept_normals) out.normals.clear();
-    if (!kept_uv) out.uv.clear();
-    if (!kept_uv2) out.uv2.clear();
+    const MergeFlags how{use_matrices, use_lightmaps, merge_sub_meshes};
+    run_tasks({[&] { merge_positions(pieces, how, out.vertices, box); },
+               [&] {
+                   if (has_normals) merge_normals(pieces, how, out.normals);
+               },
+               [&] { merge_uvs(pieces, how, out.uv, out.uv2, has_uv, has_uv2); },
+               [&] { merge_indices(pieces, how, out.sub_meshes); }},
+              parallel);
 
     if (reads_itself) {
         vertices = std::move(aside.vertices);
@@ -400,14 +453,14 @@ void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_m
         uv2 = std::move(aside.uv2);
         sub_meshes = std::move(aside.sub_meshes);
     }
-    bounds_ = base ? box : Bounds{};
+    bounds_ = total_vertices ? box : Bounds{};
     std::stable_sort(skipped.begin(), skipped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [i, why] : skipped)
         Log::engine(LogLevel::Error, "mesh combine: entry " + std::to_string(i) + " skipped: " + why);
     index_format = IndexFormat::UInt16;
-    if (base > kMaxVertices16) {
+    if (total_vertices > kMaxVertices16) {
         index_format = IndexFormat::UInt32;
-        Log::engine(LogLevel::Info, "mesh combine: " + std::to_string(base) +
+        Log::engine(LogLevel::Info, "mesh combine: " + std::to_string(total_vertices) +
                                         " vertices are more than 16-bit indices address (" +
                                         std::to_string(kMaxVertices16) + "); the merged mesh uses 32-bit indices");
     }

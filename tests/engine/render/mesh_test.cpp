@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -167,6 +168,48 @@ TEST_F(MeshTest, AMeshMergedAgainHoldsOnlyTheNewResult) {
     EXPECT_EQ(merged.min, out.bounds().min);
     EXPECT_EQ(merged.max, out.bounds().max);
     EXPECT_EQ(merged.min, (Vec3{2, 0, 0}));
+}
+
+// A merge of several megabytes of indices is split over threads, a channel each: the
+// result must be the same vertex for vertex and index for index as the arithmetic says.
+TEST_F(MeshTest, ABigMergeOnSeveralThreadsGivesEveryVertexAndIndex) {
+    auto src = std::make_shared<Mesh>();
+    constexpr uint32_t kVerts = 100000, kTris = 150000;
+    for (uint32_t v = 0; v < kVerts; ++v) {
+        float f = static_cast<float>(v);
+        src->vertices.push_back({f * 0.001f, std::sin(f), -f * 0.002f});
+        src->normals.push_back(Vec3{std::cos(f), 1, 0.5f}.normalized());
+        src->uv.push_back({f / kVerts, 0.5f});
+    }
+    src->sub_meshes.resize(1);
+    for (uint32_t t = 0; t < kTris; ++t) src->sub_meshes[0].indices.insert(src->sub_meshes[0].indices.end(), {(t * 7) % kVerts, (t * 13 + 1) % kVerts, (t * 31 + 2) % kVerts});
+    const std::vector<Mat4> places = {Mat4::trs({1, 2, 3}, {}, {1, 1, 1}), Mat4::trs({0, 1, 0}, Quat::euler({0, 30, 0}), {2, 2, 2}),
+                                      Mat4::trs({-5, 0, 0}, Quat::euler({10, 0, 40}), {1, 2, 0.5f})};
+    std::vector<CombineInstance> entries;
+    for (const Mat4& m : places) entries.push_back(entry(src, 0, m));
+    for (bool one : {true, false}) {
+        SCOPED_TRACE(one ? "one sub-mesh" : "a sub-mesh each");
+        Mesh out;
+        out.combine(entries, one);
+        ASSERT_EQ(out.vertex_count(), size_t(kVerts) * places.size());
+        ASSERT_EQ(out.index_count(), src->index_count() * places.size());
+        ASSERT_EQ(out.uv.size(), out.vertex_count());
+        for (size_t e = 0; e < places.size(); ++e) {
+            for (uint32_t v = 0; v < kVerts; v += 997) {
+                expect_near(out.vertices[e * kVerts + v], places[e].transform_point(src->vertices[v]), 1e-3f);
+                EXPECT_TRUE(out.uv[e * kVerts + v].x == src->uv[v].x && out.uv[e * kVerts + v].y == src->uv[v].y);
+            }
+            const auto& got = out.sub_meshes[one ? 0 : e].indices;
+            const size_t at = one ? e * src->index_count() : 0;
+            bool same = true;
+            for (size_t i = 0; i < src->index_count(); ++i) same &= got[at + i] == src->sub_meshes[0].indices[i] + e * kVerts;
+            EXPECT_TRUE(same) << "entry " << e;
+        }
+        const Bounds merged = out.bounds();
+        out.recalculate_bounds();
+        EXPECT_EQ(merged.min, out.bounds().min);
+        EXPECT_EQ(merged.max, out.bounds().max);
+    }
 }
 
 TEST_F(MeshTest, SubMeshesMergeIntoOneOrStayApartAndOnlyUsedVerticesAreCopied) {
