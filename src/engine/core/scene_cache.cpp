@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/assets.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/scene_file.h"
 
 namespace fd::SceneCache {
@@ -27,10 +28,10 @@ struct State {
     std::map<std::pair<std::string, std::string>, Kept> kept;
 };
 
-State& state() {
-    static State s;
-    return s;
-}
+State& state() { return Engine::held<State>(Layer::Core); }
+// Made before main: the first to reach it may be a scene-reading worker, and the engine
+// makes its parts on one thread.
+[[maybe_unused]] const State& made_at_start = state();
 
 bool read_text(const std::string& file, std::string& text) {
     std::ifstream in(file, std::ios::binary);
