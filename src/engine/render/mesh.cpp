@@ -301,23 +301,19 @@ void merge_normals(const std::vector<Piece>& pieces, const MergeFlags& how, std:
     }
 }
 
-void merge_uvs(const std::vector<Piece>& pieces, const MergeFlags& how, std::vector<Vec2>& uv, std::vector<Vec2>& uv2,
-               bool has_uv, bool has_uv2) {
+// One uv set; lightmap coordinates (`lightmap`) go through each entry's scale and offset
+// when the merge uses lightmaps.
+void merge_uv(const std::vector<Piece>& pieces, const MergeFlags& how, bool lightmap, std::vector<Vec2>& out) {
     for (const Piece& p : pieces) {
-        const Mesh& m = *p.entry->mesh;
-        if (has_uv) {
-            if (m.uv.empty()) uv.insert(uv.end(), p.count, Vec2{});
-            else append_copy(uv, m.uv.data() + p.lo, p.count);
-        }
-        if (!has_uv2) continue;
-        const Vec2* us = m.uv2.data() + p.lo;
-        if (m.uv2.empty()) {
-            uv2.insert(uv2.end(), p.count, Vec2{});
-        } else if (how.use_lightmaps) {
+        const std::vector<Vec2>& from = lightmap ? p.entry->mesh->uv2 : p.entry->mesh->uv;
+        const Vec2* us = from.data() + p.lo;
+        if (from.empty()) {
+            out.insert(out.end(), p.count, Vec2{});
+        } else if (lightmap && how.use_lightmaps) {
             const Vec2 s = p.entry->lightmap_scale, o = p.entry->lightmap_offset;
-            append_mapped(uv2, us, p.count, [s, o](const Vec2& u) { return Vec2{u.x * s.x + o.x, u.y * s.y + o.y}; });
+            append_mapped(out, us, p.count, [s, o](const Vec2& u) { return Vec2{u.x * s.x + o.x, u.y * s.y + o.y}; });
         } else {
-            append_copy(uv2, us, p.count);
+            append_copy(out, us, p.count);
         }
     }
 }
@@ -442,7 +438,12 @@ void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_m
                [&] {
                    if (has_normals) merge_normals(pieces, how, out.normals);
                },
-               [&] { merge_uvs(pieces, how, out.uv, out.uv2, has_uv, has_uv2); },
+               [&] {
+                   if (has_uv) merge_uv(pieces, how, false, out.uv);
+               },
+               [&] {
+                   if (has_uv2) merge_uv(pieces, how, true, out.uv2);
+               },
                [&] { merge_indices(pieces, how, out.sub_meshes); }},
               parallel);
 
