@@ -33,6 +33,18 @@ protected:
         WorldTest::TearDown();
         Assets::set_root(saved_root_);
     }
+    // A load of "second" ready at 0.9 stays held however many frames pass, and replaces
+    // the scene once allowed.
+    void expect_held_until_allowed(AsyncLoad& op) {
+        frames(30);
+        EXPECT_EQ(op.progress(), 0.9f);
+        EXPECT_FALSE(op.is_done());
+        EXPECT_TRUE(find("First"));
+        op.allow_scene_activation = true;
+        frames(1);
+        EXPECT_TRUE(op.is_done());
+        EXPECT_TRUE(find("Second"));
+    }
     std::string saved_root_;
 };
 
@@ -66,14 +78,7 @@ TEST_F(ScenesTest, AsyncLoadHoldsAtExactlyNinetyPercentUntilAllowed) {
     EXPECT_EQ(op->progress(), 0.0f);  // nothing happens in the frame of the request
     frames(1);
     EXPECT_EQ(op->progress(), 0.9f);
-    frames(30);
-    EXPECT_EQ(op->progress(), 0.9f);
-    EXPECT_FALSE(op->is_done());
-    EXPECT_TRUE(find("First"));
-    op->allow_scene_activation = true;
-    frames(1);
-    EXPECT_TRUE(op->is_done());
-    EXPECT_TRUE(find("Second"));
+    expect_held_until_allowed(*op);
 }
 
 TEST_F(ScenesTest, ABrokenSceneIsNotLoadedAndTheCurrentOneStays) {
@@ -188,13 +193,7 @@ TEST_F(ScenesTest, WithFramesRunningDuringReadsTheLoadStillHoldsAndArrivesWhole)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(op->progress(), 0.9f);
-    frames(5);
-    EXPECT_FALSE(op->is_done());
-    EXPECT_TRUE(find("First"));
-    op->allow_scene_activation = true;
-    frames(1);
-    EXPECT_TRUE(op->is_done());
-    EXPECT_TRUE(find("Second"));
+    expect_held_until_allowed(*op);
 }
 
 }  // namespace
