@@ -5,24 +5,21 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
+namespace fd_bench {
 // Off unless a count runs, so the other benchmarks pay one branch.
 std::atomic<bool> g_counting{false};
 std::atomic<uint64_t> g_allocations{0};
+}  // namespace fd_bench
+
+namespace {
+using fd_bench::g_allocations;
+using fd_bench::g_counting;
 
 void* counted_malloc(std::size_t size) noexcept {
     if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
 }  // namespace
-
-namespace fd::bench {
-AllocationCount::AllocationCount() : start_(g_allocations.load()) { g_counting = true; }
-uint64_t AllocationCount::stop() {
-    g_counting = false;
-    return g_allocations.load() - start_;
-}
-}  // namespace fd::bench
 
 // Every plain form is replaced, so each allocation and its release meet the same pair.
 void* operator new(std::size_t size) {

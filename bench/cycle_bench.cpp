@@ -112,7 +112,7 @@ constexpr int kSteadyFrames = 3000;
 // scene must still be there after.
 bool count_steady(HeadlessGame& g, const char* scene, benchmark::State& state) {
     for (int i = 0; i < kSettleFrames; ++i) g.game().frame();
-    fd::bench::AllocationCount count;
+    fd_bench::AllocationCount count;
     for (int i = 0; i < kSteadyFrames; ++i) g.game().frame();
     const uint64_t allocations = count.stop();
     if (fd::world().scenes().active_scene_name() != scene)

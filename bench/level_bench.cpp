@@ -25,7 +25,7 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-using Counting = fd::bench::AllocationCount;
+using Counting = fd_bench::AllocationCount;
 
 void fresh_world() {
     fd::Log::set_terminal(false);
