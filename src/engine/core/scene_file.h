@@ -35,7 +35,9 @@ void build(const SceneDesc& desc, int scene);
 const std::string& name_of(const SceneDesc& desc);
 
 // Extra top-level sections a scene file may hold (render settings, ...), validated
-// and applied by their owner. `check` returns false after adding its errors.
+// and applied by their owner. `check` returns false after adding its errors; it may run
+// on a scene-reading worker, so it reads its node and loads assets, nothing else. `apply`
+// runs on the main thread, once for every build of the scene.
 struct SectionHandler {
     std::string key;
     // `where(node)` gives the "file:line:col: " prefix for an error at that node.
