@@ -3,6 +3,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "engine/core/yaml_read.h"
 
 #include <algorithm>
@@ -137,18 +141,28 @@ bool off_unit(const Vec3& n) { return std::abs(dot(n, n) - 1.0f) > 1e-6f; }
 
 // Grows the box around points just written (still in cache), instead of a pass over the
 // whole result at the end. Read as floats in runs of four points, so that each of twelve
-// lanes keeps its own minimum and maximum and the loop runs on vector instructions.
+// lanes keeps its own minimum and maximum, in vector registers where there are some.
 void grow(Bounds& box, const Vec3* p, size_t count) {
     static_assert(sizeof(Vec3) == 3 * sizeof(float));
     const float* f = &p->x;
     const size_t runs = count / 4;
-    float lo[12], hi[12];
+    alignas(16) float lo[12], hi[12];
     for (int k = 0; k < 12; ++k) lo[k] = (&box.min.x)[k % 3], hi[k] = (&box.max.x)[k % 3];
+#if defined(__SSE__)
+    __m128 l[3], h[3];
+    for (int i = 0; i < 3; ++i) l[i] = _mm_load_ps(lo + 4 * i), h[i] = _mm_load_ps(hi + 4 * i);
     for (size_t r = 0; r < runs; ++r, f += 12)
-        for (int k = 0; k < 12; ++k) {
-            lo[k] = f[k] < lo[k] ? f[k] : lo[k];
-            hi[k] = f[k] > hi[k] ? f[k] : hi[k];
+        for (int i = 0; i < 3; ++i) {
+            // The new value first: where it is not a number, the kept one stays, as with std::min.
+            const __m128 v = _mm_loadu_ps(f + 4 * i);
+            l[i] = _mm_min_ps(v, l[i]);
+            h[i] = _mm_max_ps(v, h[i]);
         }
+    for (int i = 0; i < 3; ++i) _mm_store_ps(lo + 4 * i, l[i]), _mm_store_ps(hi + 4 * i, h[i]);
+#else
+    for (size_t r = 0; r < runs; ++r, f += 12)
+        for (int k = 0; k < 12; ++k) lo[k] = std::min(lo[k], f[k]), hi[k] = std::max(hi[k], f[k]);
+#endif
     for (int k = 3; k < 12; ++k) {
         lo[k % 3] = std::min(lo[k % 3], lo[k]);
         hi[k % 3] = std::max(hi[k % 3], hi[k]);
