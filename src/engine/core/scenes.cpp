@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "engine/core/engine.h"
@@ -25,9 +26,17 @@ struct SceneRead {
     std::thread worker;
 
     SceneRead(std::string f, std::string d) : file(std::move(f)), display(std::move(d)) {
-        worker = std::thread([this] { run(); });
+        try {
+            worker = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the main thread reads it when it needs it.
+        }
     }
-    ~SceneRead() { wait(); }
+    ~SceneRead() {
+        int queued = Queued;
+        state.compare_exchange_strong(queued, Done);  // not begun: no one wants it now
+        if (worker.joinable()) worker.join();
+    }
 
     void run() {
         int queued = Queued;
