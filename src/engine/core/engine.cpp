@@ -172,8 +172,10 @@ void World::destroy(GameObject* obj) {
 void World::dont_destroy_on_load(GameObject* obj) {
     if (!obj) return;
     while (obj->parent()) obj = obj->parent();  // only whole trees survive
-    if (obj->scene_ == Scenes::kPersistent) return;
-    remove_root(*obj);
+    // Walked again when the root is kept already: objects moved in since may still carry
+    // their old scene.
+    const bool moves = obj->scene_ != Scenes::kPersistent;
+    if (moves) remove_root(*obj);
     std::vector<GameObject*> stack{obj};
     while (!stack.empty()) {
         GameObject* o = stack.back();
@@ -182,7 +184,7 @@ void World::dont_destroy_on_load(GameObject* obj) {
         for (ObjectId c : o->children_)
             if (GameObject* co = object(c)) stack.push_back(co);
     }
-    if (!obj->destroying_) add_root(*obj);
+    if (moves && !obj->destroying_) add_root(*obj);
 }
 
 const std::vector<GameObject*>& World::roots(int scene) const {

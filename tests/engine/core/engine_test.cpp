@@ -292,6 +292,7 @@ objects:
     find("C")->set_parent(find("A"));
     EXPECT_EQ(names(scene), (Lines{"A", "B1"}));
     world().dont_destroy_on_load(b1);
+    world().dont_destroy_on_load(b1);  // kept already: listed once
     EXPECT_EQ(names(scene), (Lines{"A"}));
     EXPECT_EQ(names(Scenes::kPersistent), (Lines{"B1"}));
     frames(1);
