@@ -465,8 +465,8 @@ int bench(Game& game, Frontend& fe, Window& win, const Options& opt) {
         }
         if (view) {
             const FrameStats& st = fe.renderer().stats();
-            std::printf("familyday: view %s: %d draw calls (and %d into the shadow map), %zu triangles\n",
-                        view->name.c_str(), st.draw_calls, st.shadow_draw_calls, st.triangles);
+            std::printf("familyday: view %s: %d draw calls (and %d into the shadow map), %zu triangles, %d merged batches\n",
+                        view->name.c_str(), st.draw_calls, st.shadow_draw_calls, st.triangles, st.batches);
         }
         return view && !report_shares(fe, win, *view) ? 1 : 0;
     }
@@ -487,10 +487,10 @@ int bench(Game& game, Frontend& fe, Window& win, const Options& opt) {
     std::sort(sorted.begin(), sorted.end());
     const FrameStats& st = fe.renderer().stats();
     std::printf("familyday: %zu frames of %s at %dx%d on %s: frame time min %.2f ms, median %.2f ms, max %.2f ms; "
-                "%d draw calls (and %d into the shadow map), %zu triangles\n",
+                "%d draw calls (and %d into the shadow map), %zu triangles, %d merged batches\n",
                 sorted.size(), view ? ("the view " + view->name).c_str() : "the gameplay scene", w, h,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), sorted.front(), sorted[sorted.size() / 2],
-                sorted.back(), st.draw_calls, st.shadow_draw_calls, st.triangles);
+                sorted.back(), st.draw_calls, st.shadow_draw_calls, st.triangles, st.batches);
     return view && !report_shares(fe, win, *view) ? 1 : 0;
 }
 
