@@ -737,28 +737,32 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp)
 void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
     Plane planes[6];
     frustum_planes(vp, planes);
-    const Mat4 identity;
+    // Small groups first and the widest (the ground) last: what stands on the ground then
+    // hides it before it is shaded, and the software renderer skips hidden pixels.
+    groups_.clear();
     size_t group = 0;
-    has_transparent_ = false;
     for (size_t first = 0; first < order_.size(); ++group) {
-        const Material* m = scene.meshes[order_[first]].material;
-        Color c = m ? m->color : Color{0.8f, 0.8f, 0.8f, 1};
         size_t last = group_end(scene, first);
+        float extent = 0;
+        if (const Batch* b = frame_batches_[group]) {
+            Vec3 e = b->gpu.bounds.max - b->gpu.bounds.min;
+            extent = e.x * e.z;
+        }
+        groups_.push_back({first, last, group, extent});
+        first = last;
+    }
+    std::sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) { return a.extent < b.extent; });
+    const Mat4 identity;
+    has_transparent_ = false;
+    for (const Group& gr : groups_) {
+        const Material* m = scene.meshes[order_[gr.first]].material;
+        Color c = m ? m->color : Color{0.8f, 0.8f, 0.8f, 1};
         if (c.a < 0.999f) {
             has_transparent_ = has_transparent_ || c.a > 0;
-            first = last;
             continue;
         }
         glUniform4f(mesh_program_->color, c.r, c.g, c.b, c.a);
-        if (Batch* b = frame_batches_[group]; b && box_in_planes(planes, b->gpu.bounds)) {
-            glUniform1f(mesh_program_->glow, 0);
-            glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &identity.m[0][0]);
-            glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
-            b->gpu.draw();
-            ++stats_.draw_calls;
-            stats_.triangles += size_t(b->gpu.count) / 3;
-        }
-        for (size_t k = first; k < last; ++k) {
+        for (size_t k = gr.first; k < gr.last; ++k) {
             uint32_t i = order_[k];
             if (batched_[i]) continue;
             const MeshDraw& d = scene.meshes[i];
@@ -768,7 +772,14 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
             glUniform1f(mesh_program_->glow, glow);
             draw_placed(g, d.model);
         }
-        first = last;
+        if (Batch* b = frame_batches_[gr.index]; b && box_in_planes(planes, b->gpu.bounds)) {
+            glUniform1f(mesh_program_->glow, 0);
+            glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &identity.m[0][0]);
+            glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
+            b->gpu.draw();
+            ++stats_.draw_calls;
+            stats_.triangles += size_t(b->gpu.count) / 3;
+        }
     }
 }
 

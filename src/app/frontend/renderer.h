@@ -127,6 +127,11 @@ private:
     std::vector<uint8_t> batched_;
     std::vector<uint64_t> keys_;
     std::vector<Batch*> frame_batches_;
+    struct Group {
+        size_t first, last, index;  // into order_, and the group's place in frame_batches_
+        float extent;               // its batch's ground area, square metres
+    };
+    std::vector<Group> groups_;
     std::vector<int> picked_;
     FrameStats stats_;
     unsigned frames_ = 0;
