@@ -1,8 +1,11 @@
 // Command-line parsing: long options, each value checked where it enters.
 #include "app/options.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+
+#include "engine/core/input_file.h"
 
 namespace fd {
 namespace {
@@ -26,12 +29,7 @@ bool to_size(const std::string& s, int& w, int& h) {
     return true;
 }
 
-bool to_double(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return *end == '\0' && std::isfinite(out);
-}
+bool to_double(const std::string& s, double& out) { return text_to_double(s, out); }
 
 }  // namespace
 
@@ -111,16 +109,16 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         } else if (a == "--seconds") {
             double s;
             if (!value(v)) return false;
-            if (!to_double(v, s) || s < 0) {
-                error = "--seconds needs a number of seconds, 0 or more, not \"" + v + "\"";
+            if (!to_double(v, s) || s < 0 || s > kMaxRunSeconds) {
+                error = "--seconds needs a number of seconds from 0 to 1000000, not \"" + v + "\"";
                 return false;
             }
             out.seconds = s;
         } else if (a == "--dt") {
             double d;
             if (!value(v)) return false;
-            if (!to_double(v, d) || d <= 0 || d > 1) {
-                error = "--dt needs a frame step in seconds, above 0 and at most 1, not \"" + v + "\"";
+            if (!to_double(v, d) || d < kMinFrameStep || d > 1) {
+                error = "--dt needs a frame step in seconds, from 0.0001 to 1, not \"" + v + "\"";
                 return false;
             }
             out.dt = static_cast<float>(d);

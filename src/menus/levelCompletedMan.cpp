@@ -28,14 +28,14 @@ void levelCompletedMan::start() {
         Log::info("-->randomLevelGenerated");
         CustomAnalytics::logLevelCompleted("levelCompleted: " + std::to_string(PlayerPrefs::GetInt("currLevel")));
     } else if (PlayerPrefs::GetInt("levelFailed") == 1) {
-        passingParticle->get_component<AudioSource>()->play_one_shot(loseClip);
+        passingParticle->require<AudioSource>().play_one_shot(loseClip);
         levelFail->set_active(true);
         levelPass->set_active(false);
         Log::info("***Level failed");
     } else {
         passingParticle->set_active(true);
-        passingParticle->get_component<ParticleSystem>()->play();
-        passingParticle->get_component<AudioSource>()->play_one_shot(winClip);
+        passingParticle->require<ParticleSystem>().play();
+        passingParticle->require<AudioSource>().play_one_shot(winClip);
         if (PlayerPrefs::GetInt("currLevel") == 14) {
             PlayerPrefs::SetInt("isGameCompleted", 1);
             randomLevel->game_object().set_active(true);
@@ -97,7 +97,7 @@ void levelCompletedMan::setlevelsEachPartUnlockedPreference() {
 
 void levelCompletedMan::____showAds() { AdsManager_Quillfen::instance->CallInterstitialAd(); }
 
-void levelCompletedMan::__playAudio(AssetPtr<AudioClip> clip) { get_component<AudioSource>()->play_one_shot(clip); }
+void levelCompletedMan::__playAudio(AssetPtr<AudioClip> clip) { require<AudioSource>().play_one_shot(clip); }
 
 void levelCompletedMan::__rateUs() { Application::open_url(Settings::global().link("gameStorePage")); }
 
@@ -109,7 +109,8 @@ void levelCompletedMan::______loadHollowdesk() {
 void levelCompletedMan::quitApp() { Application::quit(); }
 
 void levelCompletedMan::bind(Bind<levelCompletedMan>& b) {
-    b.field("noInternetConnection", &levelCompletedMan::noInternetConnection)
+    b.needs<AudioSource>()
+        .field("noInternetConnection", &levelCompletedMan::noInternetConnection)
         .field("rateUsPanel", &levelCompletedMan::rateUsPanel)
         .field("hollowdeskPanel", &levelCompletedMan::hollowdeskPanel)
         .field("nextLevel", &levelCompletedMan::nextLevel)
@@ -118,6 +119,8 @@ void levelCompletedMan::bind(Bind<levelCompletedMan>& b) {
         .field("levelPass", &levelCompletedMan::levelPass)
         .field("levelFail", &levelCompletedMan::levelFail)
         .field("passingParticle", &levelCompletedMan::passingParticle)
+        .target_needs<AudioSource>()
+        .target_needs<ParticleSystem>()
         .field("winClip", &levelCompletedMan::winClip)
         .field("loseClip", &levelCompletedMan::loseClip)
         .op("gotoNextLevel", &levelCompletedMan::gotoNextLevel)

@@ -11,6 +11,7 @@
 #include "app/game.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/core/input_file.h"
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
 #include "engine/core/scenes.h"
@@ -64,12 +65,7 @@ std::vector<const OpInfo*> ops_of(const std::string& what, const TypeInfo** type
     return ops;
 }
 
-std::vector<std::string> lines_since(size_t mark) {
-    std::vector<std::string> out;
-    const auto& all = Log::captured();
-    for (size_t i = mark; i < all.size(); ++i) out.push_back(all[i].text);
-    return out;
-}
+std::vector<std::string> lines_since(size_t mark) { return Log::lines_since(mark); }
 
 // The component of type T on TARGET; nullptr, with the failure in `err`, otherwise.
 template <class T>
@@ -82,8 +78,10 @@ T* component_at(Scenario& s, const std::string& target, const char* what, std::s
 }
 
 // A step of one number, 0 or more: "frames N", "seconds S", "timescale X".
-Scenario::StepKind number_step(const char* form, bool whole, std::function<void(Scenario&, double)> act) {
-    auto read = [whole](const std::vector<std::string>& w, double& out) {
+// `max` keeps the frames it asks for countable.
+Scenario::StepKind number_step(const char* form, bool whole, double max,
+                               std::function<void(Scenario&, double)> act) {
+    auto read = [whole, max](const std::vector<std::string>& w, double& out) {
         int32_t i;
         if (w.size() != 1) return false;
         if (whole) {
@@ -92,11 +90,12 @@ Scenario::StepKind number_step(const char* form, bool whole, std::function<void(
         } else if (!word_to_number(w[0], out)) {
             return false;
         }
-        return out >= 0;
+        return out >= 0 && out <= max;
     };
-    return {[read, form](const std::vector<std::string>& w) {
+    return {[read, form, max](const std::vector<std::string>& w) {
                 double d;
-                return read(w, d) ? std::string() : std::string("expected \"") + form + "\"";
+                return read(w, d) ? std::string()
+                                  : std::string("expected \"") + form + "\", from 0 to " + number_text(max);
             },
             [read, act](Scenario& s, const std::vector<std::string>& w) {
                 double d = 0;
@@ -160,7 +159,7 @@ void add_builtin_steps() {
                                                                     : RuntimePlatform::Android);
                          return std::string();
                      }};
-    k["random seed"] = number_step("random seed N", true,
+    k["random seed"] = number_step("random seed N", true, INT32_MAX,
                                    [](Scenario&, double n) { Random::seed(static_cast<uint32_t>(n)); });
     k["load"] = {[](auto& w) { return need(w, 1, "load SCENE"); },
                  [](Scenario& s, auto& w) {
@@ -185,12 +184,12 @@ void add_builtin_steps() {
                      }
                      return std::string();
                  }};
-    k["frames"] = number_step("frames N", true, [](Scenario& s, double n) { s.run_frames(long(n)); });
+    k["frames"] = number_step("frames N", true, INT32_MAX, [](Scenario& s, double n) { s.run_frames(long(n)); });
     // Whatever the time scale: S seconds of frames.
-    k["seconds"] = number_step("seconds S", false, [](Scenario& s, double d) {
+    k["seconds"] = number_step("seconds S", false, kMaxRunSeconds, [](Scenario& s, double d) {
         s.run_frames(static_cast<long>(std::ceil(d / s.game().dt() - 1e-6)));
     });
-    k["timescale"] = number_step("timescale X", false,
+    k["timescale"] = number_step("timescale X", false, kMaxTimeScale,
                                  [](Scenario&, double d) { world().set_time_scale(static_cast<float>(d)); });
     k["key"] = {[](auto& w) {
                     if (w.size() == 1 && w[0] == "back") return std::string();
@@ -389,12 +388,7 @@ bool word_to_int(const std::string& s, int32_t& out) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
 }
 
-bool word_to_number(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return *end == '\0' && std::isfinite(out);
-}
+bool word_to_number(const std::string& s, double& out) { return text_to_double(s, out); }
 
 bool word_to_bool(const std::string& s, bool& out) {
     if (s != "true" && s != "false") return false;
@@ -458,6 +452,11 @@ bool Scenario::parse(const std::string& text, const std::string& file, std::vect
         ++n;
         ScenarioStep step;
         step.line = n;
+        if (size_t bad = bad_text_at(line); bad != std::string::npos) {
+            errors.push_back(file + ":" + std::to_string(n) + ":" + std::to_string(bad + 1) + ": " +
+                             (line[bad] == '\0' ? "a NUL character" : "text that is not UTF-8"));
+            continue;
+        }
         if (!split_words(line, step.words)) {
             errors.push_back(file + ":" + std::to_string(n) + ": unterminated quote");
             continue;
@@ -487,14 +486,12 @@ bool Scenario::parse(const std::string& text, const std::string& file, std::vect
 }
 
 bool Scenario::parse_file(const std::string& file, std::vector<std::string>& errors) {
-    std::ifstream in(file);
-    if (!in) {
-        errors.push_back(file + ": cannot open the script");
+    std::string text, error;
+    if (!read_input_file(file, kMaxTextFileBytes, text, error)) {
+        errors.push_back("cannot read the script " + error);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file, errors);
+    return parse(text, file, errors);
 }
 
 void Scenario::run_frames(long n) {
@@ -514,7 +511,7 @@ int Scenario::run(Game& game) {
         }
         std::vector<std::string> args(step.words.begin() + skip, step.words.end());
         if (key2 == "log mark") {
-            log_mark_ = Log::captured().size();
+            log_mark_ = Log::capture_count();
             for (auto& hook : mark_hooks()) hook(*this);
         }
         std::string failure = it->second.run(*this, args);

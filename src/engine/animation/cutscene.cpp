@@ -11,8 +11,10 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/input_file.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/core/yaml_read.h"
 #include "engine/animation/tween.h"
 #include "engine/ui/ui.h"
 
@@ -61,11 +63,8 @@ public:
     }
 
     float number(const YAML::Node& n) const {
-        if (n.IsScalar() && !n.Scalar().empty()) {
-            char* end = nullptr;
-            float f = std::strtof(n.Scalar().c_str(), &end);
-            if (*end == '\0' && std::isfinite(f)) return f;
-        }
+        float f = 0;
+        if (yaml_float(n, f)) return f;
         fail(n, "expected a number, found " + shown(n));
     }
 
@@ -242,9 +241,7 @@ public:
                 return;
             case ArgKind::Int: {
                 int32_t i = 0;
-                const std::string s = n.IsScalar() ? n.Scalar() : "";
-                auto r = std::from_chars(s.data(), s.data() + s.size(), i);
-                if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
+                if (!yaml_int(n, i))
                     fail(n, "expected a 32-bit integer, found " + shown(n));
                 cue.arg = i;
                 return;
@@ -300,11 +297,10 @@ private:
 
 std::shared_ptr<Cutscene> Cutscene::parse(const std::string& text, const std::string& display,
                                           std::string& error) {
+    std::optional<YAML::Node> root = parse_yaml_text(text, display, error);
+    if (!root) return nullptr;
     try {
-        return Reader(display).run(YAML::Load(text));
-    } catch (const YAML::Exception& e) {
-        error = display + ":" + std::to_string(e.mark.line + 1) + ":" + std::to_string(e.mark.column + 1) +
-                ": " + e.msg;
+        return Reader(display).run(*root);
     } catch (const ParseError& e) {
         error = e.text;
     }
@@ -312,14 +308,9 @@ std::shared_ptr<Cutscene> Cutscene::parse(const std::string& text, const std::st
 }
 
 std::shared_ptr<Cutscene> Cutscene::load(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot open";
-        return nullptr;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file, error);
+    std::string text;
+    if (!read_input_file(file, kMaxTextFileBytes, text, error)) return nullptr;
+    return parse(text, file, error);
 }
 
 // ---- the player ---------------------------------------------------------------------------

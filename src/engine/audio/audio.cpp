@@ -1,6 +1,8 @@
 // WAV reading and the audio source model.
 #include "engine/audio/audio.h"
 
+#include "engine/core/input_file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -141,13 +143,9 @@ std::shared_ptr<AudioClip> AudioClip::from_bytes(std::span<const uint8_t> bytes,
 }
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot open";
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return from_bytes(bytes, file, error);
+    std::string bytes;
+    if (!read_input_file(file, kMaxAudioFileBytes, bytes, error)) return nullptr;
+    return from_bytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, file, error);
 }
 
 // ---- AudioSource ------------------------------------------------------------------------

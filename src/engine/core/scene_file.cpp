@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/core/input_file.h"
 #include "engine/core/registry.h"
+#include "engine/core/yaml_read.h"
 
 namespace fd {
 
@@ -40,6 +42,7 @@ struct Pending {
 
 struct ComponentDesc {
     const TypeInfo* type = nullptr;
+    YAML::Node at;  // where the file declares it, for messages
     bool enabled = true;
     std::vector<std::pair<const FieldInfo*, YAML::Node>> raw;
     std::vector<std::pair<const FieldInfo*, Pending>> fields;
@@ -159,6 +162,7 @@ public:
         }
         ComponentDesc cd;
         cd.type = type;
+        cd.at = n;
         std::set<std::string> seen;
         for (auto it = n.begin(); it != n.end(); ++it) {
             std::string key = it->first.Scalar();
@@ -199,21 +203,12 @@ public:
         return false;
     }
     bool integer(const YAML::Node& n, int32_t& out) {
-        if (n.IsScalar()) {
-            const std::string& s = n.Scalar();
-            auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-            if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return true;
-        }
+        if (yaml_int(n, out)) return true;
         error(n, "expected a 32-bit integer, found " + shown(n));
         return false;
     }
     bool number(const YAML::Node& n, float& out) {
-        if (n.IsScalar() && !n.Scalar().empty()) {
-            const std::string& s = n.Scalar();
-            char* end = nullptr;
-            out = std::strtof(s.c_str(), &end);
-            if (end == s.c_str() + s.size() && std::isfinite(out)) return true;
-        }
+        if (yaml_float(n, out)) return true;
         error(n, "expected a number, found " + shown(n));
         return false;
     }
@@ -562,12 +557,36 @@ public:
         return false;
     }
 
+    // ---- what components need beside them ------------------------------------------------
+
+    void check_needs(const ObjectDesc& o, const ComponentDesc& c) {
+        for (const std::type_info* t : c.type->needs)
+            if (!component_on(o, *t))
+                error(c.at, c.type->name + " needs a " + component_name(*t) + " component on object \"" +
+                                o.name + "\" as well");
+    }
+
+    void check_target_needs(const YAML::Node& n, const TypeInfo& owner, const FieldInfo& f, const Pending& p) {
+        if (p.is_list) {
+            for (size_t i = 0; i < p.list.size(); ++i) check_target_needs(n[i], owner, f, p.list[i]);
+            return;
+        }
+        if (!p.object) return;
+        for (const std::type_info* t : f.target_needs)
+            if (!component_on(*p.object, *t))
+                error(n, owner.name + "." + f.name + " points at \"" + n.Scalar() + "\", which has no " +
+                             component_name(*t) + " component (" + owner.name + " needs one there)");
+    }
+
     void check_fields(ObjectDesc& o) {
         current_ = &o;
         for (auto& c : o.components) {
+            check_needs(o, c);
             for (auto& [f, node] : c.raw) {
                 Pending p;
-                if (value(node, f->type, f->type.list, p)) c.fields.emplace_back(f, std::move(p));
+                if (!value(node, f->type, f->type.list, p)) continue;
+                check_target_needs(node, *c.type, *f, p);
+                c.fields.emplace_back(f, std::move(p));
             }
             c.raw.clear();
         }
@@ -677,28 +696,24 @@ namespace SceneFile {
 
 std::shared_ptr<SceneDesc> parse(const std::string& text, const std::string& display,
                                  std::vector<std::string>& errors) {
-    YAML::Node root;
-    try {
-        root = YAML::Load(text);
-    } catch (const YAML::Exception& e) {
-        errors.push_back(display + ":" + std::to_string(e.mark.line + 1) + ":" +
-                         std::to_string(e.mark.column + 1) + ": " + e.msg);
+    std::string error;
+    std::optional<YAML::Node> root = parse_yaml_text(text, display, error);
+    if (!root) {
+        errors.push_back(error);
         return nullptr;
     }
     Reader r(display, errors);
-    return r.run(root);
+    return r.run(*root);
 }
 
 std::shared_ptr<SceneDesc> read(const std::string& file, const std::string& display,
                                 std::vector<std::string>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(display + ": cannot open " + file);
+    std::string text, error;
+    if (!read_input_file(file, kMaxTextFileBytes, text, error)) {
+        errors.push_back(display + ": cannot read " + error);
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), display, errors);
+    return parse(text, display, errors);
 }
 
 void build(const SceneDesc& desc, int scene) {

@@ -26,10 +26,7 @@ bool read_color(const YAML::Node& n, Color& c) {
     if (!n.IsSequence() || n.size() < 3 || n.size() > 4) return false;
     float v[4] = {0, 0, 0, 1};
     for (size_t i = 0; i < n.size(); ++i) {
-        if (!n[i].IsScalar()) return false;
-        char* end = nullptr;
-        v[i] = std::strtof(n[i].Scalar().c_str(), &end);
-        if (*end != '\0' || !std::isfinite(v[i])) return false;
+        if (!yaml_float(n[i], v[i])) return false;
     }
     c = {v[0], v[1], v[2], v[3]};
     return true;
@@ -57,10 +54,8 @@ std::shared_ptr<Material> Material::load(const std::string& file, std::string& e
             }
         } else if (key == "floats" && v.IsMap()) {
             for (auto f = v.begin(); f != v.end(); ++f) {
-                char* end = nullptr;
-                std::string s = f->second.IsScalar() ? f->second.Scalar() : "";
-                float x = std::strtof(s.c_str(), &end);
-                if (s.empty() || *end != '\0' || !std::isfinite(x)) {
+                float x = 0;
+                if (!yaml_float(f->second, x)) {
                     error = yaml_where(file, f->second) + "expected a number for " + f->first.Scalar();
                     return nullptr;
                 }
