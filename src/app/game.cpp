@@ -101,6 +101,11 @@ void Game::shutdown() {
     Log::close_file();
 }
 
+long frames_for_seconds(double seconds, float dt) {
+    // The small allowance keeps 1 s at 1/60 s from becoming 61 frames through rounding.
+    return static_cast<long>(std::ceil(seconds / dt - 1e-6));
+}
+
 int run_headless(const Options& opt) {
     Game game;
     if (!game.init(opt)) return 2;
@@ -119,8 +124,7 @@ int run_headless(const Options& opt) {
             game.shutdown();
             return 1;
         }
-        long frames = opt.frames ? *opt.frames
-                                 : static_cast<long>(std::ceil((opt.seconds ? *opt.seconds : 10.0) / game.dt()));
+        long frames = opt.frames ? *opt.frames : frames_for_seconds(opt.seconds ? *opt.seconds : 10.0, game.dt());
         for (long i = 0; i < frames && !Application::quit_requested(); ++i) game.frame();
     }
     game.shutdown();

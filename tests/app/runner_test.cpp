@@ -26,6 +26,17 @@ Outcome run(const std::string& args) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+// The binary run through `env` (which may unset or set variables), without --data-dir.
+Outcome run_env(const std::string& env, const std::string& args) {
+    std::string cmd = "env " + env + " " + std::string(FD_BINARY) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
 std::string fixture(const std::string& rel) { return std::string(FD_TEST_DIR) + "/fixtures/" + rel; }
 
 TEST(Runner, FailedExpectationsNameFileLineAndRunToTheEnd) {
@@ -65,6 +76,32 @@ TEST(Runner, CommandLineMistakesAreExplained) {
         EXPECT_NE(r.output.find("Try 'familyday --help'."), std::string::npos) << args;
     }
     EXPECT_EQ(run("--version").status, 0);
+}
+
+// Start-up refuses what it cannot use, with the real reason, never an abort.
+TEST(Runner, StartUpRefusalsSayWhy) {
+    const std::string dir = testing::TempDir() + "fd-runner-env-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/familyday.log");  // a log that cannot be opened, even by root
+    const std::string no_home = "-u HOME -u XDG_DATA_HOME -u XDG_STATE_HOME";
+    struct Case {
+        std::string env, args, says;
+    } cases[] = {
+        {no_home, "--headless --frames 1", "no folder for saved progress: HOME is unset"},
+        {"-u XDG_DATA_HOME -u XDG_STATE_HOME HOME=", "--headless --frames 1", "no folder for saved progress"},
+        {"-u XDG_DATA_HOME -u XDG_STATE_HOME HOME=relative/home", "--headless --frames 1", "no folder for saved progress"},
+        {"", "--headless --frames 1 --data-dir " + dir, "cannot write the log in " + dir + ": Is a directory"},
+        {"", "--headless --frames 1 --data-dir " + dir + "/d --assets /tmp/" + std::string(300, 'a'),
+         "no asset folder at /tmp/" + std::string(300, 'a') + ": File name too long"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run_env(c.env, c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Success"), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists("relative")) << "nothing is written relative to the current folder";
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

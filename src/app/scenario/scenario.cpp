@@ -95,7 +95,8 @@ Scenario::StepKind number_step(const char* form, bool whole, double max,
     return {[read, form, max](const std::vector<std::string>& w) {
                 double d;
                 return read(w, d) ? std::string()
-                                  : std::string("expected \"") + form + "\", from 0 to " + number_text(max);
+                                  : std::string("expected \"") + form + "\", from 0 to " +
+                                        std::to_string(static_cast<long long>(max));
             },
             [read, act](Scenario& s, const std::vector<std::string>& w) {
                 double d = 0;
@@ -187,7 +188,7 @@ void add_builtin_steps() {
     k["frames"] = number_step("frames N", true, INT32_MAX, [](Scenario& s, double n) { s.run_frames(long(n)); });
     // Whatever the time scale: S seconds of frames.
     k["seconds"] = number_step("seconds S", false, kMaxRunSeconds, [](Scenario& s, double d) {
-        s.run_frames(static_cast<long>(std::ceil(d / s.game().dt() - 1e-6)));
+        s.run_frames(frames_for_seconds(d, s.game().dt()));
     });
     k["timescale"] = number_step("timescale X", false, kMaxTimeScale,
                                  [](Scenario&, double d) { world().set_time_scale(static_cast<float>(d)); });

@@ -561,9 +561,12 @@ public:
 
     void check_needs(const ObjectDesc& o, const ComponentDesc& c) {
         for (const std::type_info* t : c.type->needs)
-            if (!component_on(o, *t))
-                error(c.at, c.type->name + " needs a " + component_name(*t) + " component on object \"" +
-                                o.name + "\" as well");
+            if (!component_on(o, *t)) {
+                const std::string need = component_name(*t);
+                const char* article = std::string_view("AEIOU").find(need[0]) != std::string_view::npos ? "an " : "a ";
+                error(c.at, c.type->name + " needs " + article + need + " component on object \"" + o.name +
+                                "\" as well");
+            }
     }
 
     void check_target_needs(const YAML::Node& n, const TypeInfo& owner, const FieldInfo& f, const Pending& p) {

@@ -20,6 +20,7 @@ public:
     // A configured link by name ("privacyPolicy", ...); empty when not configured.
     std::string link(const std::string& name) const;
     bool is_configured_link(const std::string& url) const;
+    const std::map<std::string, std::string>& links() const { return links_; }
     const std::string& ping_address() const { return ping_address_; }
     const std::vector<std::string>& test_device_ids() const { return test_device_ids_; }
     std::string value(const std::string& section, const std::string& key) const;
