@@ -37,7 +37,7 @@ public:
 
     // The latest lines written (while enabled), for tests and scenario checks. Only the
     // last kCaptureLines are kept, so a long run does not grow without end.
-    static constexpr size_t kCaptureLines = 4096;
+    static constexpr size_t kCaptureLines = 2048;
     static const std::deque<LogLine>& captured();
     // Lines captured since start-up, dropped ones included: a mark for lines_since().
     static uint64_t capture_count();

@@ -176,6 +176,8 @@ std::string Settings::value(const std::string& section, const std::string& key) 
 // ---- network ----------------------------------------------------------------------------
 
 std::shared_ptr<Ping> ScriptedNetwork::ping(const std::string& address) {
+    // A record for tests and scripts; a long headless run must not grow it without end.
+    if (pinged.size() == kMaxPinged) pinged.erase(pinged.begin());
     pinged.push_back(address);
     return std::make_shared<FixedPing>(address, answer_pings);
 }

@@ -63,7 +63,8 @@ public:
     bool answer_pings = true;
     NetworkReachability reachability() override { return state; }
     std::shared_ptr<Ping> ping(const std::string& address) override;
-    std::vector<std::string> pinged;  // every address asked, in order
+    std::vector<std::string> pinged;  // the addresses asked, in order (the latest kMaxPinged)
+    static constexpr size_t kMaxPinged = 64;
 };
 
 // The real machine: interfaces that are up, and a TCP connect as the ping.
