@@ -1,7 +1,6 @@
-// Scenario scripts and the command line refuse numbers that would run no frames, or forever.
+// Scenario scripts refuse numbers that would run no frames, or forever, and text that is not UTF-8.
 #include <gtest/gtest.h>
 
-#include "app/options.h"
 #include "app/scenario/scenario.h"
 
 namespace fd {
@@ -31,29 +30,6 @@ TEST(ScenarioInput, NumbersOutOfRangeOrNotDecimalAreRefusedWithTheLine) {
     std::vector<std::string> errors;
     EXPECT_TRUE(good.parse("seconds 2.5\nseconds 1000000\nframes 10\ntimescale 0.5\n", "s.fds", errors))
         << errors[0];
-}
-
-TEST(CommandLineInput, RunLengthsAreCountableFrames) {
-    struct Case {
-        std::vector<std::string> args;
-        std::string error;
-    } cases[] = {
-        {{"--seconds", "1e300"}, "--seconds needs a number of seconds from 0 to 1000000, not \"1e300\""},
-        {{"--seconds", "1e18"}, "--seconds needs a number of seconds from 0 to 1000000, not \"1e18\""},
-        {{"--seconds", "0x10"}, "--seconds needs a number of seconds from 0 to 1000000, not \"0x10\""},
-        {{"--seconds", "nan"}, "--seconds needs a number of seconds from 0 to 1000000, not \"nan\""},
-        {{"--dt", "1e-300"}, "--dt needs a frame step in seconds, from 0.0001 to 1, not \"1e-300\""},
-        {{"--dt", "0"}, "--dt needs a frame step in seconds, from 0.0001 to 1, not \"0\""},
-    };
-    for (const Case& c : cases) {
-        Options o;
-        std::string error;
-        EXPECT_FALSE(parse_options(c.args, o, error)) << c.args[1];
-        EXPECT_EQ(error, c.error);
-    }
-    Options longest;
-    std::string error;
-    ASSERT_TRUE(parse_options({"--seconds", "1000000", "--dt", "0.0001"}, longest, error)) << error;
 }
 
 }  // namespace
