@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "engine/core/input_file.h"
 
@@ -64,8 +65,14 @@ std::string usage() {
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
+    std::set<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // The later of two would silently win.
+        if (a.rfind("--", 0) == 0 && !seen.insert(a).second) {
+            error = a + " is given twice";
+            return false;
+        }
         auto value = [&](std::string& v) {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
                 error = a + " needs a value";

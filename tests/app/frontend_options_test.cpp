@@ -50,6 +50,7 @@ TEST(FrontendOptions, BadValuesAndClashesAreRefusedWithTheReason) {
         {{"--headless", "--fullscreen"}, "--headless draws nothing: drop --windowed, --fullscreen, --screenshot and --bench-frames"},
         {{"--bench-frames", "10", "--frames", "5"},
          "--bench-frames runs on its own: drop --screenshot, --script, --frames and --seconds"},
+        {{"--frames", "3", "--mute", "--frames", "5"}, "--frames is given twice"},
         // Run lengths must stay a countable number of frames.
         {{"--seconds", "1e300"}, "--seconds needs a number of seconds from 0 to 1000000, not \"1e300\""},
         {{"--seconds", "1e18"}, "--seconds needs a number of seconds from 0 to 1000000, not \"1e18\""},

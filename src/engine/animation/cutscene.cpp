@@ -7,9 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/core/input_file.h"
 #include "engine/core/log.h"

@@ -1,13 +1,10 @@
 // WAV reading and the audio source model.
 #include "engine/audio/audio.h"
 
-#include "engine/core/input_file.h"
-
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "engine/core/input_file.h"
 #include "engine/services/services.h"
 
 namespace fd {
