@@ -1,4 +1,4 @@
-// Size-capped, non-blocking reading of outside files, UTF-8 checks and strict numbers.
+// Size-capped, non-blocking reading of outside files, and the UTF-8 check.
 #include "engine/core/input_file.h"
 
 #include <fcntl.h>
@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -104,34 +102,6 @@ size_t bad_text_at(std::string_view text) {
         i += len;
     }
     return std::string_view::npos;
-}
-
-namespace {
-
-template <class F>
-bool to_floating(std::string_view s, F& out) {
-    if (s.empty()) return false;
-    // from_chars takes no '+'; a YAML writer may put one.
-    if (s.front() == '+') {
-        s.remove_prefix(1);
-        if (s.empty() || s.front() == '-' || s.front() == '+') return false;
-    }
-    F v{};
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-}  // namespace
-
-bool text_to_float(std::string_view s, float& out) { return to_floating(s, out); }
-bool text_to_double(std::string_view s, double& out) { return to_floating(s, out); }
-
-bool text_to_int(std::string_view s, int32_t& out) {
-    if (s.empty()) return false;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 }  // namespace fd

@@ -1,4 +1,5 @@
-// Reading files that come from outside: regular files only, size-capped, never blocking.
+// Reading files that come from outside: regular files only, size-capped, never blocking;
+// and the check that their text is UTF-8 without NUL.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +25,5 @@ bool read_input_file(const std::string& file, size_t max_bytes, std::string& out
 
 // Where the first byte that is not UTF-8 (or is NUL) sits in `text`; npos when all is well.
 size_t bad_text_at(std::string_view text);
-
-// Decimal numbers only (no hex, no "inf"/"nan", no spaces): the whole text or nothing.
-bool text_to_float(std::string_view s, float& out);
-bool text_to_double(std::string_view s, double& out);
-bool text_to_int(std::string_view s, int32_t& out);
 
 }  // namespace fd

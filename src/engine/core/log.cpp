@@ -1,5 +1,6 @@
 // Engine log sinks.
 #include "engine/core/log.h"
+#include "engine/core/engine_state.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,10 +17,7 @@ struct LogState {
     uint64_t captured_total = 0;
 };
 
-LogState& state() {
-    static LogState s;
-    return s;
-}
+LogState& state() { return Engine::held<LogState>(Layer::Core); }
 
 void write(LogLevel level, std::string_view text) {
     LogState& s = state();
@@ -80,5 +78,10 @@ std::vector<std::string> Log::lines_since(uint64_t mark) {
     return out;
 }
 void Log::clear_capture() { state().capture.clear(); }
+
+void Log::reset() {
+    state().capture.clear();
+    state().enabled = true;
+}
 
 }  // namespace fd

@@ -44,6 +44,9 @@ public:
     // The captured lines written after `mark` (those still kept).
     static std::vector<std::string> lines_since(uint64_t mark);
     static void clear_capture();
+
+    // A fresh start (Engine::reset): no captured lines, the game's switch on; the sinks stay.
+    static void reset();
 };
 
 }  // namespace fd

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/args.h"
 #include "engine/core/input_file.h"
 
 namespace fd {
@@ -126,7 +127,16 @@ std::string yaml_where(const std::string& file, const YAML::Node& n) {
     return n.Mark().is_null() ? file + ": " : at(file, n.Mark());
 }
 
-bool yaml_float(const YAML::Node& n, float& out) { return n.IsScalar() && text_to_float(n.Scalar(), out); }
-bool yaml_int(const YAML::Node& n, int32_t& out) { return n.IsScalar() && text_to_int(n.Scalar(), out); }
+bool yaml_float(const YAML::Node& n, float& out) { return n.IsScalar() && read_float(n.Scalar(), out); }
+bool yaml_int(const YAML::Node& n, int32_t& out) { return n.IsScalar() && read_int(n.Scalar(), out); }
+
+bool read_color(const YAML::Node& n, Color& out) {
+    if (!n.IsSequence() || n.size() < 3 || n.size() > 4) return false;
+    float v[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < n.size(); ++i)
+        if (!yaml_float(n[i], v[i])) return false;
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
 
 }  // namespace fd

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/math.h"
+
 namespace fd {
 
 // Parses `text` as one YAML document after checking what yaml-cpp lets through: every
@@ -19,8 +21,12 @@ std::optional<YAML::Node> read_yaml_file(const std::string& file, std::string& e
 // "file:line:col: " for a message about node `n`.
 std::string yaml_where(const std::string& file, const YAML::Node& n);
 
-// A scalar read as a decimal number (finite) or a 32-bit integer; false for anything else.
+// A scalar read as a number or a 32-bit integer (the shared readers of args.h); false
+// for anything else.
 bool yaml_float(const YAML::Node& n, float& out);
 bool yaml_int(const YAML::Node& n, int32_t& out);
+// A colour written [r, g, b] or [r, g, b, a] (alpha 1 when left out); false, with `out`
+// untouched, for anything else.
+bool read_color(const YAML::Node& n, Color& out);
 
 }  // namespace fd

@@ -10,6 +10,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/animation/cutscene.h"
+#include "engine/core/args.h"
 #include "engine/core/assets.h"
 #include "engine/core/input_file.h"
 #include "engine/core/log.h"
@@ -79,16 +80,16 @@ TEST(TextChecks, NumbersAreDecimalFiniteAndWhole) {
     };
     for (const Case& c : cases) {
         float f = -1;
-        EXPECT_EQ(text_to_float(c.text, f), c.ok) << c.text;
+        EXPECT_EQ(read_float(c.text, f), c.ok) << c.text;
         if (c.ok) EXPECT_FLOAT_EQ(f, static_cast<float>(c.value)) << c.text;
         else EXPECT_EQ(f, -1) << "unchanged on refusal: " << c.text;
     }
     double d = 0;
-    EXPECT_TRUE(text_to_double("1e300", d));
-    EXPECT_FALSE(text_to_double("1e400", d));
+    EXPECT_TRUE(read_number("1e300", d));
+    EXPECT_FALSE(read_number("1e400", d));
     int32_t i = 0;
-    EXPECT_FALSE(text_to_int("7\0"s, i));
-    EXPECT_FALSE(text_to_int("2147483648", i));
+    EXPECT_FALSE(read_int("7\0"s, i));
+    EXPECT_FALSE(read_int("2147483648", i));
 }
 
 TEST(TextChecks, TextIsUtf8WithoutNul) {
