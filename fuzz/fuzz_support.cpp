@@ -11,6 +11,7 @@
 #include "app/game.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
 #include "engine/services/services.h"
@@ -47,11 +48,7 @@ void setup_engine() {
 }
 
 void fresh_world() {
-    world().reset();
-    Log::clear_capture();
-    Log::set_enabled(true);
-    PrefsStore::global().open_in_memory();
-    Application::reset();  // headless, scripted network
+    Engine::get().reset();  // headless, scripted network, an empty store in memory
     Random::seed(1);
 }
 

@@ -15,16 +15,13 @@ int frames_left = 0;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fd::fuzz::setup_engine();
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        // Once the budget is spent, quitting makes every later step run no frames.
-        fd::world().add_end_of_frame_hook([] {
-            if (--frames_left <= 0) fd::Application::quit();
-        });
-    }
     fd::fuzz::fresh_world();
+    // Once the budget is spent, quitting makes every later step run no frames. The reset
+    // drops end-of-frame hooks, so each input adds it again.
     frames_left = 120;
+    fd::world().add_end_of_frame_hook([] {
+        if (--frames_left <= 0) fd::Application::quit();
+    });
     const std::string file = fd::fuzz::scratch_dir() + "/script.fds";
     fd::Scenario sc;
     std::vector<std::string> errors;
@@ -34,6 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (errors.empty()) {
         std::abort();
     }
-    fd::world().reset();
     return 0;
 }

@@ -223,7 +223,7 @@ struct FolderLock {
     int fd = -1;
     int users = 0;
 };
-// Never destroyed: the global store lets go of its lock during static destruction.
+// Never destroyed: the engine's store lets go of its lock while the engine is destroyed.
 std::map<std::string, FolderLock>& folder_locks() {
     static auto* locks = new std::map<std::string, FolderLock>;
     return *locks;
