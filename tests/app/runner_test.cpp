@@ -1,5 +1,6 @@
 // The familyday binary as a user runs it: exit status and messages of scripts and start-up.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -53,6 +54,8 @@ TEST(Runner, StartUpRefusalsSayWhy) {
     const std::string dir = testing::TempDir() + "fd-runner-env-" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/familyday.log");  // a log that cannot be opened, even by root
+    std::filesystem::create_directories(dir + "/fifo");
+    ASSERT_EQ(::mkfifo((dir + "/fifo/familyday.log").c_str(), 0600), 0);  // would block an open for writing
     const std::string no_home = "-u HOME -u XDG_DATA_HOME -u XDG_STATE_HOME";
     struct Case {
         std::string env, args, says;
@@ -61,6 +64,8 @@ TEST(Runner, StartUpRefusalsSayWhy) {
         {"-u XDG_DATA_HOME -u XDG_STATE_HOME HOME=", "--headless --frames 1", "no folder for saved progress"},
         {"-u XDG_DATA_HOME -u XDG_STATE_HOME HOME=relative/home", "--headless --frames 1", "no folder for saved progress"},
         {"", "--headless --frames 1 --data-dir " + dir, "cannot write the log in " + dir + ": Is a directory"},
+        {"", "--headless --frames 1 --data-dir " + dir + "/fifo",
+         "cannot write the log in " + dir + "/fifo: is a pipe (FIFO), not a file"},
         {"", "--headless --frames 1 --data-dir " + dir + "/d --assets /tmp/" + std::string(300, 'a'),
          "no asset folder at /tmp/" + std::string(300, 'a') + ": File name too long"},
     };

@@ -74,6 +74,31 @@ bool read_input_file(const std::string& file, size_t max_bytes, std::string& out
     return false;
 }
 
+FILE* open_for_append(const std::string& file, std::string& error) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        // A FIFO with no reader answers ENXIO: say what is in the way.
+        error = err == ENXIO && ::stat(file.c_str(), &st) == 0 && S_ISFIFO(st.st_mode) ? "is a pipe (FIFO), not a file"
+                                                                                       : std::strerror(err);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISFIFO(st.st_mode) ? "is a pipe (FIFO), not a file" : "is not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, "a");
+    if (!f) {
+        error = std::strerror(errno);
+        ::close(fd);
+    }
+    return f;
+}
+
 size_t bad_text_at(std::string_view text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();

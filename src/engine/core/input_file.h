@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ InputResult read_input_file(const std::string& file, size_t max_bytes, std::stri
                             std::string& error, int& err);
 // The same, with "file: why" in `error` for anything but success.
 bool read_input_file(const std::string& file, size_t max_bytes, std::string& out, std::string& error);
+
+// Opens a regular file for appending (created if missing); a FIFO or device in its place
+// is refused at once rather than waited on. nullptr with the reason in `error`.
+FILE* open_for_append(const std::string& file, std::string& error);
 
 // Where the first byte that is not UTF-8 (or is NUL) sits in `text`; npos when all is well.
 size_t bad_text_at(std::string_view text);

@@ -1,10 +1,12 @@
 // Engine log sinks.
 #include "engine/core/log.h"
-#include "engine/core/engine_state.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/input_file.h"
 
 namespace fd {
 namespace {
@@ -52,9 +54,9 @@ void Log::set_terminal(bool on) { state().terminal = on; }
 bool Log::open_file(const std::string& path, std::string* why) {
     close_file();
     if (path.empty()) return true;
-    state().file = std::fopen(path.c_str(), "a");
+    std::string reason;
+    state().file = open_for_append(path, reason);
     if (!state().file) {
-        const std::string reason = std::strerror(errno);
         if (why) *why = reason;
         engine(LogLevel::Error, "cannot open log file " + path + ": " + reason);
         return false;
