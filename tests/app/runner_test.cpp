@@ -67,7 +67,7 @@ TEST(Runner, StartUpRefusalsSayWhy) {
         {"", "--headless --frames 1 --data-dir " + dir + "/fifo",
          "cannot write the log in " + dir + "/fifo: is a pipe (FIFO), not a file"},
         {"", "--headless --frames 1 --data-dir " + dir + "/d --assets /tmp/" + std::string(300, 'a'),
-         "no asset folder at /tmp/" + std::string(300, 'a') + ": File name too long"},
+         "--assets /tmp/" + std::string(300, 'a') + " is not an asset folder"},
     };
     for (const Case& c : cases) {
         Outcome r = run_command("env " + c.env + " " + std::string(FD_BINARY) + " " + c.args);

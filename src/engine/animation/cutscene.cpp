@@ -14,6 +14,7 @@
 #include "engine/core/object_path.h"
 #include "engine/core/registry.h"
 #include "engine/core/yaml_read.h"
+#include "engine/physics/physics.h"
 #include "engine/animation/tween.h"
 #include "engine/ui/ui.h"
 
@@ -453,6 +454,7 @@ void CutscenePlayer::evaluate(double t) {
             sample(p.track->rotation, t, true, &q);
             tr.local_rotation = q;
         }
+        Physics::moved(*o);
     }
     while (b.next < b.cues.size() && b.cues[b.next].cue->at <= t) {
         Bound::BoundCue& bc = b.cues[b.next++];
