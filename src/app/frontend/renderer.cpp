@@ -350,7 +350,7 @@ SkyColors sky_colors(const Material* sky) {
 
 float night_of(const Material* sky) {
     if (!sky) return 0;
-    return std::clamp(1.0f - sky->get_float("_Exposure", 1.0f) / 0.5f, 0.0f, 1.0f);
+    return std::clamp(1.0f - sky->sky().exposure / 0.5f, 0.0f, 1.0f);
 }
 
 Bounds world_box(const Bounds& local, const Mat4& model) {
