@@ -20,8 +20,10 @@ bool is_holder(const fd::GameObject& obj, const std::vector<Holder>& holders) {
     return false;
 }
 
-void collect(fd::GameObject& obj, std::vector<Holder>& holders) {
-    if (!obj.active_self() || obj.tag() == MaterialBatch::kMovableTag || is_holder(obj, holders)) return;
+// The batch's own object is never skipped: a movable door may batch its own parts.
+void collect(fd::GameObject& obj, std::vector<Holder>& holders, bool root) {
+    if (!obj.active_self() || is_holder(obj, holders)) return;
+    if (!root && obj.tag() == MaterialBatch::kMovableTag) return;
     auto* filter = obj.get_component<fd::MeshFilter>();
     auto* renderer = obj.get_component<fd::MeshRenderer>();
     if (filter && renderer && filter->enabled() && renderer->enabled()) {
@@ -41,7 +43,7 @@ void collect(fd::GameObject& obj, std::vector<Holder>& holders) {
         }
     }
     for (fd::ObjectId id : obj.children())
-        if (fd::GameObject* child = fd::world().object(id)) collect(*child, holders);
+        if (fd::GameObject* child = fd::world().object(id)) collect(*child, holders, false);
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ void MaterialBatch::awake() {
         }
         found.push_back({renderer->material.get(), filter, {}});
     }
-    collect(game_object(), found);
+    collect(game_object(), found, true);
     for (Holder& h : found) {
         auto merged = std::make_shared<fd::Mesh>();
         merged->combine(h.entries, true, true, false);

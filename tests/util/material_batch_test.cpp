@@ -10,7 +10,7 @@ namespace fd::test {
 namespace {
 
 // A moved, turned room: two wood pieces (one nested under a plain anchor), a plaster
-// wall, a movable door of wood, a stored (inactive) wood chair, an undyed piece, and the
+// wall, a movable door of wood batching itself, a stored (inactive) wood chair, an undyed piece, and the
 // two holders. HOLDERS is filled in per test.
 const char* kRoom = R"(
 objects:
@@ -46,7 +46,11 @@ objects:
           - { type: MeshRenderer, material: materials/plaster.yaml }
       - name: Door
         tag: movable
+        components:
+          - { type: MaterialBatch, holders: [Room/Door/Wood] }
         children:
+          - name: Wood
+            components: [{ type: MeshFilter }, { type: MeshRenderer, material: materials/wood.yaml }]
           - name: Panel
             components:
               - { type: MeshFilter, primitive: box, size: [0.9, 2.1, 0.05] }
@@ -122,8 +126,10 @@ TEST_F(MaterialBatchTest, EachHolderDrawsItsMaterialsPiecesWhereTheyStood) {
         EXPECT_TRUE(find(p)->active_self()) << p;
     }
     EXPECT_TRUE(find("Room/Table")->get_component<BoxCollider>()->is_active_and_enabled());
-    // The movable door, the undyed vase and the stored chair draw on their own.
-    EXPECT_TRUE(drawn("Room/Door/Panel"));
+    // The movable door batches itself, apart from the room; the undyed vase and the
+    // stored chair draw on their own.
+    EXPECT_FALSE(drawn("Room/Door/Panel"));
+    EXPECT_EQ(mesh("Room/Door/Wood").vertex_count(), mesh("Room/Door/Panel").vertex_count());
     EXPECT_TRUE(drawn("Room/Vase"));
     EXPECT_FALSE(find("Room/Chair")->active_self());
     EXPECT_TRUE(drawn("Room/Chair"));
@@ -156,6 +162,7 @@ TEST_F(MaterialBatchTest, HolderMistakesAreReportedAndMergeNothing) {
         EXPECT_TRUE(drawn("Room/Vase"));
         EXPECT_TRUE(drawn("Room/Wall"));  // no plaster holder: the wall draws itself
         EXPECT_EQ(drawn("Room/Table"), !c.wood_merged);
+        EXPECT_FALSE(drawn("Room/Door/Panel"));  // its own batch is not the room's
     }
 }
 
