@@ -91,9 +91,11 @@ Shot shoot(const std::string& name, const std::string& script, int frames = 0) {
 
 std::string fixture(const std::string& rel) { return std::string(FD_TEST_DIR) + "/fixtures/" + rel; }
 
-// A gameplay level in play, once its opening fade has cleared.
+// A gameplay level in play, once its opening fade has cleared, seen from the street in
+// front of the garden with the house ahead and the sky above it.
 std::string level_script(int level) {
-    return "prefs set currLevel " + std::to_string(level) + "\nload gameplay\nseconds 4\n";
+    return "prefs set currLevel " + std::to_string(level) +
+           "\nload gameplay\nseconds 4\nteleport Environment/Garden/ViewSpots/Street\nseconds 1\n";
 }
 
 TEST(FrontendScreenshot, AFirstStartShowsTheConsentFormOverThePrivacyGate) {
