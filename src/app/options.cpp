@@ -1,36 +1,20 @@
 // Command-line parsing: long options, each value checked where it enters.
 #include "app/options.h"
 
-#include <cmath>
-#include <cstdlib>
+#include "engine/core/args.h"
 
 namespace fd {
 namespace {
-
-bool to_long(const std::string& s, long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtol(s.c_str(), &end, 10);
-    return errno == 0 && *end == '\0';
-}
 
 // "1280x720": each side from 64 to 16384 pixels.
 bool to_size(const std::string& s, int& w, int& h) {
     size_t x = s.find('x');
     if (x == std::string::npos) return false;
-    long lw, lh;
-    if (!to_long(s.substr(0, x), lw) || !to_long(s.substr(x + 1), lh)) return false;
+    int32_t lw, lh;
+    if (!read_int(s.substr(0, x), lw) || !read_int(s.substr(x + 1), lh)) return false;
     if (lw < 64 || lh < 64 || lw > 16384 || lh > 16384) return false;
     w = static_cast<int>(lw), h = static_cast<int>(lh);
     return true;
-}
-
-bool to_double(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return *end == '\0' && std::isfinite(out);
 }
 
 }  // namespace
@@ -55,6 +39,11 @@ std::string usage() {
            "  --dt SECONDS         fixed frame step of a headless run (default 0.0166667)\n"
            "  --script FILE        play a scenario script; exit status 1 if an expectation\n"
            "                       fails (in a window, play goes on from where it ends)\n"
+           "  --autoplay LEVELS    the machine plays these levels (0-15, 3 or 0,4,8) with a\n"
+           "                       player's inputs and reports each; exit status 1 if one fails\n"
+           "  --cycle              with --autoplay: one level after the other from a first\n"
+           "                       start, through the privacy gate, menus and result screens\n"
+           "  --report FILE        with --autoplay: one JSON line per level in FILE\n"
            "  --data-dir DIR       keep saved progress, analytics and the log in DIR\n"
            "  --assets DIR         read scenes and assets from DIR\n"
            "  --help               show this help and exit\n"
@@ -92,18 +81,18 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         } else if (a == "--screenshot") {
             if (!value(out.screenshot)) return false;
         } else if (a == "--bench-frames") {
-            long n;
+            int32_t n;
             if (!value(v)) return false;
-            if (!to_long(v, n) || n < 1) {
+            if (!read_int(v, n) || n < 1) {
                 error = "--bench-frames needs a whole number of frames, 1 or more, not \"" + v + "\"";
                 return false;
             }
             out.bench_frames = n;
         }
         else if (a == "--frames") {
-            long n;
+            int32_t n;
             if (!value(v)) return false;
-            if (!to_long(v, n) || n < 0) {
+            if (!read_int(v, n) || n < 0) {
                 error = "--frames needs a whole number of frames, 0 or more, not \"" + v + "\"";
                 return false;
             }
@@ -111,7 +100,7 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         } else if (a == "--seconds") {
             double s;
             if (!value(v)) return false;
-            if (!to_double(v, s) || s < 0) {
+            if (!read_number(v, s) || s < 0) {
                 error = "--seconds needs a number of seconds, 0 or more, not \"" + v + "\"";
                 return false;
             }
@@ -119,13 +108,19 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         } else if (a == "--dt") {
             double d;
             if (!value(v)) return false;
-            if (!to_double(v, d) || d <= 0 || d > 1) {
+            if (!read_number(v, d) || d <= 0 || d > 1) {
                 error = "--dt needs a frame step in seconds, above 0 and at most 1, not \"" + v + "\"";
                 return false;
             }
             out.dt = static_cast<float>(d);
         } else if (a == "--script") {
             if (!value(out.script)) return false;
+        } else if (a == "--autoplay") {
+            if (!value(out.autoplay)) return false;
+        } else if (a == "--cycle") {
+            out.cycle = true;
+        } else if (a == "--report") {
+            if (!value(out.report)) return false;
         } else if (a == "--data-dir") {
             if (!value(out.data_dir)) return false;
         } else if (a == "--assets") {
@@ -134,6 +129,14 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
             error = "unknown option \"" + a + "\"";
             return false;
         }
+    }
+    if ((out.cycle || !out.report.empty()) && out.autoplay.empty()) {
+        error = "--cycle and --report go with --autoplay LEVELS";
+        return false;
+    }
+    if (!out.autoplay.empty() && (!out.script.empty() || out.frames || out.seconds || out.bench_frames)) {
+        error = "--autoplay decides how long the run lasts; drop --script, --frames, --seconds and --bench-frames";
+        return false;
     }
     if (out.frames && out.seconds) {
         error = "--frames and --seconds cannot be used together";
