@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,22 @@ struct Shot {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) n += distance(at(x, y), from) > min_distance;
         return n;
+    }
+    // Share of the region's pixels that `like` accepts.
+    template <class Like>
+    float share(int x0, int y0, int x1, int y1, Like like) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += like(at(x, y));
+        return float(n) / float((x1 - x0) * (y1 - y0));
+    }
+    // Share of the picture taken by its commonest coarse colour: near 1 for a bare plane.
+    float commonest_share() const {
+        std::map<int, int> seen;
+        int most = 0;
+        for (size_t i = 0; i + 2 < px.size(); i += 3)
+            most = std::max(most, ++seen[(px[i] >> 4) << 8 | (px[i + 1] >> 4) << 4 | px[i + 2] >> 4]);
+        return float(most) / float(px.size() / 3);
     }
     // Coarse colours (16 levels per channel) in the picture: a blank frame has one.
     size_t colours() const {
@@ -141,6 +158,38 @@ TEST(FrontendScreenshot, SkyBandsDarkenFromPartToPart) {
         last = luma;
     }
     EXPECT_LT(last, 20) << "the last band's sky is dark";
+}
+
+// A level in play with its task panel closed, the player put at a view spot of the world.
+std::string view_script(const std::string& spot) {
+    return "prefs set currLevel 4\nload gameplay\nseconds 1\npress UI/Canvas/MainTaskPanel/Close\nseconds 1\n"
+           "teleport " + spot + "\nseconds 1\n";
+}
+
+TEST(FrontendScreenshot, LivingRoomIsFurnishedInWarmColours) {
+    Shot s = shoot("livingroom", view_script("Environment/House/ViewSpots/LivingRoom"));
+    ASSERT_FALSE(s.px.empty());
+    EXPECT_GT(s.colours(), 40u);
+    EXPECT_LT(s.commonest_share(), 0.3f) << "one colour fills the room";
+    // Below the sky: the blue sofa and books, the warm wood floor and the rug.
+    auto blue = [](Rgb c) { return c.b > c.r + 40 && c.b > c.g + 10; };
+    auto warm = [](Rgb c) { return c.r > c.b + 50 && c.r > 90; };
+    EXPECT_GT(s.share(0, 300, 1280, 720, blue), 0.02f);
+    EXPECT_GT(s.share(0, 300, 1280, 720, warm), 0.25f);
+}
+
+TEST(FrontendScreenshot, FrontOfTheHouseShowsFacadeLawnAndFence) {
+    Shot s = shoot("front", view_script("Environment/Garden/ViewSpots/Street"));
+    ASSERT_FALSE(s.px.empty());
+    EXPECT_GT(s.colours(), 40u);
+    EXPECT_LT(s.commonest_share(), 0.5f) << "one colour fills the view";
+    auto facade = [](Rgb c) { return c.r > c.g + 40 && c.r > c.b + 60; };
+    auto lawn = [](Rgb c) { return c.g > c.r + 30 && c.g > c.b + 30; };
+    auto paint = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 190; };
+    EXPECT_GT(s.share(100, 200, 1180, 360, facade), 0.3f) << "the front wall";
+    // The garden between the house and the fence; the street in front is the town's.
+    EXPECT_GT(s.share(0, 300, 1280, 450, lawn), 0.15f) << "the lawn";
+    EXPECT_GT(s.share(0, 360, 1080, 445, paint), 0.15f) << "the picket fence";
 }
 
 TEST(FrontendScreenshot, ResultScreenShowsItsButtonsWithLabels) {
