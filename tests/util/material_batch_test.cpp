@@ -78,21 +78,10 @@ std::vector<Vec3> world_points(const Mesh& m, const Mat4& to_world) {
     return out;
 }
 
-class MaterialBatchTest : public WorldTest {
+class MaterialBatchTest : public FixtureAssetsTest {
 protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        saved_root_ = Assets::root();
-        Assets::set_root(std::string(FD_TEST_DIR) + "/fixtures");
-    }
-    void TearDown() override {
-        WorldTest::TearDown();
-        Assets::set_root(saved_root_);
-    }
     bool drawn(const std::string& path) { return find(path)->get_component<MeshRenderer>()->enabled(); }
     const Mesh& mesh(const std::string& path) { return *find(path)->get_component<MeshFilter>()->shared_mesh(); }
-
-    std::string saved_root_;
 };
 
 TEST_F(MaterialBatchTest, EachHolderDrawsItsMaterialsPiecesWhereTheyStood) {

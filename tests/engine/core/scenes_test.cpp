@@ -7,12 +7,10 @@
 namespace fd::test {
 namespace {
 
-class ScenesTest : public WorldTest {
+class ScenesTest : public FixtureAssetsTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        saved_root_ = Assets::root();
-        Assets::set_root(std::string(FD_TEST_DIR) + "/fixtures");
+        FixtureAssetsTest::SetUp();
         world().scenes().set_build_table(
             {{"first", "scenes/first.yaml"}, {"second", "scenes/second.yaml"}, {"broken", "scenes/broken.yaml"}});
         std::vector<std::string> errors;
@@ -20,11 +18,6 @@ protected:
         frames(1);
         journal().clear();
     }
-    void TearDown() override {
-        WorldTest::TearDown();
-        Assets::set_root(saved_root_);
-    }
-    std::string saved_root_;
 };
 
 TEST_F(ScenesTest, DirectLoadReplacesTheSceneAtTheEndOfTheFrame) {
