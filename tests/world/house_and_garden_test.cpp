@@ -113,17 +113,18 @@ protected:
         return nullptr;
     }
     // Meshes drawn under `obj`: the draw calls the window makes for it.
-    static int draws(GameObject& obj, std::vector<std::string>& alone) {
+    static int draws(GameObject& obj, std::vector<std::string>& alone, size_t& triangles) {
         if (!obj.active_self()) return 0;
         int n = 0;
         auto* f = obj.get_component<MeshFilter>();
         auto* r = obj.get_component<MeshRenderer>();
         if (f && r && r->enabled() && f->shared_mesh() && !f->shared_mesh()->vertices.empty()) {
             ++n;
+            triangles += f->shared_mesh()->index_count() / 3;
             if (!obj.parent() || obj.parent()->name() != "Batch") alone.push_back(obj.path());
         }
         for (ObjectId id : obj.children())
-            if (GameObject* child = world().object(id)) n += draws(*child, alone);
+            if (GameObject* child = world().object(id)) n += draws(*child, alone, triangles);
         return n;
     }
     static bool under_movable(const GameObject& obj) {
@@ -214,13 +215,15 @@ TEST_F(HouseAndGardenTest, StaticMeshesDrawMergedByMaterialAndOnlyMovableThingsD
     for (const char* root : {"Environment/House", "Environment/Garden"}) {
         SCOPED_TRACE(root);
         std::vector<std::string> alone;
-        int n = draws(*find(root), alone);
+        size_t triangles = 0;
+        int n = draws(*find(root), alone, triangles);
         for (const std::string& path : alone) EXPECT_TRUE(under_movable(*find(path))) << path << " draws on its own";
         // A few dozen draws for a thousand pieces: merged by material.
         int pieces = 0;
         find_below<MeshFilter>(*find(root), [&](MeshFilter& f) { return (pieces += f.primitive() != PrimitiveType::None), false; });
         EXPECT_GT(pieces, 5 * n) << n << " draws for " << pieces << " pieces";
         RecordProperty(std::string(root) + " draws", n);
+        RecordProperty(std::string(root) + " triangles", static_cast<int>(triangles));
     }
 }
 
