@@ -23,6 +23,8 @@ struct Prop {
 
 // The layout's tables (the errands refer to these paths); things may sit up to ~0.5 m off.
 const Prop kProps[] = {
+    {"House/FrontDoor", 9.0, 8.0, Kind::Solid},
+    {"House/Lamp/LampLight", 0, 6.7, Kind::Spot},
     {"House/Hallway/MainDoor", 0, 0, Kind::Solid},
     {"House/Hallway/Doormat", 0, -0.8, Kind::Mesh},
     {"House/Hallway/ShoeRack", -1.5, 0.4, Kind::Solid},
@@ -41,6 +43,7 @@ const Prop kProps[] = {
     {"House/LivingRoom/ToyBox/BallSpot", -2.9, 6.3, Kind::Spot},
     {"House/LivingRoom/Rug", -5.5, 3.6, Kind::Mesh},
     {"House/LivingRoom/FloorLamp", -8.4, 0.6, Kind::Solid},
+    {"House/LivingRoom/FloorLamp/LampLight", -8.4, 0.6, Kind::Spot},
     {"House/LivingRoom/Window_0", -7.0, 0, Kind::Solid},
     {"House/LivingRoom/Window_1", -4.0, 0, Kind::Solid},
     {"House/Kitchen/Sink", 3.3, 6.7, Kind::Solid},
@@ -65,6 +68,7 @@ const Prop kProps[] = {
     {"House/ParentsBedroom/DoubleBed", -6.5, 12.9, Kind::Solid},
     {"House/ParentsBedroom/Wardrobe", -8.65, 10.2, Kind::Solid},
     {"House/ParentsBedroom/BedsideLamp", -7.8, 13.6, Kind::Mesh},
+    {"House/ParentsBedroom/BedsideLamp/LampLight", -7.8, 13.6, Kind::Spot},
     {"House/ParentsBedroom/DoorSpot", -4.5, 8.4, Kind::Spot},
     {"House/DaughterRoom/Bed", -2.4, 12.9, Kind::Solid},
     {"House/DaughterRoom/Bed/TeddySpot", -2.4, 12.3, Kind::Spot},
