@@ -2,6 +2,7 @@
 // marker, the action prompt, the countdown) and answers with a player's inputs only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace fd {
 
 struct Options;
+class Game;
 
 // One level as the machine played it.
 struct LevelRun {
@@ -87,5 +89,10 @@ bool parse_levels(const std::string& text, std::vector<int>& out, std::string& e
 // --autoplay LEVELS [--cycle] [--report FILE]: each level from its opening (alone, or one
 // after the other through the menus from a first start); status 1 when any level fails.
 int run_autoplay(const Options& opt);
+
+// One frame of the game as the host runs it (headless: a step; in the window: a step,
+// drawn and shown); false when the player closed the window.
+using AutoplayFrame = std::function<bool()>;
+int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame);
 
 }  // namespace fd
