@@ -194,20 +194,23 @@ void say(const LevelRun& r) {
 
 }  // namespace
 
-int run_autoplay(const Options& opt) {
+int run_autoplay(const Options& opt, AutoplaySummary* summary) {
     Options o = opt;
     o.headless = true;
     Game game;
     if (!game.init(o)) return 2;
-    int status = autoplay(game, opt, [&] {
-        game.frame();
-        return true;
-    });
+    int status = autoplay(
+        game, opt,
+        [&] {
+            game.frame();
+            return true;
+        },
+        summary);
     game.shutdown();
     return status;
 }
 
-int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame) {
+int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, AutoplaySummary* summary) {
     std::vector<int> levels;
     std::string error;
     if (!parse_levels(opt.autoplay, levels, error)) {
@@ -222,15 +225,20 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame) {
             return 2;
         }
     }
-    Harness h(game, frame);
+    long frames = 0;
+    AutoplayFrame counted = [&] {
+        ++frames;
+        return frame();
+    };
+    Harness h(game, counted);
     bool all = true;
-    double game_seconds = 0, wall = 0;
+    double game_seconds = 0;
+    const double start = now_seconds();
     auto record = [&](const LevelRun& r) {
         say(r);
         if (report) report << json_line(r) << "\n" << std::flush;
         all = all && r.passed;
         game_seconds += r.time_used;
-        wall += r.wall_seconds;
     };
 
     if (opt.cycle) {
@@ -275,9 +283,12 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame) {
             record(h.play(level));
         }
     }
-    std::printf("autoplay: %s; %.0f game seconds in %.2f wall seconds (%.0fx real time)\n",
-                all ? "every level passed" : "some levels FAILED", game_seconds, wall,
-                wall > 0 ? game_seconds / wall : 0.0);
+    const double wall = now_seconds() - start, simulated = frames * game.dt();
+    std::printf("autoplay: %s; the levels used %.0f s of their countdowns; %.0f game seconds in %.2f wall seconds "
+                "(%.0fx real time)\n",
+                all ? "every level passed" : "some levels FAILED", game_seconds, simulated, wall,
+                wall > 0 ? simulated / wall : 0.0);
+    if (summary) *summary = {simulated, game_seconds, wall, all && !h.stopped()};
     return all && !h.stopped() ? 0 : 1;
 }
 
