@@ -28,7 +28,7 @@ TEST(MotionSteps, MalformedLinesAreReportedBeforeAnythingRuns) {
     for (const char* want : {":2: expected \"input move X Y\" with X and Y from -1 to 1",
                              ":3: expected \"input key action|sprint|up|down|left|right|pause down|up\"",
                              ":4: expected \"input key action|sprint|up|down|left|right|pause down|up\"",
-                             ":5: expected \"input tap action|sprint|up|down|left|right|pause\"",
+                             ":5: expected \"input tap action|sprint|up|down|left|right|pause|screen\"",
                              ":6: expected \"teleport TARGET\"",
                              ":7: expected \"expect position TARGET X Y Z [TOLERANCE]\""})
         EXPECT_NE(out.find(f + want), std::string::npos) << want << "\n" << out;
