@@ -13,7 +13,6 @@
 #include "engine/core/scenes.h"
 #include "engine/nav/roads.h"
 #include "engine/physics/physics.h"
-#include "engine/render/mesh.h"
 #include "engine/ui/navhud.h"
 #include "engine/ui/ui.h"
 #include "level/gameMan.h"
@@ -71,17 +70,16 @@ void add_collider(NavGeometry& g, GameObject& obj, Collider& c) {
     Mat4 m = obj.transform().local_to_world();
     if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
         g.add_box(m, box->center, box->size);
-    } else if (auto* mesh = dynamic_cast<MeshCollider*>(&c)) {
-        const Mesh* me = mesh->shared_mesh().get();
-        if (!me) return;
-        const size_t n = me->vertices.size();
-        for (const SubMesh& sub : me->sub_meshes)
-            for (size_t i = 0; i + 2 < sub.indices.size(); i += 3) {
-                uint32_t a = sub.indices[i], b = sub.indices[i + 1], c3 = sub.indices[i + 2];
-                if (a >= n || b >= n || c3 >= n) continue;
-                g.add_triangle(m.transform_point(me->vertices[a]), m.transform_point(me->vertices[b]),
-                               m.transform_point(me->vertices[c3]));
-            }
+    } else if (auto* mesh = dynamic_cast<TriangleMeshCollider*>(&c)) {
+        const TriangleSoup* soup = mesh->triangles().get();
+        if (!soup) return;
+        const size_t n = soup->vertices.size();
+        for (size_t i = 0; i + 2 < soup->indices.size(); i += 3) {
+            uint32_t a = soup->indices[i], b = soup->indices[i + 1], c3 = soup->indices[i + 2];
+            if (a >= n || b >= n || c3 >= n) continue;
+            g.add_triangle(m.transform_point(soup->vertices[a]), m.transform_point(soup->vertices[b]),
+                           m.transform_point(soup->vertices[c3]));
+        }
     } else {
         Bounds b = c.world_bounds();
         g.add_box(Mat4{}, (b.min + b.max) * 0.5f, b.max - b.min);
