@@ -1,5 +1,5 @@
-// Level catalogue: per-level member, countdown, start kind, clip and sky band as the
-// gameplay scene plays them, and a stored level outside 0-15.
+// Level catalogue: per-level member, countdown, start kind, clip, task panel and sky band
+// as the gameplay scene plays them, and a stored level outside 0-15.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "engine/render/material.h"
 #include "progress/keys.h"
 #include "engine/render/render_settings.h"
+#include "engine/ui/ui.h"
 
 namespace fd::test {
 namespace {
@@ -39,6 +40,9 @@ constexpr LevelRow kRows[] = {
 };
 
 const char* kMembers[] = {"Family/Mother", "Family/Father", "Family/Daughter"};
+
+// Level 15's catalogue text is a placeholder; the panel shows these words.
+const std::string kLevel15Task = "Can't sleep: find your teddy, get a glass of water and say good night.";
 
 class CatalogueTest : public LevelTest {
 protected:
@@ -73,14 +77,18 @@ TEST_F(CatalogueTest, EachLevelStartsAsItsRowSays) {
         EXPECT_EQ(RenderSettings::ambient_light(), (Color{row.ambient, row.ambient, row.ambient, 1}));
         EXPECT_EQ(RenderSettings::skybox()->path(), "materials/sky_day.yaml");
 
-        // Only a fade start shows the main task panel, 0.7 s after the set-up.
+        // The task panel opens at once for the direct start, 0.7 s after the set-up for a
+        // fade, and as the cut-scene ends for a cut-scene start.
         seconds(0.6);
-        EXPECT_FALSE(active("UI/Canvas/MainTaskPanel"));
+        EXPECT_EQ(active("UI/Canvas/MainTaskPanel"), row.start == Start::Direct);
         seconds(0.2);
-        EXPECT_EQ(active("UI/Canvas/MainTaskPanel"), row.start == Start::Fade);
+        EXPECT_EQ(active("UI/Canvas/MainTaskPanel"), row.start != Start::Cutscene);
 
-        // Every cut-scene has ended by now and run the play set-up.
-        seconds(4);
+        // Every cut-scene ends within its level's first minute, running the play set-up.
+        for (int i = 0; i < 60 * 60 && !playing_clip().empty(); ++i) frames(1);
+        EXPECT_TRUE(active("UI/Canvas/MainTaskPanel"));
+        EXPECT_EQ(find("UI/Canvas/MainTaskPanel/Body")->get_component<Text>()->text,
+                  row.level == 15 ? kLevel15Task : gm().levelMainTasks[row.level]);
         EXPECT_TRUE(active(kMembers[row.member]));
         Vec3 at = find(kMembers[row.member])->transform().position();
         Vec3 pose = find("StartPoses/" + level_name(row.level))->transform().position();
