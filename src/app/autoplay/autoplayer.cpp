@@ -128,7 +128,8 @@ void LevelPlayer::ensure_nav() {
     for (const Mover& m : movers_)
         if (GameObject* o = m.obj.get())
             each_solid(*o, [&](GameObject& obj, Collider& c) { add_collider(scratch_, obj, c); });
-    nav_.build(scratch_, NavConfig{.cell = 0.25f, .agent_radius = 0.3f});
+    // Fine cells, so a 0.9 m door stays open; tiles are built where paths go.
+    nav_.prepare(scratch_, NavConfig{.cell = 0.1f, .agent_radius = 0.2f, .tile = 16});
 }
 
 // A door that opened or closed changes the mesh where it stands.
@@ -232,12 +233,20 @@ void LevelPlayer::act_on_prompt(const std::string& prompt) {
 
 void LevelPlayer::plan_walk(Vec3 from, Vec3 to) {
     path_.clear();
-    Vec3 end = to;
-    if (nav_.nearest_point({to.x, from.y, to.z}, 2.5f, end) && nav_.find_path(from, end, path_)) {
-        // The mesh ends short of things that stand in the way; the last metre is straight.
-    } else {
-        path_.clear();
+    // The tiles round both ends first; a way round that leaves them, then a wider area.
+    bool found = false;
+    for (float margin : {12.0f, 48.0f, 400.0f}) {
+        Vec3 lo{std::min(from.x, to.x) - margin, 0, std::min(from.z, to.z) - margin};
+        Vec3 hi{std::max(from.x, to.x) + margin, 0, std::max(from.z, to.z) + margin};
+        nav_.ensure_area(scratch_, lo, hi);
+        Vec3 end = to;
+        if (nav_.nearest_point({to.x, from.y, to.z}, 2.5f, end) && nav_.find_path(from, end, path_)) {
+            found = true;
+            break;
+        }
     }
+    // The mesh ends short of things that stand in the way; the last metre is straight.
+    if (!found) path_.clear();
     path_.push_back({to.x, from.y, to.z});
     next_ = 0;
     planned_goal_ = to;
@@ -263,6 +272,11 @@ void LevelPlayer::walk(GameObject& walker, const Goal& goal, float dt) {
     float len = std::hypot(dir.x, dir.z);
     if (len < 1e-4f) return;
     dir = dir * (1 / len);
+    // Someone standing in the way (a family member, a passer-by) is walked round on the right.
+    SweepHit hit;
+    Vec3 chest = pos + Vec3{0, 0.9f, 0};
+    if (Physics::sweep_capsule(chest, chest + dir * 1.2f, 0.3f, 1.6f, &walker, hit, Physics::Bodies))
+        dir = (dir + Vec3{dir.z, 0, -dir.x} * 1.5f).normalized();
     ThirdPersonInput* in = walker.get_component<ThirdPersonInput>();
     ThirdPersonCamera* cam = in ? in->camera.get() : nullptr;
     float view = (cam ? cam->yaw : 0) * kPi / 180;
@@ -307,9 +321,16 @@ void LevelPlayer::drive(GameObject& car_obj, const Goal& goal, float dt) {
         watch_progress(pos, remaining, dt);
         return;
     }
+    // A car or a person on the road ahead: wait behind it.
+    SweepHit hit;
+    Vec3 fwd = car_obj.transform().forward(), mid = pos + Vec3{0, 0.75f, 0};
+    float look = 4 + std::max(0.0f, speed) * 0.35f;
+    if (Physics::sweep_box(mid + fwd * 2.3f, mid + fwd * (2.3f + look), car_obj.transform().rotation(),
+                           {0.8f, 0.6f, 0.2f}, &car_obj, hit, Physics::Bodies))
+        target = 0;
     if (std::abs(error) > 4) Input::set_key(error > 0 ? Key::Right : Key::Left, true);
-    if (speed < target - 2) Input::set_key(Key::Up, true);
-    else if (speed > target + 4) Input::set_key(Key::Down, true);
+    if (target > 0 && speed < target - 2) Input::set_key(Key::Up, true);
+    else if (speed > target + (target > 0 ? 4 : 0.5f)) Input::set_key(Key::Down, true);
     watch_progress(pos, remaining, dt);
 }
 
