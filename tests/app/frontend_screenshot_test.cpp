@@ -88,9 +88,10 @@ Shot shoot(const std::string& name, const std::string& script, int frames = 0) {
 
 std::string fixture(const std::string& rel) { return fd::test::fixture_file(rel); }
 
-// A gameplay level in play, once its opening fade has cleared.
+// A gameplay level in play, its start cut-scene skipped with a tap, once its opening fade
+// has cleared.
 std::string level_script(int level) {
-    return "prefs set currLevel " + std::to_string(level) + "\nload gameplay\nseconds 4\n";
+    return "prefs set currLevel " + std::to_string(level) + "\nload gameplay\nframes 1\ninput tap screen\nseconds 4\n";
 }
 
 // The privacy gate comes alone on a first start, undimmed; the consent form only after

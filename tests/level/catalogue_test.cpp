@@ -54,6 +54,11 @@ protected:
         CutscenePlayer& player = *find("Director")->get_component<CutscenePlayer>();
         return player.is_playing() && player.playable_asset ? player.playable_asset->path() : "";
     }
+    // Every start cut-scene ends within its level's first minute.
+    void play_out_cutscene() {
+        for (int i = 0; i < 60 * 60 && !playing_clip().empty(); ++i) frames(1);
+        EXPECT_EQ(playing_clip(), "");
+    }
 };
 
 TEST_F(CatalogueTest, EachLevelStartsAsItsRowSays) {
@@ -84,8 +89,8 @@ TEST_F(CatalogueTest, EachLevelStartsAsItsRowSays) {
         seconds(0.2);
         EXPECT_EQ(active("UI/Canvas/MainTaskPanel"), row.start != Start::Cutscene);
 
-        // Every cut-scene ends within its level's first minute, running the play set-up.
-        for (int i = 0; i < 60 * 60 && !playing_clip().empty(); ++i) frames(1);
+        // The cut-scene's end runs the play set-up.
+        play_out_cutscene();
         EXPECT_TRUE(active("UI/Canvas/MainTaskPanel"));
         EXPECT_EQ(find("UI/Canvas/MainTaskPanel/Body")->get_component<Text>()->text,
                   row.level == 15 ? kLevel15Task : gm().levelMainTasks[row.level]);
@@ -130,7 +135,7 @@ TEST_F(CatalogueTest, StoredLevelOutsideTheRangePlaysLevelZero) {
         start_level(stored);
         EXPECT_EQ(playing_clip(), "cutscenes/level_start_0.yaml");
         EXPECT_FLOAT_EQ(scene_sky_exposure(), 1.0f);
-        seconds(4);  // the cut-scene ends and runs the play set-up
+        play_out_cutscene();  // its end runs the play set-up
         EXPECT_TRUE(active("Family/Mother"));
         EXPECT_TRUE(active("Triggers/Level_00/Trigger_0"));
         gm()._activateNextTrigger();
