@@ -532,8 +532,9 @@ void CutscenePlayer::evaluate(double t, bool quiet) {
 
 void CutscenePlayer::update() {
     if (!playing_ || !bound_) return;
-    // The press is used up here, so the back key's other meaning (a pause) stays unmoved.
-    if (skippable && (Input::key_down(Key::Escape) || Input::screen_tapped())) {
+    // The press is used up here, so the back key's other meaning stays unmoved. While the
+    // game is paused the presses belong to whatever paused it.
+    if (skippable && Time::time_scale() > 0 && (Input::key_down(Key::Escape) || Input::screen_tapped())) {
         Input::consume(Key::Escape);
         Input::consume_screen_tap();
         skip();

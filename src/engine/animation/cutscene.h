@@ -84,7 +84,7 @@ class CutscenePlayer : public Component {
 public:
     AssetPtr<Cutscene> playable_asset;
     bool play_on_awake = false;  // plays when the scene starts
-    bool skippable = false;      // the back key or a tap on the screen skips what plays
+    bool skippable = false;      // the back key or a tap on the screen skips what plays, unless paused
     SceneEvent stopped;
 
     // Makes `c` the asset and binds it now; one that plays ends without `stopped`.

@@ -201,14 +201,20 @@ TEST_F(CutsceneTest, TheBackKeyKeepsItsOtherMeaningWhenNothingIsSkipped) {
     EXPECT_EQ(back->bumps, 2);
     EXPECT_TRUE(released);
 
-    // Not skippable: the press is left alone and the cut-scene plays on.
-    player->skippable = false;
+    // Paused, or not skippable: the press is left alone and the cut-scene goes on.
     player->play(script);
+    Time::set_time_scale(0);
+    Input::tap(Key::Escape);
+    frames(1);
+    EXPECT_TRUE(player->is_playing());
+    EXPECT_EQ(back->bumps, 3);
+    Time::set_time_scale(1);
+    player->skippable = false;
     Input::tap(Key::Escape);
     Input::tap_screen();
     frames(1);
     EXPECT_TRUE(player->is_playing());
-    EXPECT_EQ(back->bumps, 3);
+    EXPECT_EQ(back->bumps, 4);
 }
 
 TEST_F(CutsceneTest, AStopEmptiesTheCaptionsToo) {
