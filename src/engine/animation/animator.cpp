@@ -227,7 +227,15 @@ void Animator::set_controller(AssetPtr<AnimationSet> set) {
 
 void Animator::set_pose(const std::string& name) {
     pose = name;
-    bind_joints();
+    if (bound_ && bound_ == controller.get()) resolve_pose();  // blends there from the next frame
+    else bind_joints();
+}
+
+void Animator::resolve_pose() {
+    pose_clip_ = pose.empty() ? -1 : controller->find(pose);
+    if (!pose.empty() && pose_clip_ < 0)
+        Log::engine(LogLevel::Error, "Animator on " + game_object().path() + ": \"" + controller->name +
+                                         "\" has no pose \"" + pose + "\"; the figure follows its pace");
 }
 
 const std::string& Animator::current_clip() const {
@@ -265,6 +273,13 @@ void Animator::unbind_joints() {
 // Joints are found once per set (and pose), never per frame; a joint the figure lacks
 // is said once and left out.
 void Animator::bind_joints() {
+    // What the figure shows now, so a new set blends from it rather than from rest.
+    std::vector<Joint> shown = joints_;
+    for (Joint& j : shown)
+        if (GameObject* o = world().object(j.object)) {
+            j.from_position = o->transform().local_position;
+            j.from_rotation = o->transform().local_rotation;
+        }
     unbind_joints();
     const AnimationSet* set = controller.get();
     if (!set || set->clips.empty()) return;
@@ -304,14 +319,15 @@ void Animator::bind_joints() {
     if (!missing.empty())
         Log::engine(LogLevel::Error, "Animator on " + me.path() + ": \"" + set->name + "\" moves " + missing +
                                          ", not found below it; those parts stay still");
-    pose_clip_ = pose.empty() ? -1 : set->find(pose);
-    if (!pose.empty() && pose_clip_ < 0)
-        Log::engine(LogLevel::Error, "Animator on " + me.path() + ": \"" + set->name + "\" has no pose \"" + pose +
-                                         "\"; the figure follows its pace");
+    resolve_pose();
     clip_ = -1;
     enter_clip(choose_clip());
-    blend_time_ = kBlendSeconds;  // a new set or pose shows at once
-    apply(1);
+    for (Joint& j : joints_)
+        for (const Joint& before : shown)
+            if (before.object == j.object) j.from_position = before.from_position, j.from_rotation = before.from_rotation;
+    // The first set shows at once; a later one blends in.
+    blend_time_ = shown.empty() ? kBlendSeconds : 0;
+    apply(std::min(1.0f, blend_time_ / kBlendSeconds));
 }
 
 int Animator::choose_clip() const {

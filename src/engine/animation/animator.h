@@ -96,6 +96,7 @@ private:
     // Where each track of each clip writes: joints_[track_joint_[clip][track]], -1 unbound.
     void bind_joints();
     void unbind_joints();  // puts the joints back at rest
+    void resolve_pose();
     int choose_clip() const;
     void enter_clip(int clip);
     void apply(float blend);

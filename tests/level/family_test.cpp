@@ -1,0 +1,119 @@
+// The family's figures and the car as the game ships them: sizes, every pose of the
+// family's sets on every member, and the car's wheels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+
+#include "engine/actors/car_wheels.h"
+#include "engine/animation/animator.h"
+#include "engine/render/mesh.h"
+#include "support/fixture.h"
+
+namespace fd::test {
+namespace {
+
+class FamilyTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        use_game_scenes();
+        std::vector<std::string> errors;
+        ASSERT_TRUE(world().scenes().load_now(std::string(FD_TEST_DIR) + "/fixtures/scenes/family_and_car.yaml", -1, errors))
+            << (errors.empty() ? "" : errors[0]);
+        frames(1);
+    }
+    // The world box around every mesh drawn at or below `obj`.
+    static void grow(GameObject& obj, Bounds& b) {
+        auto* f = obj.get_component<MeshFilter>();
+        if (obj.active_self() && f && f->shared_mesh()) {
+            const Bounds& m = f->shared_mesh()->bounds();
+            Mat4 to_world = obj.transform().local_to_world();
+            for (int i = 0; i < 8; ++i) {
+                Vec3 p = to_world.transform_point({i & 1 ? m.max.x : m.min.x, i & 2 ? m.max.y : m.min.y, i & 4 ? m.max.z : m.min.z});
+                b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+                b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+            }
+        }
+        for (ObjectId c : obj.children())
+            if (GameObject* o = world().object(c); o && o->active_self()) grow(*o, b);
+    }
+    Bounds box(const std::string& path) {
+        Bounds b{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
+        grow(*find(path), b);
+        return b;
+    }
+    float height(const std::string& path) { return box(path).max.y - box(path).min.y; }
+};
+
+TEST_F(FamilyTest, MembersStandAtTheirHeightsOnTheGround) {
+    struct Case {
+        const char* member;
+        float height;
+    } cases[] = {{"Father", 1.80f}, {"Mother", 1.68f}, {"Daughter", 1.20f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        EXPECT_NEAR(box(c.member).max.y, c.height, 0.02f);
+        EXPECT_NEAR(box(c.member).min.y, 0, 0.02f) << "feet on the ground";
+    }
+}
+
+TEST_F(FamilyTest, EveryPoseOfTheFamilySetsPlaysOnEveryMember) {
+    struct Case {
+        const char* pose;
+        float low, high;   // the figure's top, as shares of its standing height
+        float hips = -1;   // the hips' height above the floor, when the pose fixes it
+        float top_m = 9;   // and at most this high, metres
+    } cases[] = {
+        {"walk", 0.97f, 1.02f}, {"run", 0.9f, 1.02f}, {"use", 0.9f, 1.02f},  {"wave", 1.0f, 1.35f},
+        {"sit", 0.6f, 0.98f, 0.52f},                   // on a 0.45 m seat, whoever sits
+        {"sleep", 0, 1, -1, 0.9f},                     // lying on a 0.5 m bed
+    };
+    std::string error;
+    auto carry = Assets::load<AnimationSet>("animations/family_carry.yaml", error);
+    ASSERT_TRUE(carry) << error;
+    for (const char* member : {"Father", "Mother", "Daughter"}) {
+        const float standing = height(member);
+        auto& animator = *find(member)->get_component<Animator>();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(member) + " " + c.pose);
+            animator.set_pose(c.pose);
+            seconds(0.5);
+            EXPECT_EQ(animator.current_clip(), c.pose);
+            float top = box(member).max.y;
+            EXPECT_GE(top, standing * c.low);
+            EXPECT_LE(top, std::min(standing * c.high, c.top_m));
+            if (c.hips >= 0) EXPECT_NEAR(find(std::string(member) + "/Model/Hips")->transform().position().y, c.hips, 0.01f);
+        }
+        animator.clear_pose();
+        auto walk = animator.controller;
+        animator.set_controller(carry);
+        frames(1);
+        EXPECT_TRUE(find(std::string(member) + "/Model/Hips/Spine/Carried")->active_in_hierarchy()) << member;
+        animator.set_controller(walk);
+        frames(1);
+        EXPECT_FALSE(find(std::string(member) + "/Model/Hips/Spine/Carried")->active_self()) << member;
+    }
+    EXPECT_EQ(error_lines(), std::vector<std::string>{});
+}
+
+TEST_F(FamilyTest, TheCarIsCarSizedOnWheelsOfSixtyFiveCentimetres) {
+    Bounds car = box("Car");
+    EXPECT_NEAR(car.max.y - car.min.y, 1.5f, 0.03f);
+    EXPECT_NEAR(car.min.y, 0, 0.01f);
+    auto* wheels = find("Car")->get_component<CarWheels>();
+    ASSERT_TRUE(wheels);
+    ASSERT_EQ(wheels->wheels.size(), 4u);
+    for (const GameObjectRef& w : wheels->wheels) EXPECT_NEAR(height(w->path()), 0.65f, 0.01f) << w->path();
+    EXPECT_EQ(wheels->steered.size(), 2u);
+    // Straightened out: 4.2 m long and 1.8 m wide (the mirrors stand out a little).
+    find("Car")->transform().local_rotation = Quat::identity();
+    car = box("Car");
+    EXPECT_NEAR(car.max.z - car.min.z, 4.2f, 0.02f);
+    EXPECT_NEAR(car.max.x - car.min.x, 1.8f, 0.02f + 0.2f);
+    EXPECT_NEAR(box("Car/Body").max.x - box("Car/Body").min.x, 1.8f, 0.03f);
+    EXPECT_EQ(error_lines(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace fd::test
