@@ -11,6 +11,7 @@
 #include "engine/core/registry.h"
 #include "engine/render/render_settings.h"
 #include "engine/services/services.h"
+#include "tasks/TaskStep.h"
 
 using namespace fd;
 
@@ -117,7 +118,11 @@ void gameMan::sceneRestartedForcefully() {
     placeCharacterAt(&poses.transform().child(PlayerPrefs::GetInt("forcePosToSetRestartScene")).game_object());
     userControlsInvector_UI->set_active(true);
 
+    // The steps are found by the tracked player; the chain before the checkpoint leaves
+    // its things where they were put.
+    NavHud::set_player(&character);
     currTrigger = PlayerPrefs::GetInt("triggerFromStart");
+    TaskStep::restore_passed(*triggers.at(level), currTrigger);
     triggers.at(level)->transform().child(currTrigger).game_object().set_active(true);
     currTrigger = currTrigger + 1;
 

@@ -56,6 +56,21 @@ void UiView::draw(ImDrawList* dl, const SceneSnapshot& scene, int width, int hei
     for (const UiItem& it : items_) draw_item(dl, it);
 }
 
+namespace {
+// A hold's progress: a faint full circle under an arc from the top, clockwise.
+void draw_ring(ImDrawList* dl, const Rect& r, float fill, ImU32 colour) {
+    constexpr float kPi = 3.14159265f;
+    ImVec2 centre(r.cx(), r.cy());
+    float radius = std::min(r.w, r.h) * 0.5f;
+    float thickness = std::max(3.0f, radius * 0.22f);
+    dl->AddCircle(centre, radius, IM_COL32(0, 0, 0, 90), 48, thickness);
+    if (fill <= 0) return;
+    float start = -kPi * 0.5f;
+    dl->PathArcTo(centre, radius, start, start + fill * 2 * kPi, 48);
+    dl->PathStroke(colour, 0, thickness);
+}
+}  // namespace
+
 void UiView::draw_item(ImDrawList* dl, const UiItem& it) const {
     if (it.alpha <= 0.001f || it.rect.w <= 0 || it.rect.h <= 0) return;
     ImVec2 a(it.rect.x, it.rect.y), b(it.rect.x + it.rect.w, it.rect.y + it.rect.h);
@@ -64,7 +79,11 @@ void UiView::draw_item(ImDrawList* dl, const UiItem& it) const {
         Color c = it.image->color;
         if (it.button) c = button_tint(c, it.button->interactable, pressed);
         if (it.control && pressed) c = button_tint(c, true, true);
-        dl->AddRectFilled(a, b, rgba(c, it.alpha));
+        if (it.image->ring) {
+            draw_ring(dl, it.rect, std::clamp(it.image->fill, 0.0f, 1.0f), rgba(c, it.alpha));
+        } else {
+            dl->AddRectFilled(a, b, rgba(c, it.alpha));
+        }
     }
     if (it.slider) {
         const Slider& s = *it.slider;

@@ -22,7 +22,9 @@ void Text::bind(Bind<Text>& b) {
 }
 FD_REGISTER(Text);
 
-void Image::bind(Bind<Image>& b) { b.field("color", &Image::color); }
+void Image::bind(Bind<Image>& b) {
+    b.field("color", &Image::color).field("ring", &Image::ring).field("fill", &Image::fill);
+}
 FD_REGISTER(Image);
 
 bool Button::click() {

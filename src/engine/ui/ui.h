@@ -36,6 +36,10 @@ public:
 class Image : public Component {
 public:
     Color color{1, 1, 1, 1};
+    // A ring image is drawn as an arc from the top, clockwise, over `fill` of its circle
+    // (a hold's progress); a plain image ignores `fill`.
+    bool ring = false;
+    float fill = 1;
     static void bind(Bind<Image>& b);
 };
 

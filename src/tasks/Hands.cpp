@@ -1,0 +1,30 @@
+// Taking and putting down the one carried thing.
+#include "tasks/Hands.h"
+
+using namespace fd;
+
+bool Hands::take(GameObject& thing) {
+    if (full()) return false;
+    GameObject* carrier = anchor.get() ? anchor.get() : &game_object();
+    thing.set_parent(carrier, false);
+    thing.transform().local_position = anchor.get() ? Vec3{} : carryOffset;
+    thing.transform().local_rotation = Quat{};
+    held_ = GameObjectRef(&thing);
+    return true;
+}
+
+GameObject* Hands::put_at(GameObject& place) {
+    GameObject* thing = holding();
+    if (!thing) return nullptr;
+    thing->set_parent(&place, false);
+    thing->transform().local_position = Vec3{};
+    thing->transform().local_rotation = Quat{};
+    held_ = GameObjectRef();
+    return thing;
+}
+
+void Hands::bind(Bind<Hands>& b) {
+    b.field("anchor", &Hands::anchor).field("carryOffset", &Hands::carryOffset);
+}
+
+FD_REGISTER(Hands);

@@ -1,0 +1,185 @@
+// The four step kinds, the action key at a step and the restore of passed steps.
+#include "tasks/TaskStep.h"
+
+#include <cmath>
+
+#include "engine/core/input.h"
+#include "engine/ui/navhud.h"
+#include "tasks/Hands.h"
+#include "tasks/TaskGroup.h"
+#include "tasks/TaskPrompt.h"
+
+using namespace fd;
+
+namespace {
+
+float ground_distance(const GameObject& a, const GameObject& b) {
+    Vec3 p = a.transform().position(), q = b.transform().position();
+    float dx = p.x - q.x, dz = p.z - q.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+bool in_hands_of_someone(const GameObject& thing) {
+    for (const GameObject* p = thing.parent(); p; p = p->parent())
+        if (p->get_component<Hands>()) return true;
+    return false;
+}
+
+constexpr const char* kKeyName = "E  ";
+
+}  // namespace
+
+void TaskStep::awake() {
+    prompt_ = kKeyName + action;
+    take_prompt_ = kKeyName + takeAction;
+}
+
+GameObject* TaskStep::carried() const {
+    if (kind == StepKind::Put) return thing.get();
+    if (kind == StepKind::Use) return needs.get();
+    return nullptr;
+}
+
+void TaskStep::update() {
+    if (done_) return;
+    GameObject* player = NavHud::player().get();
+    if (!player || !player->active_in_hierarchy()) return let_go();
+
+    GameObject* self = &game_object();
+    GameObject* target = place.get() ? place.get() : (thing.get() ? thing.get() : self);
+    if (kind == StepKind::Take && thing.get()) target = thing.get();
+    if (kind == StepKind::Reach) {
+        if (ground_distance(*player, *target) <= range) complete();
+        return;
+    }
+
+    Hands* hands = player->get_component<Hands>();
+    Mode mode = Mode::Act;
+    float distance = ground_distance(*player, *target);
+    GameObject* need = carried();
+    if (need && !(hands && hands->holding() == need) && !in_hands_of_someone(*need)) {
+        float to_thing = ground_distance(*player, *need);
+        if (to_thing <= range && to_thing <= distance) {
+            mode = Mode::TakeBack;
+            distance = to_thing;
+        }
+    }
+    if (distance > range) return let_go();
+    if (!hands) hands = player->add_component<Hands>();  // a member without a hand anchor
+
+    TaskPrompt* prompt = TaskPrompt::instance.get();
+    if (prompt && prompt->owned_by(*this) && mode != shown_) prompt->release(*this);
+    shown_ = mode;
+    if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, distance)) {
+        pressing_ = false;
+        held_ = 0;
+        return;
+    }
+
+    if (Input::key_down(Key::Action)) pressing_ = true;
+    if (!pressing_) return;
+    if (!Input::key(Key::Action)) {  // let go before the hold was through: start again
+        pressing_ = false;
+        held_ = 0;
+        if (prompt) prompt->set_progress(0);
+        return;
+    }
+    if (mode == Mode::Act && hold > 0) {
+        held_ += Time::delta_time();
+        if (prompt) prompt->set_progress(held_ / hold);
+        if (held_ < hold) return;
+    }
+    pressing_ = false;
+    held_ = 0;
+    act(mode, *hands);
+}
+
+void TaskStep::act(Mode mode, Hands& hands) {
+    TaskPrompt* prompt = TaskPrompt::instance.get();
+    auto say = [&](std::string text) {
+        if (prompt) prompt->flash(std::move(text));
+    };
+    GameObject* need = carried();
+    if (mode == Mode::TakeBack) {
+        if (!hands.take(*need)) say("Your hands are full");
+        else if (prompt) prompt->release(*this);  // the prompt turns into the step's own
+        return;
+    }
+    switch (kind) {
+        case StepKind::Use:
+            if (need && hands.holding() != need) return say(hands.full() ? "That doesn't go here" : emptyText);
+            break;
+        case StepKind::Take:
+            if (!thing.get()) return;
+            if (!hands.take(*thing)) return say("Your hands are full");
+            break;
+        case StepKind::Put:
+            if (!hands.holding()) return say(emptyText);
+            if (hands.holding() != thing.get()) return say("That doesn't go here");
+            hands.put_at(place.get() ? *place.get() : game_object());
+            break;
+        case StepKind::Reach:
+            break;
+    }
+    onUse.raise();
+    complete();
+}
+
+// Done is set before the events run: a binding that re-enters sees the step finished.
+void TaskStep::complete() {
+    if (done_) return;
+    done_ = true;
+    let_go();
+    onDone.raise();
+    if (GameObject* parent = game_object().parent())
+        if (TaskGroup* group = parent->get_component<TaskGroup>()) group->step_done(*this);
+}
+
+void TaskStep::let_go() {
+    pressing_ = false;
+    held_ = 0;
+    if (TaskPrompt* prompt = TaskPrompt::instance.get()) prompt->release(*this);
+}
+
+void TaskStep::on_disable() { let_go(); }
+
+void TaskStep::restore() {
+    if (done_) return;
+    done_ = true;
+    if (kind == StepKind::Put && thing.get()) {
+        GameObject& at = place.get() ? *place.get() : game_object();
+        thing->set_parent(&at, false);
+        thing->transform().local_position = Vec3{};
+        thing->transform().local_rotation = Quat{};
+    }
+    onRestore.raise();
+}
+
+void TaskStep::restore_passed(GameObject& chain, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        GameObject* step = chain.child(i);
+        if (!step) return;
+        if (TaskStep* s = step->get_component<TaskStep>()) s->restore();
+        if (TaskGroup* g = step->get_component<TaskGroup>()) g->restore();
+    }
+}
+
+void TaskStep::bind(Bind<TaskStep>& b) {
+    b.field("kind", &TaskStep::kind,
+            {{"reach", int(StepKind::Reach)}, {"use", int(StepKind::Use)}, {"take", int(StepKind::Take)},
+             {"put", int(StepKind::Put)}})
+        .field("action", &TaskStep::action)
+        .field("hold", &TaskStep::hold)
+        .field("range", &TaskStep::range)
+        .field("thing", &TaskStep::thing)
+        .field("place", &TaskStep::place)
+        .field("needs", &TaskStep::needs)
+        .field("takeAction", &TaskStep::takeAction)
+        .field("emptyText", &TaskStep::emptyText)
+        .field("listLabel", &TaskStep::listLabel)
+        .field("onUse", &TaskStep::onUse)
+        .field("onDone", &TaskStep::onDone)
+        .field("onRestore", &TaskStep::onRestore);
+}
+
+FD_REGISTER(TaskStep);
