@@ -85,14 +85,16 @@ TEST_F(FamilyTest, EveryPoseOfTheFamilySetsPlaysOnEveryMember) {
             EXPECT_LE(top, std::min(standing * c.high, c.top_m));
             if (c.hips >= 0) EXPECT_NEAR(find(std::string(member) + "/Model/Hips")->transform().position().y, c.hips, 0.01f);
         }
+        // Carrying: both hands close round the anchor a taken thing sits at.
         animator.clear_pose();
         auto walk = animator.controller;
         animator.set_controller(carry);
-        frames(1);
-        EXPECT_TRUE(find(std::string(member) + "/Model/Hips/Spine/Carried")->active_in_hierarchy()) << member;
+        seconds(0.5);
+        const std::string spine = std::string(member) + "/Model/Hips/Spine";
+        Vec3 anchor = find(spine + "/HandsAnchor")->transform().position();
+        for (const char* hand : {"/ShoulderL/ElbowL/Hand", "/ShoulderR/ElbowR/Hand"})
+            EXPECT_LT((find(spine + hand)->transform().position() - anchor).length(), standing * 0.15f) << member << hand;
         animator.set_controller(walk);
-        frames(1);
-        EXPECT_FALSE(find(std::string(member) + "/Model/Hips/Spine/Carried")->active_self()) << member;
     }
     EXPECT_EQ(error_lines(), std::vector<std::string>{});
 }

@@ -93,7 +93,7 @@ public:
             out.name = n.Scalar();
             return true;
         }
-        if (!n.IsMap()) return fail(n, "expected a clip name or a clip { name, speed, length, joints, shows }");
+        if (!n.IsMap()) return fail(n, "expected a clip name or a clip { name, speed, length, joints }");
         // The length comes first: key times are checked against it.
         if (YAML::Node len = n["length"]) {
             if (!number(len, out.length)) return false;
@@ -118,15 +118,8 @@ public:
                     if (!track(j->first.Scalar(), j->second, out.length, t)) return false;
                     out.tracks.push_back(std::move(t));
                 }
-            } else if (key == "shows") {
-                if (!v.IsSequence()) return fail(v, "expected a list of object paths");
-                for (const YAML::Node& s : v) {
-                    if (!s.IsScalar() || s.Scalar().empty()) return fail(s, "expected an object path");
-                    out.shows.push_back(s.Scalar());
-                }
             } else {
-                return fail(it->first,
-                            "unknown key \"" + key + "\" in a clip (expected name, speed, length, joints, shows)");
+                return fail(it->first, "unknown key \"" + key + "\" in a clip (expected name, speed, length, joints)");
             }
         }
         if (out.name.empty()) return fail(n, "a clip needs a \"name\"");
@@ -261,12 +254,8 @@ void Animator::unbind_joints() {
             o->transform().local_position = j.rest_position;
             o->transform().local_rotation = j.rest_rotation;
         }
-    for (const auto& list : shows_)
-        for (ObjectId id : list)
-            if (GameObject* o = world().object(id)) o->set_active(false);
     joints_.clear();
     track_joint_.clear();
-    shows_.clear();
     bound_ = nullptr;
 }
 
@@ -291,7 +280,7 @@ void Animator::bind_joints() {
         if (missing.find("\"" + path + "\"") == std::string::npos) missing += (missing.empty() ? "\"" : ", \"") + path + "\"";
     };
     for (const AnimationClip& clip : set->clips) {
-        animates_ |= !clip.tracks.empty() || !clip.shows.empty();
+        animates_ |= !clip.tracks.empty();
         std::vector<int>& tracks = track_joint_.emplace_back();
         for (const JointTrack& t : clip.tracks) {
             GameObject* o = descendant(me, t.joint);
@@ -305,15 +294,6 @@ void Animator::bind_joints() {
                 index = static_cast<int>(joints_.size() - 1);
             }
             tracks.push_back(index);
-        }
-        std::vector<ObjectId>& shown = shows_.emplace_back();
-        for (const std::string& path : clip.shows) {
-            if (GameObject* o = descendant(me, path)) {
-                shown.push_back(o->id());
-                o->set_active(false);
-            } else {
-                lacks(path);
-            }
         }
     }
     if (!missing.empty())
@@ -346,13 +326,6 @@ int Animator::choose_clip() const {
 
 void Animator::enter_clip(int clip) {
     if (clip == clip_) return;
-    const auto& new_shows = shows_[static_cast<size_t>(clip)];
-    if (clip_ >= 0)
-        for (ObjectId id : shows_[static_cast<size_t>(clip_)])
-            if (std::find(new_shows.begin(), new_shows.end(), id) == new_shows.end())
-                if (GameObject* o = world().object(id)) o->set_active(false);
-    for (ObjectId id : new_shows)
-        if (GameObject* o = world().object(id)) o->set_active(true);
     for (Joint& j : joints_)
         if (GameObject* o = world().object(j.object)) {
             j.from_position = o->transform().local_position;

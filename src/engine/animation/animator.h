@@ -27,7 +27,6 @@ struct AnimationClip {
     float length = 1;   // seconds per loop at the clip's own pace
     float speed = 0;    // m/s the clip is drawn for; 0: not a moving clip
     std::vector<JointTrack> tracks;
-    std::vector<std::string> shows;  // objects switched on while the clip plays ("Carried")
 };
 
 // assets/animations/*.yaml:
@@ -40,7 +39,6 @@ struct AnimationClip {
 //       joints:
 //         Hips/LegL: { rotation: { 0: [-25, 0, 0], 0.5: [25, 0, 0], 1: [-25, 0, 0] } }
 //         Hips: { position: [0, 0.5, 0] }      # one value: held for the whole clip
-//       shows: [Hips/Torso/Carried]
 // The first clip is the state a set starts in, and the one played at rest.
 class AnimationSet : public Asset {
 public:
@@ -103,7 +101,6 @@ private:
 
     std::vector<Joint> joints_;
     std::vector<std::vector<int>> track_joint_;
-    std::vector<std::vector<ObjectId>> shows_;
     const AnimationSet* bound_ = nullptr;
     int pose_clip_ = -1;
     int clip_ = 0;
@@ -113,7 +110,7 @@ private:
     float pace_ = 0, rate_ = 1;
     Vec3 last_position_;
     bool has_last_ = false;
-    bool animates_ = false;  // the set has clips with joints or shown objects
+    bool animates_ = false;  // the set has clips with joints
 };
 
 }  // namespace fd

@@ -37,7 +37,6 @@ TEST(AnimationSetTest, BrokenFilesNameTheProblem) {
          "key time 2 is outside the clip"},
         {"name: w\nclips:\n  - { name: a, joints: { Leg: { position: { 0.5: [0, 0, 0], 0.2: [0, 1, 0] } } } }",
          "key times must rise"},
-        {"name: w\nclips:\n  - { name: a, shows: Box }", "expected a list of object paths"},
     };
     const std::string file = (std::filesystem::temp_directory_path() / "fd_animation_set_test.yaml").string();
     for (const Case& c : cases) {
@@ -86,7 +85,6 @@ objects:
         transform: { position: [0, 0.9, 0] }
         children:
           - name: Leg
-          - name: Box
 )";
 
 class RigTest : public WorldTest {
@@ -142,16 +140,10 @@ TEST_F(RigTest, APoseDrivesTheJointsOverTime) {
     EXPECT_EQ(error_lines(), std::vector<std::string>{});
 }
 
-TEST_F(RigTest, LeavingAPoseBlendsBackToRestAndHidesWhatItShowed) {
+TEST_F(RigTest, LeavingAPoseBlendsBackToRest) {
     frames(1);
-    GameObject* box = find("Figure/Hips/Box");
-    EXPECT_FALSE(box->active_self()) << "the carried box hides until a clip shows it";
-    animator().set_pose("carry");
-    frames(1);
-    EXPECT_TRUE(box->active_self());
     animator().set_pose("sit");
     seconds(0.3);
-    EXPECT_FALSE(box->active_self());
     animator().clear_pose();
     frames(6);  // a tenth of a second: halfway back
     EXPECT_NEAR(find("Figure/Hips")->transform().local_position.y, 0.7, 0.02);
