@@ -4,10 +4,14 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -18,12 +22,20 @@ namespace fd {
 
 struct ObjectDesc;
 
+// A path that starts with '/' inside a prefab names an object of the scene being loaded:
+// it is kept as text until that scene is whole. `where` locates it for the error.
+struct ScenePath {
+    std::string path, where;
+    bool empty() const { return path.empty(); }
+};
+
 struct PendingBinding {
     const ObjectDesc* target = nullptr;
     const TypeInfo* type = nullptr;
     const OpInfo* op = nullptr;
     Arg arg;
     const ObjectDesc* arg_object = nullptr;
+    ScenePath scene_target, scene_arg;
 };
 
 // A field value with its references still pointing into the description.
@@ -32,6 +44,8 @@ struct Pending {
     bool is_ref = false;
     const ObjectDesc* object = nullptr;
     const TypeInfo* component = nullptr;  // set for component references
+    const std::type_info* want = nullptr;  // the component a scene path must carry
+    ScenePath scene_path;
     bool is_list = false;
     std::vector<Pending> list;
     bool is_event = false;
@@ -67,10 +81,25 @@ std::vector<SceneFile::SectionHandler>& section_handlers() {
     return h;
 }
 
+// One load of a scene file: every prefab it reaches is read once, and the files being
+// read are on `reading`, so an instance cycle is reported instead of followed.
+struct Load {
+    std::map<std::string, std::shared_ptr<SceneDesc>> prefabs;  // nullptr: it has mistakes
+    std::vector<std::string> reading;
+
+    // The root of the prefab at `path` (under the asset folder), or nullptr after adding
+    // errors, each prefixed with `context` (where the instance is).
+    const ObjectDesc* prefab(const std::string& path, const std::string& context,
+                             std::vector<std::string>& errors);
+};
+
+std::shared_ptr<SceneDesc> parse_text(const std::string& text, const std::string& display,
+                                      std::vector<std::string>& errors, Load& load, bool prefab);
+
 class Reader {
 public:
-    Reader(std::string display, std::vector<std::string>& errors)
-        : display_(std::move(display)), errors_(errors) {}
+    Reader(std::string display, std::vector<std::string>& errors, Load& load, bool prefab)
+        : display_(std::move(display)), errors_(errors), load_(load), prefab_(prefab) {}
 
     std::string where(const YAML::Node& n) const {
         YAML::Mark m = n.Mark();
@@ -115,27 +144,14 @@ public:
                 error(n, "expected an object (a mapping with at least \"name\")");
                 continue;
             }
+            if (n["prefab"]) {
+                read_instance(n, parent, out);
+                continue;
+            }
             auto obj = std::make_unique<ObjectDesc>();
             obj->parent = parent;
             check_keys(n, {"name", "tag", "active", "transform", "components", "children"}, "object");
-            if (!n["name"] || !n["name"].IsScalar() || n["name"].Scalar().empty()) {
-                error(n, "object without \"name\"");
-            } else {
-                obj->name = n["name"].Scalar();
-                if (obj->name.find('/') != std::string::npos)
-                    error(n["name"], "object name \"" + obj->name + "\" must not contain '/'");
-            }
-            if (n["tag"]) obj->tag = scalar(n["tag"], "a tag");
-            if (n["active"]) obj->active = boolean(n["active"]);
-            if (const YAML::Node& t = n["transform"]) {
-                if (!t.IsMap()) error(t, "expected a transform mapping (position, rotation, scale)");
-                else {
-                    check_keys(t, {"position", "rotation", "scale"}, "transform");
-                    if (t["position"]) obj->position = vec3(t["position"]);
-                    if (t["rotation"]) obj->rotation = vec3(t["rotation"]);
-                    if (t["scale"]) obj->scale = vec3(t["scale"]);
-                }
-            }
+            read_common(n, *obj);
             if (const YAML::Node& cs = n["components"]) {
                 if (!cs.IsSequence()) error(cs, "expected a list of components");
                 else
@@ -143,6 +159,168 @@ public:
             }
             if (const YAML::Node& ch = n["children"]) read_objects(ch, obj.get(), obj->children);
             out.push_back(std::move(obj));
+        }
+    }
+
+    // Name, tag, active flag and transform: what an object and an instance both say.
+    // An instance keeps the prefab root's values for what it does not say.
+    void read_common(const YAML::Node& n, ObjectDesc& obj) {
+        if (!n["name"] || !n["name"].IsScalar() || n["name"].Scalar().empty()) {
+            error(n, "object without \"name\"");
+        } else {
+            obj.name = n["name"].Scalar();
+            if (obj.name.find('/') != std::string::npos)
+                error(n["name"], "object name \"" + obj.name + "\" must not contain '/'");
+        }
+        if (n["tag"]) obj.tag = scalar(n["tag"], "a tag");
+        if (n["active"]) obj.active = boolean(n["active"]);
+        if (const YAML::Node& t = n["transform"]) {
+            if (!t.IsMap()) error(t, "expected a transform mapping (position, rotation, scale)");
+            else {
+                check_keys(t, {"position", "rotation", "scale"}, "transform");
+                if (t["position"]) obj.position = vec3(t["position"]);
+                if (t["rotation"]) obj.rotation = vec3(t["rotation"]);
+                if (t["scale"]) obj.scale = vec3(t["scale"]);
+            }
+        }
+    }
+
+    // ---- prefab instances -----------------------------------------------------------------
+
+    void read_instance(const YAML::Node& n, ObjectDesc* parent,
+                       std::vector<std::unique_ptr<ObjectDesc>>& out) {
+        check_keys(n, {"prefab", "name", "tag", "active", "transform", "overrides", "children"},
+                   "instance");
+        const YAML::Node& p = n["prefab"];
+        if (!p.IsScalar() || p.Scalar().empty()) {
+            error(p, "expected the path of a prefab file under assets/, found " + shown(p));
+            return;
+        }
+        const std::string& path = p.Scalar();
+        std::string context = where(n) + "in instance of " + path + ": ";
+        const ObjectDesc* root = load_.prefab(path, context, errors_);
+        if (!root) return;
+        std::map<const ObjectDesc*, const ObjectDesc*> copies;
+        auto obj = clone(*root, parent, copies);
+        remap(*obj, copies, context);
+        read_common(n, *obj);
+        if (const YAML::Node& o = n["overrides"]) {
+            if (!o.IsSequence()) error(o, "expected a list of overrides { path, type, FIELD: VALUE }");
+            else
+                for (const YAML::Node& e : o) read_override(e, *obj, path);
+        }
+        if (const YAML::Node& ch = n["children"]) read_objects(ch, obj.get(), obj->children);
+        out.push_back(std::move(obj));
+    }
+
+    static std::unique_ptr<ObjectDesc> clone(const ObjectDesc& src, const ObjectDesc* parent,
+                                             std::map<const ObjectDesc*, const ObjectDesc*>& copies) {
+        auto o = std::make_unique<ObjectDesc>();
+        o->name = src.name;
+        o->tag = src.tag;
+        o->active = src.active;
+        o->position = src.position;
+        o->rotation = src.rotation;
+        o->scale = src.scale;
+        o->components = src.components;
+        o->parent = parent;
+        copies[&src] = o.get();
+        for (const auto& ch : src.children) o->children.push_back(clone(*ch, o.get(), copies));
+        return o;
+    }
+
+    // Points the copy's references at the copy, and says in the scene paths' messages
+    // which instance they came through.
+    static void remap(ObjectDesc& o, const std::map<const ObjectDesc*, const ObjectDesc*>& copies,
+                      const std::string& context) {
+        auto to = [&](const ObjectDesc*& p) {
+            if (auto it = copies.find(p); p && it != copies.end()) p = it->second;
+        };
+        auto scene = [&](ScenePath& sp) {
+            if (!sp.empty()) sp.where = context + sp.where;
+        };
+        std::function<void(Pending&)> walk = [&](Pending& p) {
+            to(p.object);
+            scene(p.scene_path);
+            for (auto& e : p.list) walk(e);
+            for (auto& b : p.bindings) {
+                to(b.target);
+                to(b.arg_object);
+                scene(b.scene_target);
+                scene(b.scene_arg);
+            }
+        };
+        for (auto& c : o.components)
+            for (auto& f : c.fields) walk(f.second);
+        for (auto& ch : o.children) remap(*ch, copies, context);
+    }
+
+    // `path` names an object inside the instance (from its root; none: the root itself),
+    // `type` one of its components, every other key a field of it.
+    void read_override(const YAML::Node& n, ObjectDesc& root, const std::string& prefab) {
+        if (!n.IsMap()) {
+            error(n, "expected an override { path: OBJECT, type: COMPONENT, FIELD: VALUE }");
+            return;
+        }
+        ObjectDesc* target = &root;
+        if (const YAML::Node& p = n["path"]) {
+            if (!p.IsScalar()) {
+                error(p, "expected the path of an object inside the prefab, found " + shown(p));
+                return;
+            }
+            target = const_cast<ObjectDesc*>(
+                resolve(where(p), p.Scalar(), root.children, " in the instance of " + prefab));
+            if (!target) return;
+        }
+        const YAML::Node& t = n["type"];
+        if (!t || !t.IsScalar()) {
+            error(n, "override without \"type\": the component whose fields it sets");
+            return;
+        }
+        const TypeInfo* type = Registry::find(t.Scalar());
+        if (!type) {
+            error(t, "unknown component type \"" + t.Scalar() + "\"");
+            return;
+        }
+        ComponentDesc* cd = nullptr;
+        int count = 0;
+        std::string has;
+        for (auto& c : target->components) {
+            has += std::string(has.empty() ? "" : ", ") + c.type->name;
+            if (c.type == type) {
+                cd = &c;
+                ++count;
+            }
+        }
+        std::string which = n["path"] ? "object \"" + n["path"].Scalar() + "\"" : "the root";
+        if (count != 1) {
+            error(t, count == 0 ? which + " of " + prefab + " has no " + type->name + " component" +
+                                      (has.empty() ? "" : " (it has: " + has + ")")
+                                : which + " of " + prefab + " has " + std::to_string(count) + " " +
+                                      type->name + " components: an override cannot tell them apart");
+            return;
+        }
+        std::set<std::string> seen;
+        for (auto it = n.begin(); it != n.end(); ++it) {
+            std::string key = it->first.Scalar();
+            if (!seen.insert(key).second) {
+                error(it->first, "duplicate key \"" + key + "\" in override");
+                continue;
+            }
+            if (key == "path" || key == "type") continue;
+            if (key == "enabled") {
+                cd->enabled = boolean(it->second);
+                continue;
+            }
+            const FieldInfo* f = type->field(key);
+            if (!f) {
+                std::string list;
+                for (const auto& fi : type->fields) list += (list.empty() ? "" : ", ") + fi.name;
+                error(it->first, "unknown field \"" + key + "\" on " + type->name +
+                                     (list.empty() ? " (it has no fields)" : " (fields: " + list + ")"));
+                continue;
+            }
+            cd->raw.emplace_back(f, it->second);
         }
     }
 
@@ -240,11 +418,28 @@ public:
 
     // ---- paths ----------------------------------------------------------------------------
 
-    const ObjectDesc* resolve(const YAML::Node& at, const std::string& path) {
-        const std::vector<std::unique_ptr<ObjectDesc>>* level = &desc_->roots;
+    // A path from the top of this file; "/PATH" from the top of the scene being loaded,
+    // which a prefab only knows once it is instanced (kept in `scene` until then).
+    const ObjectDesc* resolve(const YAML::Node& at, const std::string& path,
+                              ScenePath* scene = nullptr) {
+        if (!path.empty() && path[0] == '/') {
+            if (prefab_ && scene) {
+                *scene = ScenePath{path, where(at)};
+                return nullptr;
+            }
+            return resolve(where(at), path, desc_->roots, " at the top of the scene", 1);
+        }
+        return resolve(where(at), path, desc_->roots,
+                       prefab_ ? " at the top of the prefab" : " at the top of the scene");
+    }
+
+    // Walks `path` (from `start` on) down from `level`; `top` says where `level` is.
+    const ObjectDesc* resolve(const std::string& prefix, const std::string& path,
+                              const std::vector<std::unique_ptr<ObjectDesc>>& roots,
+                              const std::string& top, size_t start = 0) {
+        const std::vector<std::unique_ptr<ObjectDesc>>* level = &roots;
         const ObjectDesc* found = nullptr;
         std::string sofar;
-        size_t start = 0;
         while (start <= path.size()) {
             size_t end = path.find('/', start);
             if (end == std::string::npos) end = path.size();
@@ -257,14 +452,14 @@ public:
                     ++count;
                 }
             if (count == 0) {
-                error(at, "path \"" + path + "\" names nothing: no object \"" + part + "\"" +
-                              (sofar.empty() ? " at the top of the scene" : " under \"" + sofar + "\""));
+                errors_.push_back(prefix + "path \"" + path + "\" names nothing: no object \"" + part + "\"" +
+                                  (sofar.empty() ? top : " under \"" + sofar + "\""));
                 return nullptr;
             }
             if (count > 1) {
-                error(at, "path \"" + path + "\" is ambiguous: " + std::to_string(count) +
-                              " objects are named \"" + part + "\"" +
-                              (sofar.empty() ? " at the top of the scene" : " under \"" + sofar + "\""));
+                errors_.push_back(prefix + "path \"" + path + "\" is ambiguous: " + std::to_string(count) +
+                                  " objects are named \"" + part + "\"" +
+                                  (sofar.empty() ? top : " under \"" + sofar + "\""));
                 return nullptr;
             }
             found = match;
@@ -275,10 +470,24 @@ public:
         return found;
     }
 
-    const ComponentDesc* component_on(const ObjectDesc& o, const std::type_info& t) {
-        for (const auto& c : o.components)
-            if (c.type->is_a(t)) return &c;
-        return nullptr;
+    // A component reference: the object must carry a component of the wanted type.
+    bool carries(const std::string& prefix, const std::string& path, Pending& out) {
+        for (const auto& c : out.object->components)
+            if (c.type->is_a(*out.want)) {
+                out.component = c.type;
+                return true;
+            }
+        const TypeInfo* want = Registry::find(*out.want);
+        errors_.push_back(prefix + "object \"" + path + "\" has no " +
+                          (want ? want->name : std::string("matching")) + " component");
+        return false;
+    }
+
+    bool has_type(const std::string& prefix, const ObjectDesc& target, const TypeInfo& type) {
+        for (const auto& c : target.components)
+            if (c.type == &type) return true;
+        errors_.push_back(prefix + "object \"" + target.name + "\" has no " + type.name + " component");
+        return false;
     }
 
     // ---- values ---------------------------------------------------------------------------
@@ -374,19 +583,11 @@ public:
                     error(n, "expected an object path, found " + shown(n));
                     return false;
                 }
-                out.object = resolve(n, n.Scalar());
+                if (type.kind == FieldKind::ComponentRef) out.want = type.ref_type;
+                out.object = resolve(n, n.Scalar(), &out.scene_path);
+                if (!out.scene_path.empty()) return true;
                 if (!out.object) return false;
-                if (type.kind == FieldKind::ComponentRef) {
-                    const ComponentDesc* c = component_on(*out.object, *type.ref_type);
-                    const TypeInfo* want = Registry::find(*type.ref_type);
-                    if (!c) {
-                        error(n, "object \"" + n.Scalar() + "\" has no " +
-                                     (want ? want->name : std::string("matching")) + " component");
-                        return false;
-                    }
-                    out.component = c->type;
-                }
-                return true;
+                return type.kind != FieldKind::ComponentRef || carries(where(n), n.Scalar(), out);
             }
             case FieldKind::Asset: {
                 if (n.IsNull()) {
@@ -439,8 +640,8 @@ public:
                 error(b["target"], "expected an object path");
                 return false;
             }
-            pb.target = resolve(b["target"], b["target"].Scalar());
-            if (!pb.target) return false;
+            pb.target = resolve(b["target"], b["target"].Scalar(), &pb.scene_target);
+            if (!pb.target && pb.scene_target.empty()) return false;
         } else {
             pb.target = current_;
         }
@@ -461,12 +662,7 @@ public:
             error(call, "unknown component type \"" + tname + "\"");
             return false;
         }
-        bool has = false;
-        for (const auto& c : pb.target->components) has |= c.type == pb.type;
-        if (!has) {
-            error(call, "object \"" + pb.target->name + "\" has no " + tname + " component");
-            return false;
-        }
+        if (pb.target && !has_type(where(call), *pb.target, *pb.type)) return false;
         auto candidates = pb.type->ops_named(oname);
         if (candidates.empty()) {
             std::string list;
@@ -542,8 +738,8 @@ public:
                     error(n, "expected an object path, found " + shown(n));
                     return false;
                 }
-                pb.arg_object = resolve(n, n.Scalar());
-                return pb.arg_object != nullptr;
+                pb.arg_object = resolve(n, n.Scalar(), &pb.scene_arg);
+                return pb.arg_object != nullptr || !pb.scene_arg.empty();
             case ArgKind::Asset: {
                 if (!n.IsScalar()) {
                     error(n, "expected an asset path, found " + shown(n));
@@ -567,7 +763,13 @@ public:
         for (auto& c : o.components) {
             for (auto& [f, node] : c.raw) {
                 Pending p;
-                if (value(node, f->type, f->type.list, p)) c.fields.emplace_back(f, std::move(p));
+                if (!value(node, f->type, f->type.list, p)) continue;
+                // An override replaces the prefab's value.
+                auto same = std::find_if(c.fields.begin(), c.fields.end(),
+                                         [f = f](auto& e) { return e.first == f; });
+                if (same != c.fields.end()) same->second = std::move(p);
+                else
+                    c.fields.emplace_back(f, std::move(p));
             }
             c.raw.clear();
         }
@@ -578,18 +780,28 @@ public:
         desc_ = std::make_shared<SceneDesc>();
         desc_->display = display_;
         if (!root.IsMap()) {
-            error(root, "a scene file is a mapping with \"objects:\"");
+            error(root, prefab_ ? "a prefab file is a mapping with \"objects:\" holding one object"
+                                : "a scene file is a mapping with \"objects:\"");
             return nullptr;
         }
         std::set<std::string> seen;
         for (auto it = root.begin(); it != root.end(); ++it) {
             std::string key = it->first.Scalar();
             if (!seen.insert(key).second) {
-                error(it->first, "duplicate key \"" + key + "\" at the top of the scene");
+                error(it->first, "duplicate key \"" + key + "\" at the top of the " +
+                                     (prefab_ ? "prefab" : "scene"));
                 continue;
             }
             if (key == "objects") {
                 read_objects(it->second, nullptr, desc_->roots);
+                if (prefab_ && it->second.IsSequence() && it->second.size() != 1)
+                    error(it->second, "a prefab holds exactly one object at the top, found " +
+                                          std::to_string(it->second.size()));
+                continue;
+            }
+            if (prefab_) {
+                error(it->first, "unknown key \"" + key +
+                                     "\" at the top of a prefab (a prefab holds only \"objects:\")");
                 continue;
             }
             const SceneFile::SectionHandler* handler = nullptr;
@@ -605,18 +817,116 @@ public:
             auto where = [this](const YAML::Node& n) { return this->where(n); };
             if (handler->check(it->second, where, errors_)) desc_->sections.emplace_back(handler, it->second);
         }
-        // References are resolved only once every object is known.
+        if (prefab_ && !root["objects"])
+            error(root, "a prefab file needs \"objects:\" holding one object");
+        // References are resolved only once every object is known; paths into the scene
+        // from prefabs once the scene is whole.
         for (auto& r : desc_->roots) check_fields(*r);
+        if (!prefab_)
+            for (auto& r : desc_->roots) resolve_scene_paths(*r);
         if (!ok()) return nullptr;
         return desc_;
+    }
+
+    void resolve_scene_paths(ObjectDesc& o) {
+        std::function<void(Pending&)> walk = [&](Pending& p) {
+            if (!p.scene_path.empty()) {
+                const std::string& path = p.scene_path.path;
+                p.object = resolve(p.scene_path.where, path, desc_->roots, " at the top of the scene", 1);
+                if (p.object && p.want) carries(p.scene_path.where, path, p);
+                p.scene_path = {};
+            }
+            for (auto& e : p.list) walk(e);
+            for (auto& b : p.bindings) {
+                if (!b.scene_target.empty()) {
+                    b.target = resolve(b.scene_target.where, b.scene_target.path, desc_->roots,
+                                       " at the top of the scene", 1);
+                    if (b.target) has_type(b.scene_target.where, *b.target, *b.type);
+                    b.scene_target = {};
+                }
+                if (!b.scene_arg.empty()) {
+                    b.arg_object = resolve(b.scene_arg.where, b.scene_arg.path, desc_->roots,
+                                           " at the top of the scene", 1);
+                    b.scene_arg = {};
+                }
+            }
+        };
+        for (auto& c : o.components)
+            for (auto& f : c.fields) walk(f.second);
+        for (auto& ch : o.children) resolve_scene_paths(*ch);
     }
 
 private:
     std::string display_;
     std::vector<std::string>& errors_;
+    Load& load_;
+    bool prefab_;
     std::shared_ptr<SceneDesc> desc_;
     const ObjectDesc* current_ = nullptr;
 };
+
+std::shared_ptr<SceneDesc> parse_text(const std::string& text, const std::string& display,
+                                      std::vector<std::string>& errors, Load& load, bool prefab) {
+    YAML::Node root;
+    try {
+        root = YAML::Load(text);
+    } catch (const YAML::Exception& e) {
+        errors.push_back(display + ":" + std::to_string(e.mark.line + 1) + ":" +
+                         std::to_string(e.mark.column + 1) + ": " + e.msg);
+        return nullptr;
+    }
+    Reader r(display, errors, load, prefab);
+    return r.run(root);
+}
+
+bool read_file(const std::string& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+const ObjectDesc* Load::prefab(const std::string& path, const std::string& context,
+                               std::vector<std::string>& errors) {
+    if (std::find(reading.begin(), reading.end(), path) != reading.end()) {
+        std::string chain;
+        for (auto it = std::find(reading.begin(), reading.end(), path); it != reading.end(); ++it)
+            chain += *it + " -> ";
+        errors.push_back(context + "instance cycle: " + chain + path);
+        return nullptr;
+    }
+    if (auto it = prefabs.find(path); it != prefabs.end()) {
+        if (!it->second) errors.push_back(context + "the prefab has mistakes (reported above)");
+        return it->second ? it->second->roots[0].get() : nullptr;
+    }
+    std::filesystem::path rel(path);
+    if (rel.is_absolute() || path.find("..") != std::string::npos || rel.extension() != ".yaml") {
+        errors.push_back(context + "prefab path \"" + path +
+                         "\" must be a .yaml file relative to the asset folder, without \"..\"");
+        return nullptr;
+    }
+    // Named in messages as it would be from the project folder ("assets/prefabs/x.yaml").
+    std::filesystem::path root = std::filesystem::path(Assets::root()).lexically_normal();
+    if (root.filename().empty()) root = root.parent_path();
+    std::string file = (root / rel).string();
+    std::string display = (root.filename() / rel).string();
+    std::string text;
+    std::vector<std::string> found;
+    std::shared_ptr<SceneDesc> desc;
+    if (!std::filesystem::is_regular_file(file) || !read_file(file, text)) {
+        found.push_back("no prefab at \"" + path + "\" (looked for " + file + ")");
+    } else {
+        reading.push_back(path);
+        desc = parse_text(text, display, found, *this, true);
+        reading.pop_back();
+    }
+    for (auto& e : found) errors.push_back(context + e);
+    if (desc && desc->roots.size() != 1) desc.reset();  // already reported
+    prefabs[path] = desc;
+    return desc ? desc->roots[0].get() : nullptr;
+}
 
 }  // namespace
 
@@ -677,28 +987,18 @@ namespace SceneFile {
 
 std::shared_ptr<SceneDesc> parse(const std::string& text, const std::string& display,
                                  std::vector<std::string>& errors) {
-    YAML::Node root;
-    try {
-        root = YAML::Load(text);
-    } catch (const YAML::Exception& e) {
-        errors.push_back(display + ":" + std::to_string(e.mark.line + 1) + ":" +
-                         std::to_string(e.mark.column + 1) + ": " + e.msg);
-        return nullptr;
-    }
-    Reader r(display, errors);
-    return r.run(root);
+    Load load;
+    return parse_text(text, display, errors, load, false);
 }
 
 std::shared_ptr<SceneDesc> read(const std::string& file, const std::string& display,
                                 std::vector<std::string>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!read_file(file, text)) {
         errors.push_back(display + ": cannot open " + file);
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), display, errors);
+    return parse(text, display, errors);
 }
 
 void build(const SceneDesc& desc, int scene) {
