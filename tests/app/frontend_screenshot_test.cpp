@@ -213,7 +213,7 @@ TEST(FrontendScreenshot, TheFamilyAndTheCarShowInTheirOwnColours) {
     std::ifstream in(scene);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* name : {"Father", "Mother", "Daughter", "Car"}) {
-        std::string line = std::string("  - name: ") + name + "\n";
+        std::string line = std::string("    name: ") + name + "\n";
         size_t at = text.find(line);
         ASSERT_NE(at, std::string::npos) << name;
         text.insert(at + line.size(), "    active: false\n");

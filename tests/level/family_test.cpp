@@ -1,4 +1,4 @@
-// The family's figures and the car as the game ships them: sizes, every pose of the
+// The family's and the car's prefabs as the game ships them: sizes, every pose of the
 // family's sets on every member, and the car's wheels.
 #include <gtest/gtest.h>
 
@@ -56,6 +56,7 @@ TEST_F(FamilyTest, MembersStandAtTheirHeightsOnTheGround) {
         EXPECT_NEAR(box(c.member).max.y, c.height, 0.02f);
         EXPECT_NEAR(box(c.member).min.y, 0, 0.02f) << "feet on the ground";
     }
+    EXPECT_EQ(error_lines(), std::vector<std::string>{}) << "the prefabs load and their rigs fit their sets";
 }
 
 TEST_F(FamilyTest, EveryPoseOfTheFamilySetsPlaysOnEveryMember) {
