@@ -100,6 +100,24 @@ TEST_F(FamilyTest, EveryPoseOfTheFamilySetsPlaysOnEveryMember) {
     EXPECT_EQ(error_lines(), std::vector<std::string>{});
 }
 
+// A member the story places: another instance, input and movement off, a pose named.
+TEST_F(FamilyTest, AMemberTheStoryPlacesHoldsThePoseItsInstanceNames) {
+    load(R"(
+objects:
+  - prefab: prefabs/people/father.yaml
+    name: SleepingFather
+    transform: { position: [3, 0, 7] }
+    overrides:
+      - { type: ThirdPersonInput, enabled: false }
+      - { type: CharacterMovement, enabled: false }
+      - { type: Animator, pose: sleep }
+)");
+    seconds(1);
+    EXPECT_EQ(find("SleepingFather")->get_component<Animator>()->current_clip(), "sleep");
+    EXPECT_LT(box("SleepingFather").max.y, 0.9f);
+    EXPECT_EQ(error_lines(), std::vector<std::string>{});
+}
+
 TEST_F(FamilyTest, TheCarIsCarSizedOnWheelsOfSixtyFiveCentimetres) {
     Bounds car = box("Car");
     EXPECT_NEAR(car.max.y - car.min.y, 1.5f, 0.03f);
