@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/core/log.h"
 #include "engine/core/yaml_read.h"
@@ -30,15 +29,7 @@ public:
         return false;
     }
 
-    bool number(const YAML::Node& n, float& out) {
-        if (n.IsScalar() && !n.Scalar().empty()) {
-            const std::string& s = n.Scalar();
-            char* end = nullptr;
-            out = std::strtof(s.c_str(), &end);
-            if (end == s.c_str() + s.size() && std::isfinite(out)) return true;
-        }
-        return fail(n, "expected a number");
-    }
+    bool number(const YAML::Node& n, float& out) { return yaml_float(n, out) || fail(n, "expected a number"); }
 
     bool vec3(const YAML::Node& n, Vec3& out) {
         if (!n.IsSequence() || n.size() != 3) return fail(n, "expected [x, y, z]");

@@ -17,6 +17,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
+#include "engine/core/yaml_read.h"
 
 namespace fd {
 
@@ -386,12 +387,7 @@ public:
         return false;
     }
     bool number(const YAML::Node& n, float& out) {
-        if (n.IsScalar() && !n.Scalar().empty()) {
-            const std::string& s = n.Scalar();
-            char* end = nullptr;
-            out = std::strtof(s.c_str(), &end);
-            if (end == s.c_str() + s.size() && std::isfinite(out)) return true;
-        }
+        if (yaml_float(n, out)) return true;
         error(n, "expected a number, found " + shown(n));
         return false;
     }
