@@ -1,0 +1,294 @@
+// Navigation mesh tiles from world triangles (Recast), and path queries (Detour).
+#include "engine/nav/navmesh.h"
+
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/log.h"
+
+namespace fd {
+
+void NavGeometry::add_triangle(Vec3 a, Vec3 b, Vec3 c) {
+    int base = static_cast<int>(verts.size() / 3);
+    for (Vec3 p : {a, b, c}) {
+        verts.insert(verts.end(), {p.x, p.y, p.z});
+        min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+    }
+    tris.insert(tris.end(), {base, base + 1, base + 2});
+}
+
+void NavGeometry::add_box(const Mat4& m, Vec3 c, Vec3 s) {
+    Vec3 h = s * 0.5f;
+    Vec3 p[8];
+    for (int i = 0; i < 8; ++i)
+        p[i] = m.transform_point({c.x + (i & 1 ? h.x : -h.x), c.y + (i & 2 ? h.y : -h.y), c.z + (i & 4 ? h.z : -h.z)});
+    // Counter-clockwise seen from outside, so the top faces up (Recast's walkable test).
+    static const int faces[6][4] = {{2, 6, 7, 3}, {0, 1, 5, 4}, {0, 4, 6, 2}, {1, 3, 7, 5}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    for (const auto& f : faces) {
+        add_triangle(p[f[0]], p[f[1]], p[f[2]]);
+        add_triangle(p[f[0]], p[f[2]], p[f[3]]);
+    }
+}
+
+namespace {
+
+template <class T, void (*Free)(T*)>
+struct Owned {
+    T* p;
+    explicit Owned(T* q) : p(q) {}
+    ~Owned() { Free(p); }
+    T& operator*() const { return *p; }
+};
+
+unsigned next_pow2(unsigned v) {
+    unsigned p = 1;
+    while (p < v) p <<= 1;
+    return p;
+}
+
+unsigned ilog2(unsigned v) {
+    unsigned r = 0;
+    while (v >>= 1) ++r;
+    return r;
+}
+
+}  // namespace
+
+struct NavMesh::Impl {
+    NavConfig cfg;
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    float origin[3] = {0, 0, 0};
+    int tiles_x = 0, tiles_z = 0;
+    rcContext ctx{false};
+    // Scratch reused between tiles.
+    std::vector<int> tile_tris;
+    std::vector<unsigned char> areas;
+
+    ~Impl() { clear(); }
+    void clear() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+        query = nullptr;
+        mesh = nullptr;
+    }
+};
+
+NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) { impl_->filter.setIncludeFlags(0xffff); }
+NavMesh::~NavMesh() = default;
+
+bool NavMesh::build(const NavGeometry& g, const NavConfig& config) {
+    Impl& m = *impl_;
+    m.clear();
+    m.cfg = config;
+    if (g.empty()) return false;
+    m.origin[0] = g.min.x;
+    m.origin[1] = g.min.y;
+    m.origin[2] = g.min.z;
+    m.tiles_x = std::max(1, static_cast<int>(std::ceil((g.max.x - g.min.x) / config.tile)));
+    m.tiles_z = std::max(1, static_cast<int>(std::ceil((g.max.z - g.min.z) / config.tile)));
+    unsigned tile_bits = std::min(14u, ilog2(next_pow2(static_cast<unsigned>(m.tiles_x * m.tiles_z))));
+    unsigned poly_bits = std::min(22u - tile_bits, 14u);
+
+    dtNavMeshParams params{};
+    std::memcpy(params.orig, m.origin, sizeof(m.origin));
+    params.tileWidth = config.tile;
+    params.tileHeight = config.tile;
+    params.maxTiles = 1 << tile_bits;
+    params.maxPolys = 1 << poly_bits;
+    m.mesh = dtAllocNavMesh();
+    m.query = dtAllocNavMeshQuery();
+    if (!m.mesh || dtStatusFailed(m.mesh->init(&params)) || dtStatusFailed(m.query->init(m.mesh, 4096))) {
+        Log::engine(LogLevel::Error, "navigation: cannot set up the mesh");
+        m.clear();
+        return false;
+    }
+    for (int tz = 0; tz < m.tiles_z; ++tz)
+        for (int tx = 0; tx < m.tiles_x; ++tx) build_tile(g, tx, tz);
+    return polygon_count() > 0;
+}
+
+void NavMesh::rebuild_area(const NavGeometry& g, Vec3 lo, Vec3 hi) {
+    Impl& m = *impl_;
+    if (!m.mesh) return;
+    const float t = m.cfg.tile;
+    int x0 = std::max(0, static_cast<int>(std::floor((lo.x - m.origin[0]) / t)));
+    int x1 = std::min(m.tiles_x - 1, static_cast<int>(std::floor((hi.x - m.origin[0]) / t)));
+    int z0 = std::max(0, static_cast<int>(std::floor((lo.z - m.origin[2]) / t)));
+    int z1 = std::min(m.tiles_z - 1, static_cast<int>(std::floor((hi.z - m.origin[2]) / t)));
+    for (int tz = z0; tz <= z1; ++tz)
+        for (int tx = x0; tx <= x1; ++tx) build_tile(g, tx, tz);
+}
+
+bool NavMesh::build_tile(const NavGeometry& g, int tx, int tz) {
+    Impl& m = *impl_;
+    const NavConfig& c = m.cfg;
+    m.mesh->removeTile(m.mesh->getTileRefAt(tx, tz, 0), nullptr, nullptr);
+
+    rcConfig rc{};
+    rc.cs = c.cell;
+    rc.ch = c.cell_height;
+    rc.walkableSlopeAngle = c.max_slope;
+    rc.walkableHeight = static_cast<int>(std::ceil(c.agent_height / rc.ch));
+    rc.walkableClimb = static_cast<int>(std::floor(c.max_climb / rc.ch));
+    rc.walkableRadius = static_cast<int>(std::ceil(c.agent_radius / rc.cs));
+    rc.maxEdgeLen = static_cast<int>(12.0f / rc.cs);
+    rc.maxSimplificationError = 1.3f;
+    rc.minRegionArea = 8 * 8;
+    rc.mergeRegionArea = 20 * 20;
+    rc.maxVertsPerPoly = 6;
+    rc.tileSize = static_cast<int>(c.tile / rc.cs);
+    rc.borderSize = rc.walkableRadius + 3;
+    rc.width = rc.tileSize + rc.borderSize * 2;
+    rc.height = rc.tileSize + rc.borderSize * 2;
+    rc.detailSampleDist = rc.cs * 6;
+    rc.detailSampleMaxError = rc.ch;
+    rc.bmin[0] = m.origin[0] + tx * c.tile - rc.borderSize * rc.cs;
+    rc.bmin[1] = g.min.y - 1;
+    rc.bmin[2] = m.origin[2] + tz * c.tile - rc.borderSize * rc.cs;
+    rc.bmax[0] = m.origin[0] + (tx + 1) * c.tile + rc.borderSize * rc.cs;
+    rc.bmax[1] = g.max.y + 1;
+    rc.bmax[2] = m.origin[2] + (tz + 1) * c.tile + rc.borderSize * rc.cs;
+
+    // The triangles that reach into this tile and its border.
+    m.tile_tris.clear();
+    const float* v = g.verts.data();
+    for (size_t i = 0; i + 2 < g.tris.size(); i += 3) {
+        float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
+        for (int k = 0; k < 3; ++k) {
+            const float* p = v + g.tris[i + k] * 3;
+            x0 = std::min(x0, p[0]), x1 = std::max(x1, p[0]);
+            z0 = std::min(z0, p[2]), z1 = std::max(z1, p[2]);
+        }
+        if (x1 < rc.bmin[0] || x0 > rc.bmax[0] || z1 < rc.bmin[2] || z0 > rc.bmax[2]) continue;
+        m.tile_tris.insert(m.tile_tris.end(), {g.tris[i], g.tris[i + 1], g.tris[i + 2]});
+    }
+    const int nt = static_cast<int>(m.tile_tris.size() / 3);
+    if (nt == 0) return false;
+    const int nv = static_cast<int>(g.verts.size() / 3);
+    m.areas.assign(nt, 0);
+
+    rcContext* ctx = &m.ctx;
+    Owned<rcHeightfield, rcFreeHeightField> hf(rcAllocHeightfield());
+    if (!rcCreateHeightfield(ctx, *hf, rc.width, rc.height, rc.bmin, rc.bmax, rc.cs, rc.ch)) return false;
+    rcMarkWalkableTriangles(ctx, rc.walkableSlopeAngle, v, nv, m.tile_tris.data(), nt, m.areas.data());
+    if (!rcRasterizeTriangles(ctx, v, nv, m.tile_tris.data(), m.areas.data(), nt, *hf, rc.walkableClimb)) return false;
+    rcFilterLowHangingWalkableObstacles(ctx, rc.walkableClimb, *hf);
+    rcFilterLedgeSpans(ctx, rc.walkableHeight, rc.walkableClimb, *hf);
+    rcFilterWalkableLowHeightSpans(ctx, rc.walkableHeight, *hf);
+
+    Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!rcBuildCompactHeightfield(ctx, rc.walkableHeight, rc.walkableClimb, *hf, *chf)) return false;
+    if (!rcErodeWalkableArea(ctx, rc.walkableRadius, *chf)) return false;
+    if (!rcBuildLayerRegions(ctx, *chf, rc.borderSize, rc.minRegionArea)) return false;
+    Owned<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
+    if (!rcBuildContours(ctx, *chf, rc.maxSimplificationError, rc.maxEdgeLen, *cset)) return false;
+    if (cset.p->nconts == 0) return false;
+    Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
+    if (!rcBuildPolyMesh(ctx, *cset, rc.maxVertsPerPoly, *pmesh)) return false;
+    Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+    if (!rcBuildPolyMeshDetail(ctx, *pmesh, *chf, rc.detailSampleDist, rc.detailSampleMaxError, *dmesh)) return false;
+    if (pmesh.p->npolys == 0) return false;
+    for (int i = 0; i < pmesh.p->npolys; ++i) pmesh.p->flags[i] = pmesh.p->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+
+    dtNavMeshCreateParams p{};
+    p.verts = pmesh.p->verts;
+    p.vertCount = pmesh.p->nverts;
+    p.polys = pmesh.p->polys;
+    p.polyAreas = pmesh.p->areas;
+    p.polyFlags = pmesh.p->flags;
+    p.polyCount = pmesh.p->npolys;
+    p.nvp = pmesh.p->nvp;
+    p.detailMeshes = dmesh.p->meshes;
+    p.detailVerts = dmesh.p->verts;
+    p.detailVertsCount = dmesh.p->nverts;
+    p.detailTris = dmesh.p->tris;
+    p.detailTriCount = dmesh.p->ntris;
+    p.walkableHeight = c.agent_height;
+    p.walkableRadius = c.agent_radius;
+    p.walkableClimb = c.max_climb;
+    p.tileX = tx;
+    p.tileY = tz;
+    p.tileLayer = 0;
+    std::memcpy(p.bmin, pmesh.p->bmin, sizeof(p.bmin));
+    std::memcpy(p.bmax, pmesh.p->bmax, sizeof(p.bmax));
+    p.cs = rc.cs;
+    p.ch = rc.ch;
+    p.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&p, &data, &size)) return false;
+    if (dtStatusFailed(m.mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
+        return false;
+    }
+    ++builds_;
+    return true;
+}
+
+bool NavMesh::nearest_point(Vec3 p, float reach, Vec3& out) const {
+    const Impl& m = *impl_;
+    if (!m.query) return false;
+    const float centre[3] = {p.x, p.y, p.z}, extents[3] = {reach, 4.0f, reach};
+    dtPolyRef ref = 0;
+    float at[3];
+    if (dtStatusFailed(m.query->findNearestPoly(centre, extents, &m.filter, &ref, at)) || !ref) return false;
+    out = {at[0], at[1], at[2]};
+    return true;
+}
+
+bool NavMesh::find_path(Vec3 from, Vec3 to, std::vector<Vec3>& out) const {
+    out.clear();
+    const Impl& m = *impl_;
+    if (!m.query) return false;
+    constexpr int kMaxPolys = 1024;
+    dtPolyRef polys[kMaxPolys];
+    float straight[kMaxPolys * 3];
+    const float extents[3] = {2.0f, 4.0f, 2.0f};
+    const float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
+    dtPolyRef ra = 0, rb = 0;
+    float pa[3], pb[3];
+    if (dtStatusFailed(m.query->findNearestPoly(a, extents, &m.filter, &ra, pa)) || !ra) return false;
+    if (dtStatusFailed(m.query->findNearestPoly(b, extents, &m.filter, &rb, pb)) || !rb) return false;
+    int n = 0;
+    if (dtStatusFailed(m.query->findPath(ra, rb, pa, pb, &m.filter, polys, &n, kMaxPolys)) || n == 0) return false;
+    if (polys[n - 1] != rb) return false;  // the goal cannot be reached from here
+    int ns = 0;
+    if (dtStatusFailed(m.query->findStraightPath(pa, pb, polys, n, straight, nullptr, nullptr, &ns, kMaxPolys)))
+        return false;
+    out.reserve(ns);
+    for (int i = 0; i < ns; ++i) out.push_back({straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]});
+    return ns > 0;
+}
+
+int NavMesh::tile_count() const {
+    const dtNavMesh* mesh = impl_->mesh;
+    if (!mesh) return 0;
+    int n = 0;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* t = mesh->getTile(i);
+        n += t && t->header ? 1 : 0;
+    }
+    return n;
+}
+
+int NavMesh::polygon_count() const {
+    const dtNavMesh* mesh = impl_->mesh;
+    if (!mesh) return 0;
+    int n = 0;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* t = mesh->getTile(i);
+        if (t && t->header) n += t->header->polyCount;
+    }
+    return n;
+}
+
+}  // namespace fd

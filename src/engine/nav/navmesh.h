@@ -1,0 +1,66 @@
+// A tiled navigation mesh on Recast/Detour: built from triangles of the walkable world
+// and its obstacles, tiles rebuilt where the world changed, paths between two points.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace fd {
+
+// World-space triangles, three indices each.
+struct NavGeometry {
+    std::vector<float> verts;  // x, y, z per vertex
+    std::vector<int> tris;
+    Vec3 min{1e30f, 1e30f, 1e30f}, max{-1e30f, -1e30f, -1e30f};
+
+    void add_triangle(Vec3 a, Vec3 b, Vec3 c);
+    // A box given by its world matrix and local centre and full size.
+    void add_box(const Mat4& to_world, Vec3 center, Vec3 size);
+    bool empty() const { return tris.empty(); }
+    size_t triangle_count() const { return tris.size() / 3; }
+};
+
+struct NavConfig {
+    float cell = 0.2f;            // horizontal voxel, metres
+    float cell_height = 0.1f;
+    float agent_radius = 0.3f;
+    float agent_height = 1.6f;
+    float max_climb = 0.3f;       // the walker steps up this much
+    float max_slope = 40.0f;      // degrees
+    float tile = 32.0f;           // metres per tile side
+};
+
+class NavMesh {
+public:
+    NavMesh();
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    // Builds every tile over the geometry's bounds. False when nothing walkable was found.
+    bool build(const NavGeometry& geometry, const NavConfig& config = {});
+    // Builds again the tiles that overlap [min, max] on the ground plane, from the
+    // world's current geometry (a door opened or closed).
+    void rebuild_area(const NavGeometry& geometry, Vec3 min, Vec3 max);
+
+    // The corner points of the shortest path on the mesh from `from` to `to`, `from`
+    // first; false when either end is off the mesh or no path joins them. `out` is reused.
+    bool find_path(Vec3 from, Vec3 to, std::vector<Vec3>& out) const;
+    // The nearest point on the mesh within `reach` metres; false when there is none.
+    bool nearest_point(Vec3 p, float reach, Vec3& out) const;
+
+    int tile_count() const;
+    int polygon_count() const;
+    uint64_t builds() const { return builds_; }  // tiles built since creation
+
+private:
+    struct Impl;
+    bool build_tile(const NavGeometry& geometry, int tx, int tz);
+    std::unique_ptr<Impl> impl_;
+    uint64_t builds_ = 0;
+};
+
+}  // namespace fd
