@@ -1,5 +1,6 @@
 // The family's and the car's prefabs as the game ships them: sizes, every pose of the
-// family's sets on every member, and the car's wheels.
+// family's sets on every member, the car's wheels, and the played member's limbs
+// following the player's pace in a level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,9 @@
 
 #include "engine/actors/car_wheels.h"
 #include "engine/animation/animator.h"
+#include "engine/core/input.h"
 #include "engine/render/mesh.h"
+#include "level/level_fixture.h"
 #include "support/fixture.h"
 
 namespace fd::test {
@@ -133,6 +136,50 @@ TEST_F(FamilyTest, TheCarIsCarSizedOnWheelsOfSixtyFiveCentimetres) {
     EXPECT_NEAR(car.max.z - car.min.z, 4.2f, 0.02f);
     EXPECT_NEAR(car.max.x - car.min.x, 1.8f, 0.02f + 0.2f);
     EXPECT_NEAR(box("Car/Body").max.x - box("Car/Body").min.x, 1.8f, 0.03f);
+    EXPECT_EQ(error_lines(), std::vector<std::string>{});
+}
+
+// In play, the animator follows what the walking controls make of the member's pace.
+class PlayedMemberTest : public LevelTest {
+protected:
+    void TearDown() override {
+        Input::reset();
+        LevelTest::TearDown();
+    }
+};
+
+TEST_F(PlayedMemberTest, TheMembersLimbsFollowThePlayersPace) {
+    start_level(4);  // the mother, after a fade
+    seconds(1);
+    auto& animator = *find("Family/Mother")->get_component<Animator>();
+    struct Case {
+        const char* name;
+        float stick;
+        bool sprint, carrying;
+        const char* clip;
+        float rate;
+    } cases[] = {
+        {"standing", 0, false, false, "idle", 1},
+        {"walking", 1, false, false, "walk", 1},
+        {"half the stick walks slower", 0.5f, false, false, "walk", 0.5f},
+        {"sprinting runs", 1, true, false, "run", 1},
+        {"stopping stands again", 0, false, false, "idle", 1},
+        {"carrying walks with full hands", 1, false, true, "carry_walk", 1},
+        {"carrying stands with full hands", 0, false, true, "carry_idle", 1},
+    };
+    // Each case starts again where the level put her, so no wall of the house ends a stride.
+    Transform& mother = find("Family/Mother")->transform();
+    const Vec3 start = mother.local_position;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mother.local_position = start;
+        gm()._changeCurrentAnimPlayer(c.carrying ? 1 : 0);
+        Input::set_axis(0, c.stick);
+        Input::set_key(Key::Sprint, c.sprint);
+        seconds(0.6);
+        EXPECT_EQ(animator.current_clip(), c.clip);
+        EXPECT_NEAR(animator.rate(), c.rate, 0.05f);
+    }
     EXPECT_EQ(error_lines(), std::vector<std::string>{});
 }
 
