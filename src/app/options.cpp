@@ -55,6 +55,11 @@ std::string usage() {
            "  --dt SECONDS         fixed frame step of a headless run (default 0.0166667)\n"
            "  --script FILE        play a scenario script; exit status 1 if an expectation\n"
            "                       fails (in a window, play goes on from where it ends)\n"
+           "  --autoplay LEVELS    the machine plays these levels (0-15, 3 or 0,4,8) with a\n"
+           "                       player's inputs and reports each; exit status 1 if one fails\n"
+           "  --cycle              with --autoplay: one level after the other from a first\n"
+           "                       start, through the privacy gate, menus and result screens\n"
+           "  --report FILE        with --autoplay: one JSON line per level in FILE\n"
            "  --data-dir DIR       keep saved progress, analytics and the log in DIR\n"
            "  --assets DIR         read scenes and assets from DIR\n"
            "  --help               show this help and exit\n"
@@ -126,6 +131,12 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
             out.dt = static_cast<float>(d);
         } else if (a == "--script") {
             if (!value(out.script)) return false;
+        } else if (a == "--autoplay") {
+            if (!value(out.autoplay)) return false;
+        } else if (a == "--cycle") {
+            out.cycle = true;
+        } else if (a == "--report") {
+            if (!value(out.report)) return false;
         } else if (a == "--data-dir") {
             if (!value(out.data_dir)) return false;
         } else if (a == "--assets") {
@@ -134,6 +145,14 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
             error = "unknown option \"" + a + "\"";
             return false;
         }
+    }
+    if ((out.cycle || !out.report.empty()) && out.autoplay.empty()) {
+        error = "--cycle and --report go with --autoplay LEVELS";
+        return false;
+    }
+    if (!out.autoplay.empty() && (!out.script.empty() || out.frames || out.seconds || out.bench_frames)) {
+        error = "--autoplay decides how long the run lasts; drop --script, --frames, --seconds and --bench-frames";
+        return false;
     }
     if (out.frames && out.seconds) {
         error = "--frames and --seconds cannot be used together";

@@ -15,6 +15,9 @@ struct Options {
     std::string script;
     std::string data_dir;  // empty: the XDG folders
     std::string asset_dir;  // empty: the build's asset folder
+    std::string autoplay;  // levels the machine plays: "0-15", "3", "0,4,8"
+    bool cycle = false;    // ... one after the other through the menus, from a first start
+    std::string report;    // one JSON line per level played
     bool help = false;
     bool version = false;
 

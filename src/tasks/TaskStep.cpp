@@ -57,6 +57,7 @@ void TaskStep::update() {
     Mode mode = Mode::Act;
     float distance = ground_distance(*player, *target);
     GameObject* need = carried();
+    aim_marker(need && !(hands && hands->holding() == need) ? need : target);
     if (need && !(hands && hands->holding() == need) && !in_hands_of_someone(*need)) {
         float to_thing = ground_distance(*player, *need);
         if (to_thing <= range && to_thing <= distance) {
@@ -125,11 +126,18 @@ void TaskStep::act(Mode mode, Hands& hands) {
     complete();
 }
 
+// The marker shows where to go now: the thing while it lies about, else the place.
+void TaskStep::aim_marker(const GameObject* at) {
+    if (NavMarker* marker = get_component<NavMarker>())
+        marker->offset = at->transform().position() - transform().position() + Vec3{0, 2, 0};
+}
+
 // Done is set before the events run: a binding that re-enters sees the step finished.
 void TaskStep::complete() {
     if (done_) return;
     done_ = true;
     let_go();
+    if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
     onDone.raise();
     if (GameObject* parent = game_object().parent())
         if (TaskGroup* group = parent->get_component<TaskGroup>()) group->step_done(*this);

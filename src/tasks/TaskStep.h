@@ -45,6 +45,7 @@ private:
     void act(Mode mode, Hands& hands);
     void complete();
     void let_go();
+    void aim_marker(const fd::GameObject* at);
 
     std::string prompt_;
     std::string take_prompt_;

@@ -327,5 +327,26 @@ objects:
     EXPECT_EQ(count_logged("arrived"), 1);
 }
 
+TEST_F(TaskStepTest, AStepsMarkerPointsAtTheThingWhileItLiesAboutThenAtThePlace) {
+    load(R"(
+objects:
+  - name: Player
+  - { name: Eggs, transform: { position: [5, 0.9, 0] } }
+  - { name: StoveSpot, transform: { position: [0, 0.9, 5] } }
+  - name: PutEggs
+    components:
+      - { type: NavMarker, offset: [0, 2, 0] }
+      - { type: TaskStep, kind: put, action: "Put the eggs by the stove", thing: Eggs, place: StoveSpot }
+)");
+    NavHud::set_player(find("Player"));
+    frames(1);
+    NavMarker* marker = find("PutEggs")->get_component<NavMarker>();
+    EXPECT_NEAR(marker->world_point().x, 5, 1e-4);
+    carry(thing("Eggs"));
+    frames(1);
+    EXPECT_NEAR(marker->world_point().x, 0, 1e-4);
+    EXPECT_NEAR(marker->world_point().z, 5, 1e-4);
+}
+
 }  // namespace
 }  // namespace fd::test

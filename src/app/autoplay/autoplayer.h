@@ -1,0 +1,91 @@
+// The machine player: it sees what a player is shown (buttons and their labels, the task
+// marker, the action prompt, the countdown) and answers with a player's inputs only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/nav/navmesh.h"
+
+namespace fd {
+
+struct Options;
+
+// One level as the machine played it.
+struct LevelRun {
+    int level = 0;
+    bool passed = false;
+    double time_used = 0;   // game seconds of the countdown used
+    double countdown = 0;
+    int steps = 0;          // task markers reached
+    double wall_seconds = 0;
+    bool stuck = false;     // gave up: no way on from `stuck_at` at step `stuck_step`
+    Vec3 stuck_at;
+    std::string stuck_step;
+};
+
+// Plays the gameplay scene's current level, one decision before each frame.
+class LevelPlayer {
+public:
+    void begin(int level);
+    // Sets the player's inputs for the coming frame.
+    void think(float dt);
+    // After the frame: reads the countdown and the marker.
+    void observe();
+    bool gave_up() const { return run_.stuck; }
+    LevelRun& run() { return run_; }
+
+private:
+    struct Goal {
+        bool some = false;
+        Vec3 at;
+        const void* marker = nullptr;
+    };
+    Goal current_goal() const;
+    void act_on_prompt(const std::string& prompt);
+    void walk(GameObject& walker, const Goal& goal, float dt);
+    void drive(GameObject& car, const Goal& goal, float dt);
+    void ensure_nav();
+    void plan_walk(Vec3 from, Vec3 to);
+    void watch_progress(Vec3 at, float remaining, float dt);
+    void watch_doors(float dt);
+
+    LevelRun run_;
+    NavMesh nav_;
+    NavGeometry statics_;
+    NavGeometry scratch_;
+    struct Mover {
+        GameObjectRef obj;
+        Vec3 min, max;
+    };
+    std::vector<Mover> movers_;
+    bool nav_ready_ = false;
+    float door_check_ = 0;
+
+    std::vector<Vec3> path_;
+    size_t next_ = 0;
+    Vec3 planned_goal_;
+    bool has_plan_ = false;
+    bool driving_plan_ = false;
+
+    std::string last_prompt_;
+    float prompt_held_ = 0;
+    bool released_ = false;
+
+    const void* last_marker_ = nullptr;
+    float best_remaining_ = 1e30f;
+    float since_progress_ = 0;
+    int unstick_tries_ = 0;
+    float unstick_left_ = 0;
+    Vec3 unstick_dir_;
+};
+
+// Parses "0-15", "3", "0,4,8" (levels 0 to 15) into `out`.
+bool parse_levels(const std::string& text, std::vector<int>& out, std::string& error);
+
+// --autoplay LEVELS [--cycle] [--report FILE]: each level from its opening (alone, or one
+// after the other through the menus from a first start); status 1 when any level fails.
+int run_autoplay(const Options& opt);
+
+}  // namespace fd

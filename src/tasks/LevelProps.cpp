@@ -1,0 +1,16 @@
+// A level's props switch themselves off in every other level.
+#include "tasks/LevelProps.h"
+
+#include "level/gameMan.h"
+
+using namespace fd;
+
+// At scene start, when the director is awake whatever the order of the objects.
+void LevelProps::start() {
+    gameMan* director = gameMan::instanceGameMan.get();
+    if (director && director->playedLevel() != level) game_object().set_active(false);
+}
+
+void LevelProps::bind(Bind<LevelProps>& b) { b.field("level", &LevelProps::level); }
+
+FD_REGISTER(LevelProps);

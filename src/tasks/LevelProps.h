@@ -1,0 +1,12 @@
+// The things and people one level sets out in the shared world: shown only while that
+// level is played.
+#pragma once
+
+#include "engine/core/engine.h"
+
+class LevelProps : public fd::Component {
+public:
+    int32_t level = 0;
+    void start() override;
+    static void bind(fd::Bind<LevelProps>& b);
+};
