@@ -15,6 +15,7 @@ namespace {
 
 // Below this pace a figure stands; a jump above the fastest one is a teleport, not a step.
 constexpr float kStillPace = 0.15f;
+constexpr float kStickiness = 0.1f;  // m/s
 constexpr float kTeleportPace = 20.0f;
 constexpr float kBlendSeconds = 0.2f;
 constexpr float kPaceSmoothing = 10.0f;  // per second
@@ -301,15 +302,18 @@ void Animator::bind_joints() {
     apply(std::min(1.0f, blend_time_ / kBlendSeconds));
 }
 
+// The clip playing keeps a head start of kStickiness, so a pace that hovers at a
+// threshold (sliding along a wall, a stick held half way) does not flicker between two.
 int Animator::choose_clip() const {
     if (pose_clip_ >= 0) return pose_clip_;
-    if (pace_ < kStillPace) return 0;
+    const auto& clips = controller->clips;
+    const bool moving = clip_ >= 0 && clips[size_t(clip_)].speed > 0;
+    if (pace_ < kStillPace + (moving ? -kStickiness : clip_ == 0 ? kStickiness : 0)) return 0;
     int best = 0;
     float best_gap = 0;
-    const auto& clips = controller->clips;
     for (size_t i = 0; i < clips.size(); ++i) {
         if (clips[i].speed <= 0) continue;
-        float gap = std::fabs(clips[i].speed - pace_);
+        float gap = std::fabs(clips[i].speed - pace_) - (int(i) == clip_ ? kStickiness : 0);
         if (best == 0 || gap < best_gap) best = static_cast<int>(i), best_gap = gap;
     }
     return best;

@@ -173,6 +173,17 @@ TEST_F(RigTest, ThePaceChoosesTheClipAndItsRate) {
         EXPECT_EQ(animator().current_clip(), c.clip);
         EXPECT_NEAR(animator().rate(), c.rate, 0.01f);
     }
+    // A pace that hovers at a threshold keeps the clip it has, either way.
+    struct Hover {
+        float speed;
+        const char* clip;
+    } hovering[] = {{0, "stand"}, {0.2f, "stand"}, {0.3f, "walk"}, {0.1f, "walk"}, {0.02f, "stand"},
+                    {3.45f, "walk"}, {3.52f, "walk"}, {3.7f, "run"},   {3.48f, "run"}, {3.3f, "walk"}};
+    for (const Hover& h : hovering) {
+        SCOPED_TRACE(h.speed);
+        walk(h.speed, 1);
+        EXPECT_EQ(animator().current_clip(), h.clip);
+    }
     // Half a walking cycle at half the pace takes twice as long.
     walk(0, 1);
     walk(1, 0.5);
