@@ -113,6 +113,7 @@ objects:
     overrides:
       - { type: ThirdPersonInput, enabled: false }
       - { type: CharacterMovement, enabled: false }
+      - { type: BoxCollider, enabled: false }
       - { type: Animator, pose: sleep }
 )");
     seconds(1);
