@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/scenes.h"
@@ -38,8 +39,7 @@ bool log_is_clean(benchmark::State& state) {
 
 void fresh_world() {
     fd::Log::set_terminal(false);
-    fd::world().reset();
-    fd::Log::clear_capture();
+    fd::Engine::get().reset();
 }
 
 // ---- components ---------------------------------------------------------------------------

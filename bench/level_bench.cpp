@@ -17,11 +17,13 @@
 #include "level/gameMan.h"
 #include "level/levelTimer.h"
 #include "engine/core/assets.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
 #include "engine/render/render_settings.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
+#include "progress/keys.h"
 
 // ---- allocation counter for this binary -----------------------------------------------------
 // Counts only while `g_counting` is set, so the other benchmarks pay one branch.
@@ -76,12 +78,7 @@ struct Counting {
 
 void fresh_world() {
     fd::Log::set_terminal(false);
-    fd::world().reset();
-    fd::Log::clear_capture();
-    fd::PrefsStore::global().open_in_memory();
-    fd::PrefsStore::global().clear();
-    fd::Application::reset();
-    fd::RenderSettings::reset();
+    fd::Engine::get().reset();
 }
 
 // Level 4 in play: its play set-up done, the fader gone, the countdown running (and
@@ -93,7 +90,7 @@ bool start_level_in_play(benchmark::State& state) {
                                           {"mainMenu", "scenes/mainMenu.yaml"},
                                           {"gameplay", "scenes/gameplay.yaml"},
                                           {"result", "scenes/result.yaml"}});
-    fd::PlayerPrefs::SetInt("currLevel", 4);
+    fd::PlayerPrefs::SetInt(fd::keys::currLevel, 4);
     std::vector<std::string> errors;
     if (!fd::world().scenes().load_now(std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/gameplay.yaml", 2, errors)) {
         state.SkipWithError(("gameplay scene not loaded: " + (errors.empty() ? "" : errors.front())).c_str());

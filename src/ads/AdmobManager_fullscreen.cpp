@@ -8,6 +8,7 @@
 #include "ads/ads_common.h"
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
@@ -43,6 +44,34 @@ void log_common_events(const std::shared_ptr<Ad>& ad, Lines lines) {
     ad->events.failed_to_open.add([lines](const AdError& e) { Log::error(lines.failed(e)); });
 }
 
+// What a format's load answer writes: the failure (then the error), the answer with
+// neither ad nor error, the success (then the response).
+struct LoadLines {
+    const char* failed;
+    const char* null_ad;
+    const char* loaded;
+    bool direct_prefix;  // the failure and the success carry the direct network's prefix
+    std::string tagged(const std::string& text) const { return direct_prefix ? ads::direct(text) : text; }
+};
+
+// The load answer every full-screen format handles alike: logged, and a loaded ad handed
+// to `keep` while the manager lives.
+template <class Ad, class Keep>
+AdLoaded<Ad> on_load(Ref<AdmobManager> self, LoadLines lines, Keep keep) {
+    return [self, lines, keep](std::shared_ptr<Ad> ad, const std::optional<AdError>& error) {
+        if (error) {
+            Log::error(lines.tagged(lines.failed + error->to_string()));
+            return;
+        }
+        if (!ad) {
+            Log::error(lines.null_ad);
+            return;
+        }
+        Log::info(lines.tagged(lines.loaded + ad->response_info().to_string()));
+        if (AdmobManager* m = self.get()) keep(*m, ad);
+    };
+}
+
 }  // namespace
 
 // ---- interstitial --------------------------------------------------------------------------
@@ -52,30 +81,23 @@ void AdmobManager::LoadInterstitialAd() {
     if (_interstitialAd) DestroyInterstitialAd();
     Log::info(ads::direct("Loading interstitial ad."));
     Ref<AdmobManager> self(this);
-    DirectAds::load_interstitial(facade().Admob_interstitialId, AdRequest{},
-                                 [self](std::shared_ptr<InterstitialAd> ad, const std::optional<AdError>& error) {
-                                     if (error) {
-                                         Log::error(ads::direct("Interstitial ad failed to load an ad with error : " +
-                                                                error->to_string()));
-                                         return;
-                                     }
-                                     if (!ad) {
-                                         Log::error("Unexpected error: Interstitial load event fired with null ad and null error.");
-                                         return;
-                                     }
-                                     Log::info(ads::direct("Interstitial ad loaded with response : " + ad->response_info().to_string()));
-                                     AdmobManager* m = self.get();
-                                     if (!m) return;
-                                     m->_interstitialAd = ad;
-                                     m->RegisterEventHandlers(ad);
-                                 });
+    DirectAds::load_interstitial(
+        facade().Admob_interstitialId, AdRequest{},
+        on_load<InterstitialAd>(self,
+                                {"Interstitial ad failed to load an ad with error : ",
+                                 "Unexpected error: Interstitial load event fired with null ad and null error.",
+                                 "Interstitial ad loaded with response : ", true},
+                                [](AdmobManager& m, const std::shared_ptr<InterstitialAd>& ad) {
+                                    m._interstitialAd = ad;
+                                    m.RegisterEventHandlers(ad);
+                                }));
 }
 
 void AdmobManager::ShowInterstitialAd() {
     if (_interstitialAd && _interstitialAd->can_show()) {
         Log::info(ads::direct("Showing interstitial ad."));
         _interstitialAd->show();
-        PlayerPrefs::SetInt("ShowingAD", 1);
+        PlayerPrefs::SetInt(keys::ShowingAD, 1);
         return;
     }
     LoadInterstitialAd();
@@ -106,7 +128,7 @@ void AdmobManager::RegisterEventHandlers(const std::shared_ptr<InterstitialAd>& 
     ad->events.closed.add([self] {
         if (AdmobManager* m = self.get()) m->LoadInterstitialAd();
         hide_house_promotion("the interstitial's closing");
-        PlayerPrefs::SetInt("ShowingAD", 1);
+        PlayerPrefs::SetInt(keys::ShowingAD, 1);
         Log::info(ads::direct("Interstitial ad full screen content closed."));
     });
 }
@@ -119,21 +141,14 @@ void AdmobManager::LoadRewardedAd() {
     Log::info(ads::direct("Loading rewarded ad."));
     Ref<AdmobManager> self(this);
     DirectAds::load_rewarded(facade().Admob_rewardedId, AdRequest{},
-                             [self](std::shared_ptr<RewardedAd> ad, const std::optional<AdError>& error) {
-                                 if (error) {
-                                     Log::error(ads::direct("Rewarded ad failed to load an ad with error : " + error->to_string()));
-                                     return;
-                                 }
-                                 if (!ad) {
-                                     Log::error("Unexpected error: Rewarded load event fired with null ad and null error.");
-                                     return;
-                                 }
-                                 Log::info(ads::direct("Rewarded ad loaded with response : " + ad->response_info().to_string()));
-                                 AdmobManager* m = self.get();
-                                 if (!m) return;
-                                 m->_rewardedAd = ad;
-                                 m->RegisterEventHandlers(ad);
-                             });
+                             on_load<RewardedAd>(self,
+                                                 {"Rewarded ad failed to load an ad with error : ",
+                                                  "Unexpected error: Rewarded load event fired with null ad and null error.",
+                                                  "Rewarded ad loaded with response : ", true},
+                                                 [](AdmobManager& m, const std::shared_ptr<RewardedAd>& ad) {
+                                                     m._rewardedAd = ad;
+                                                     m.RegisterEventHandlers(ad);
+                                                 }));
 }
 
 void AdmobManager::ShowRewardedAd() {
@@ -143,7 +158,7 @@ void AdmobManager::ShowRewardedAd() {
         _rewardedAd->show([self](const AdReward& reward) {
             if (AdmobManager* m = self.get()) m->OnRewardEarned(reward);
         });
-        PlayerPrefs::SetInt("ShowingAD", 1);
+        PlayerPrefs::SetInt(keys::ShowingAD, 1);
         return;
     }
     LoadRewardedAd();
@@ -177,7 +192,7 @@ void AdmobManager::RegisterEventHandlers(const std::shared_ptr<RewardedAd>& ad) 
     Ref<AdmobManager> self(this);
     ad->events.closed.add([self] {
         if (AdmobManager* m = self.get()) m->LoadRewardedAd();
-        PlayerPrefs::SetInt("ShowingAD", 1);
+        PlayerPrefs::SetInt(keys::ShowingAD, 1);
         Log::info(ads::direct("Rewarded ad full screen content closed."));
     });
 }
@@ -189,24 +204,18 @@ void AdmobManager::LoadAppOpenAd() {
     if (_appOpenAd) DestroyAppOpenAd();
     Log::info("Loading app open ad.");
     Ref<AdmobManager> self(this);
-    DirectAds::load_app_open(facade().Admob_OpenAppId, AdRequest{},
-                             [self](std::shared_ptr<AppOpenAd> ad, const std::optional<AdError>& error) {
-                                 if (error) {
-                                     Log::error("App open ad failed to load an ad with error : " + error->to_string());
-                                     return;
-                                 }
-                                 if (!ad) {
-                                     Log::error("Unexpected error: App open ad load event fired with  null ad and null error.");
-                                     return;
-                                 }
-                                 Log::info("App open ad loaded with response : " + ad->response_info().to_string());
-                                 AdmobManager* m = self.get();
-                                 if (!m) return;
-                                 m->_appOpenAd = ad;
-                                 m->isAppOpenLoaded = true;
-                                 m->_expireTime = AdClock::now() + m->TIMEOUT;
-                                 m->RegisterEventHandlers(ad);
-                             });
+    DirectAds::load_app_open(
+        facade().Admob_OpenAppId, AdRequest{},
+        on_load<AppOpenAd>(self,
+                           {"App open ad failed to load an ad with error : ",
+                            "Unexpected error: App open ad load event fired with  null ad and null error.",
+                            "App open ad loaded with response : ", false},
+                           [](AdmobManager& m, const std::shared_ptr<AppOpenAd>& ad) {
+                               m._appOpenAd = ad;
+                               m.isAppOpenLoaded = true;
+                               m._expireTime = AdClock::now() + m.TIMEOUT;
+                               m.RegisterEventHandlers(ad);
+                           }));
 }
 
 void AdmobManager::ShowAppOpenAd() {
@@ -249,8 +258,8 @@ void AdmobManager::on_application_focus(bool focus) {
 Routine AdmobManager::openAd() {
     co_await fd::wait(0.5);
     // A full-screen ad was just closed: no app-open ad right after it.
-    if (PlayerPrefs::GetInt("ShowingAD") != 0) {
-        PlayerPrefs::SetInt("ShowingAD", 0);
+    if (PlayerPrefs::GetInt(keys::ShowingAD) != 0) {
+        PlayerPrefs::SetInt(keys::ShowingAD, 0);
         co_return;
     }
     ShowAppOpenAd();

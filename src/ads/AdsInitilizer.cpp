@@ -4,12 +4,13 @@
 #include "ads/ISAdsManager.h"
 #include "ads/ads_common.h"
 #include "engine/services/prefs.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
 void AdsInitilizer::start() {
     start_routine(*this, CallAds());
-    PlayerPrefs::SetInt("ShowingAD", 0);
+    PlayerPrefs::SetInt(keys::ShowingAD, 0);
 }
 
 void AdsInitilizer::CallAdsNow() { start_routine(*this, CallAds()); }

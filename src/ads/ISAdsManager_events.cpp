@@ -11,6 +11,7 @@
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
@@ -303,14 +304,14 @@ void ISAdsManager::BannerAdLeftApplicationEvent() { got("BannerAdLeftApplication
 void ISAdsManager::ImpressionSuccessEvent(const ImpressionData* impressionData) {
     Log::info(ads::tagged(" ImpressionSuccessEvent impressionData = " + text(impressionData)));
     if (impressionData) report_impression(*impressionData);
-    PlayerPrefs::SetInt("ShowingAD", 1);
+    PlayerPrefs::SetInt(keys::ShowingAD, 1);
 }
 
 void ISAdsManager::ImpressionDataReadyEvent(const ImpressionData* impressionData) {
     const std::string tag(ads::kImpressionTag);
     Log::info(tag + " I got ImpressionDataReadyEvent ToString(): " + text(impressionData));
     Log::info(tag + " I got ImpressionDataReadyEvent allData: " + (impressionData ? impressionData->all_data : std::string()));
-    PlayerPrefs::SetInt("ShowingAD", 1);
+    PlayerPrefs::SetInt(keys::ShowingAD, 1);
 }
 
 // ---- second generation: rewarded video -----------------------------------------------------------

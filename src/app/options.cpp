@@ -1,36 +1,20 @@
 // Command-line parsing: long options, each value checked where it enters.
 #include "app/options.h"
 
-#include <cmath>
-#include <cstdlib>
+#include "engine/core/args.h"
 
 namespace fd {
 namespace {
-
-bool to_long(const std::string& s, long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtol(s.c_str(), &end, 10);
-    return errno == 0 && *end == '\0';
-}
 
 // "1280x720": each side from 64 to 16384 pixels.
 bool to_size(const std::string& s, int& w, int& h) {
     size_t x = s.find('x');
     if (x == std::string::npos) return false;
-    long lw, lh;
-    if (!to_long(s.substr(0, x), lw) || !to_long(s.substr(x + 1), lh)) return false;
+    int32_t lw, lh;
+    if (!read_int(s.substr(0, x), lw) || !read_int(s.substr(x + 1), lh)) return false;
     if (lw < 64 || lh < 64 || lw > 16384 || lh > 16384) return false;
     w = static_cast<int>(lw), h = static_cast<int>(lh);
     return true;
-}
-
-bool to_double(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return *end == '\0' && std::isfinite(out);
 }
 
 }  // namespace
@@ -97,18 +81,18 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         } else if (a == "--screenshot") {
             if (!value(out.screenshot)) return false;
         } else if (a == "--bench-frames") {
-            long n;
+            int32_t n;
             if (!value(v)) return false;
-            if (!to_long(v, n) || n < 1) {
+            if (!read_int(v, n) || n < 1) {
                 error = "--bench-frames needs a whole number of frames, 1 or more, not \"" + v + "\"";
                 return false;
             }
             out.bench_frames = n;
         }
         else if (a == "--frames") {
-            long n;
+            int32_t n;
             if (!value(v)) return false;
-            if (!to_long(v, n) || n < 0) {
+            if (!read_int(v, n) || n < 0) {
                 error = "--frames needs a whole number of frames, 0 or more, not \"" + v + "\"";
                 return false;
             }
@@ -116,7 +100,7 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         } else if (a == "--seconds") {
             double s;
             if (!value(v)) return false;
-            if (!to_double(v, s) || s < 0) {
+            if (!read_number(v, s) || s < 0) {
                 error = "--seconds needs a number of seconds, 0 or more, not \"" + v + "\"";
                 return false;
             }
@@ -124,7 +108,7 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         } else if (a == "--dt") {
             double d;
             if (!value(v)) return false;
-            if (!to_double(v, d) || d <= 0 || d > 1) {
+            if (!read_number(v, d) || d <= 0 || d > 1) {
                 error = "--dt needs a frame step in seconds, above 0 and at most 1, not \"" + v + "\"";
                 return false;
             }

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
 #include "engine/services/services.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
@@ -46,7 +47,7 @@ void gameMan::setMusicPaused(bool paused) {
 }
 
 void gameMan::____soundAllOn() {
-    PlayerPrefs::SetInt("soundAllOn", 1);
+    PlayerPrefs::SetInt(keys::soundAllOn, 1);
     soundon->set_active(false);
     soundoff->set_active(true);
     setMusicPaused(false);
@@ -54,7 +55,7 @@ void gameMan::____soundAllOn() {
 }
 
 void gameMan::____soundAllOff() {
-    PlayerPrefs::SetInt("soundAllOn", 0);
+    PlayerPrefs::SetInt(keys::soundAllOn, 0);
     soundon->set_active(true);
     soundoff->set_active(false);
     setMusicPaused(true);

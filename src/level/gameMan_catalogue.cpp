@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
 #include "engine/render/render_settings.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
@@ -51,7 +52,7 @@ constexpr SkyBand kSkyBands[] = {
 }  // namespace
 
 int32_t gameMan::playedLevel() {
-    int32_t stored = PlayerPrefs::GetInt("currLevel");
+    int32_t stored = PlayerPrefs::GetInt(keys::currLevel);
     if (stored >= 0 && stored < kLevelCount) return stored;
     // Why: an edited store must not index past the per-level lists; the whole scene
     // then plays level 0, and the store is left as it is. Said on the engine's channel,

@@ -11,6 +11,7 @@
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
 #include "progress/loading.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
@@ -35,7 +36,7 @@ void gameMan::__resumeTimer() { levelTimer::instanceLevelTimer->timerIsRunning =
 // ---- fail ---------------------------------------------------------------------------------
 
 void gameMan::levelFailed() {
-    PlayerPrefs::SetInt("levelFailed", 1);
+    PlayerPrefs::SetInt(keys::levelFailed, 1);
     // Takes effect at the end of the frame, so the report below still runs.
     world().scenes().load(kResultScene);
     CustomAnalytics::logLevelFailed("levelFailed: " + std::to_string(playedLevel()));
@@ -50,45 +51,45 @@ void gameMan::skipLevel() {
     Log::info("rewaredd ads....");
 }
 
-void gameMan::_____setPreferenceSkipLevelRewarede() { PlayerPrefs::SetInt("gameManSkipLevel", 1); }
+void gameMan::_____setPreferenceSkipLevelRewarede() { PlayerPrefs::SetInt(keys::gameManSkipLevel, 1); }
 
 void gameMan::__skipCurrLevel() {
     Log::info("LEVEL SKIPPED...........");
-    if (PlayerPrefs::GetInt("gameManSkipLevel") != 1) return;
+    if (PlayerPrefs::GetInt(keys::gameManSkipLevel) != 1) return;
 
-    const int32_t level = PlayerPrefs::GetInt("currLevel");
+    const int32_t level = PlayerPrefs::GetInt(keys::currLevel);
     if (level == 3 || level == 7 || level == 11)
-        PlayerPrefs::SetInt("multiplierLevelUnlocked", PlayerPrefs::GetInt("multiplierLevelUnlocked") + 1);
-    if (PlayerPrefs::GetInt("levelsEachPartUnlocked") == PlayerPrefs::GetInt("currLevel"))
-        PlayerPrefs::SetInt("levelsEachPartUnlocked", PlayerPrefs::GetInt("levelsEachPartUnlocked") + 1);
+        PlayerPrefs::SetInt(keys::multiplierLevelUnlocked, PlayerPrefs::GetInt(keys::multiplierLevelUnlocked) + 1);
+    if (PlayerPrefs::GetInt(keys::levelsEachPartUnlocked) == PlayerPrefs::GetInt(keys::currLevel))
+        PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, PlayerPrefs::GetInt(keys::levelsEachPartUnlocked) + 1);
 
-    if (PlayerPrefs::GetInt("currLevel") > kLastLevelThatAdvances) {
-        PlayerPrefs::SetInt("currLevel", random_level());
+    if (PlayerPrefs::GetInt(keys::currLevel) > kLastLevelThatAdvances) {
+        PlayerPrefs::SetInt(keys::currLevel, random_level());
         // Why: staying in the scene would leave the flag armed and mix two levels in
         // one scene; the drawn level starts from the main menu like any other skip.
-        PlayerPrefs::SetInt("gameManSkipLevel", 0);
+        PlayerPrefs::SetInt(keys::gameManSkipLevel, 0);
         loading::instance->load_screen(kMainMenuScene);
         return;
     }
-    Log::info(std::to_string(PlayerPrefs::GetInt("currLevel")));
-    Log::info(std::to_string(PlayerPrefs::GetInt("levelsEachPartUnlocked")));
-    PlayerPrefs::SetInt("currLevel", PlayerPrefs::GetInt("currLevel") + 1);
-    PlayerPrefs::SetInt("gameManSkipLevel", 0);
+    Log::info(std::to_string(PlayerPrefs::GetInt(keys::currLevel)));
+    Log::info(std::to_string(PlayerPrefs::GetInt(keys::levelsEachPartUnlocked)));
+    PlayerPrefs::SetInt(keys::currLevel, PlayerPrefs::GetInt(keys::currLevel) + 1);
+    PlayerPrefs::SetInt(keys::gameManSkipLevel, 0);
     loading::instance->load_screen(kMainMenuScene);
 }
 
 void gameMan::SkipLevelOnRewarded() {
-    if (PlayerPrefs::GetInt("levelsEachPartUnlocked") == PlayerPrefs::GetInt("currLevel")) {
-        PlayerPrefs::SetInt("levelsEachPartUnlocked", PlayerPrefs::GetInt("levelsEachPartUnlocked") + 1);
+    if (PlayerPrefs::GetInt(keys::levelsEachPartUnlocked) == PlayerPrefs::GetInt(keys::currLevel)) {
+        PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, PlayerPrefs::GetInt(keys::levelsEachPartUnlocked) + 1);
         Log::error("LEVEL IS UNLOCKED   >>>>>>>>");
     }
-    if (PlayerPrefs::GetInt("currLevel") > kLastLevelThatAdvances) {
-        PlayerPrefs::SetInt("currLevel", random_level());
+    if (PlayerPrefs::GetInt(keys::currLevel) > kLastLevelThatAdvances) {
+        PlayerPrefs::SetInt(keys::currLevel, random_level());
         // Why: the drawn level is played from its own start, not inside this one.
         restartGame();
         return;
     }
-    PlayerPrefs::SetInt("currLevel", PlayerPrefs::GetInt("currLevel") + 1);
+    PlayerPrefs::SetInt(keys::currLevel, PlayerPrefs::GetInt(keys::currLevel) + 1);
     restartGame();
 }
 
@@ -102,9 +103,9 @@ void gameMan::restartGame() {
 }
 
 void gameMan::_restartCurrentScene(int32_t pos) {
-    PlayerPrefs::SetInt("isRestartScene", 1);
-    PlayerPrefs::SetInt("forcePosToSetRestartScene", pos);
-    PlayerPrefs::SetInt("triggerFromStart", currTrigger);
+    PlayerPrefs::SetInt(keys::isRestartScene, 1);
+    PlayerPrefs::SetInt(keys::forcePosToSetRestartScene, pos);
+    PlayerPrefs::SetInt(keys::triggerFromStart, currTrigger);
     invectorGameControler->reset_scene();
 }
 

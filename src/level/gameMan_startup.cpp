@@ -11,6 +11,7 @@
 #include "engine/core/registry.h"
 #include "engine/render/render_settings.h"
 #include "engine/services/services.h"
+#include "progress/keys.h"
 #include "tasks/TaskStep.h"
 
 using namespace fd;
@@ -34,16 +35,16 @@ void gameMan::start() {
     timerLevels.assign(kLevelCount, 0.0f);
     initPlayerMapping();
 
-    if (isTesting) PlayerPrefs::SetInt("currLevel", testingLevel);
+    if (isTesting) PlayerPrefs::SetInt(keys::currLevel, testingLevel);
 
     // The band goes onto the scene's own sky, which the day sky replaces right after.
     __setSkyExposureForLevel();
     RenderSettings::set_skybox(skyDay);
     disableAllFadersEmmediately();
 
-    if (PlayerPrefs::GetInt("soundAllOn") == 0) pauseMusicAndCarAudio();
+    if (PlayerPrefs::GetInt(keys::soundAllOn) == 0) pauseMusicAndCarAudio();
 
-    if (PlayerPrefs::GetInt("isRestartScene") == 1) {
+    if (PlayerPrefs::GetInt(keys::isRestartScene) == 1) {
         sceneRestartedForcefully();
     } else if (isLevelOfSStartTimeline()) {
         PLayTimelineLevelStart();
@@ -93,7 +94,7 @@ void gameMan::_initializeGame() {
     levelTimer::instanceLevelTimer->timeRemaining = countdown;
     Log::info("-->>TIMERtIME=" + format_float(countdown));
     Log::info("-->>CURRlEVEL=" + std::to_string(level));
-    PlayerPrefs::SetInt("levelFailed", 0);
+    PlayerPrefs::SetInt(keys::levelFailed, 0);
 
     userControlsInvector_UI->set_active(true);
     NavHud::set_player(&character);
@@ -115,13 +116,13 @@ void gameMan::sceneRestartedForcefully() {
     _changeCurrentAnimPlayer(0);
 
     GameObject& poses = *inLevelForcePos;
-    placeCharacterAt(&poses.transform().child(PlayerPrefs::GetInt("forcePosToSetRestartScene")).game_object());
+    placeCharacterAt(&poses.transform().child(PlayerPrefs::GetInt(keys::forcePosToSetRestartScene)).game_object());
     userControlsInvector_UI->set_active(true);
 
     // The steps are found by the tracked player; the chain before the checkpoint leaves
     // its things where they were put.
     NavHud::set_player(&character);
-    currTrigger = PlayerPrefs::GetInt("triggerFromStart");
+    currTrigger = PlayerPrefs::GetInt(keys::triggerFromStart);
     TaskStep::restore_passed(*triggers.at(level), currTrigger);
     triggers.at(level)->transform().child(currTrigger).game_object().set_active(true);
     currTrigger = currTrigger + 1;
@@ -130,9 +131,9 @@ void gameMan::sceneRestartedForcefully() {
     // value (1500 s) instead of the level's own countdown.
     levelTimer::instanceLevelTimer->timeRemaining = timerLevels.at(level);
 
-    PlayerPrefs::SetInt("isRestartScene", 0);
-    PlayerPrefs::SetInt("forcePosToSetRestartScene", 0);
-    PlayerPrefs::SetInt("triggerFromStart", 0);
+    PlayerPrefs::SetInt(keys::isRestartScene, 0);
+    PlayerPrefs::SetInt(keys::forcePosToSetRestartScene, 0);
+    PlayerPrefs::SetInt(keys::triggerFromStart, 0);
 }
 
 // ---- faders -------------------------------------------------------------------------------

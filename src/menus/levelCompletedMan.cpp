@@ -8,6 +8,7 @@
 #include "engine/services/prefs.h"
 #include "engine/services/services.h"
 #include "progress/loading.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
@@ -22,12 +23,12 @@ void levelCompletedMan::start() {
     Application::vsync_count = 1;
     Application::target_frame_rate = 60;
 
-    if (PlayerPrefs::GetInt("isGameCompleted") == 1) {
+    if (PlayerPrefs::GetInt(keys::isGameCompleted) == 1) {
         randomLevel->game_object().set_active(true);
         nextLevel->game_object().set_active(false);
         Log::info("-->randomLevelGenerated");
-        CustomAnalytics::logLevelCompleted("levelCompleted: " + std::to_string(PlayerPrefs::GetInt("currLevel")));
-    } else if (PlayerPrefs::GetInt("levelFailed") == 1) {
+        CustomAnalytics::logLevelCompleted("levelCompleted: " + std::to_string(PlayerPrefs::GetInt(keys::currLevel)));
+    } else if (PlayerPrefs::GetInt(keys::levelFailed) == 1) {
         passingParticle->get_component<AudioSource>()->play_one_shot(loseClip);
         levelFail->set_active(true);
         levelPass->set_active(false);
@@ -36,8 +37,8 @@ void levelCompletedMan::start() {
         passingParticle->set_active(true);
         passingParticle->get_component<ParticleSystem>()->play();
         passingParticle->get_component<AudioSource>()->play_one_shot(winClip);
-        if (PlayerPrefs::GetInt("currLevel") == 14) {
-            PlayerPrefs::SetInt("isGameCompleted", 1);
+        if (PlayerPrefs::GetInt(keys::currLevel) == 14) {
+            PlayerPrefs::SetInt(keys::isGameCompleted, 1);
             randomLevel->game_object().set_active(true);
             nextLevel->game_object().set_active(false);
         }
@@ -51,19 +52,19 @@ void levelCompletedMan::update() {
 }
 
 void levelCompletedMan::showRateUsOrHollowdeskBanner() {
-    int level = PlayerPrefs::GetInt("currLevel");
+    int level = PlayerPrefs::GetInt(keys::currLevel);
     if (level == 4 || level == 9 || level == 13) rateUsPanel->set_active(true);
     // 3, 7 and 11 show nothing: the promotion panel stays as the scene has it.
 }
 
 void levelCompletedMan::gotoNextLevel() {
-    int finished = PlayerPrefs::GetInt("currLevel");
+    int finished = PlayerPrefs::GetInt(keys::currLevel);
     if (finished <= 13) {
-        PlayerPrefs::SetInt("currLevel", finished + 1);
+        PlayerPrefs::SetInt(keys::currLevel, finished + 1);
         start_routine(*loading::instance, loading::instance->loadingScreen(2));
     }
-    Log::info(std::to_string(PlayerPrefs::GetInt("currLevel")));
-    Log::info(std::to_string(PlayerPrefs::GetInt("levelsEachPartUnlocked")));
+    Log::info(std::to_string(PlayerPrefs::GetInt(keys::currLevel)));
+    Log::info(std::to_string(PlayerPrefs::GetInt(keys::levelsEachPartUnlocked)));
     // Decided on the level just finished: judged on the new index, "next" from 13 would
     // overwrite the 14 it just wrote with a random level, and the last level could never
     // be reached by playing on.
@@ -71,28 +72,28 @@ void levelCompletedMan::gotoNextLevel() {
     else randomLevelSelected();
 }
 
-void levelCompletedMan::randomLevelSelected() { PlayerPrefs::SetInt("currLevel", Random::range(0, 14)); }
+void levelCompletedMan::randomLevelSelected() { PlayerPrefs::SetInt(keys::currLevel, Random::range(0, 14)); }
 
 void levelCompletedMan::___showRewardedAds() { _____setPreferenceSkipLevelRewarede(); }
 
-void levelCompletedMan::_____setPreferenceSkipLevelRewarede() { PlayerPrefs::SetInt("levelCompleteManSkipLevel", 1); }
+void levelCompletedMan::_____setPreferenceSkipLevelRewarede() { PlayerPrefs::SetInt(keys::levelCompleteManSkipLevel, 1); }
 
 void levelCompletedMan::__skipCurrLevel() {
-    if (PlayerPrefs::GetInt("levelCompleteManSkipLevel") != 1) return;
-    PlayerPrefs::SetInt("levelCompleteManSkipLevel", 0);
+    if (PlayerPrefs::GetInt(keys::levelCompleteManSkipLevel) != 1) return;
+    PlayerPrefs::SetInt(keys::levelCompleteManSkipLevel, 0);
     gotoNextLevel();
-    CustomAnalytics::logScreenViewEvent("SkipLevel: " + std::to_string(PlayerPrefs::GetInt("currLevel")));
+    CustomAnalytics::logScreenViewEvent("SkipLevel: " + std::to_string(PlayerPrefs::GetInt(keys::currLevel)));
 }
 
 void levelCompletedMan::setmultiplierLevelUnlockedPrefernce() {
-    int level = PlayerPrefs::GetInt("currLevel");
+    int level = PlayerPrefs::GetInt(keys::currLevel);
     if (level == 3 || level == 7 || level == 11)
-        PlayerPrefs::SetInt("multiplierLevelUnlocked", PlayerPrefs::GetInt("multiplierLevelUnlocked") + 1);
+        PlayerPrefs::SetInt(keys::multiplierLevelUnlocked, PlayerPrefs::GetInt(keys::multiplierLevelUnlocked) + 1);
 }
 
 void levelCompletedMan::setlevelsEachPartUnlockedPreference() {
-    int frontier = PlayerPrefs::GetInt("levelsEachPartUnlocked");
-    if (frontier == PlayerPrefs::GetInt("currLevel")) PlayerPrefs::SetInt("levelsEachPartUnlocked", frontier + 1);
+    int frontier = PlayerPrefs::GetInt(keys::levelsEachPartUnlocked);
+    if (frontier == PlayerPrefs::GetInt(keys::currLevel)) PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, frontier + 1);
 }
 
 void levelCompletedMan::____showAds() { AdsManager_Quillfen::instance->CallInterstitialAd(); }

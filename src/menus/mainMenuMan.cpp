@@ -9,6 +9,7 @@
 #include "engine/services/services.h"
 #include "engine/animation/tween.h"
 #include "engine/ui/ui.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
@@ -32,14 +33,14 @@ void mainMenuMan::awake() {
 
 void mainMenuMan::start() {
     if (isTesting) {
-        PlayerPrefs::SetInt("multiplierLevelUnlocked", 4);
-        PlayerPrefs::SetInt("levelsEachPartUnlocked", 9);
+        PlayerPrefs::SetInt(keys::multiplierLevelUnlocked, 4);
+        PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, 9);
     }
-    if (PlayerPrefs::GetInt("isNewTime") == 0) {
-        PlayerPrefs::SetInt("isNewTime", 1);
-        PlayerPrefs::SetInt("soundAllOn", 1);
+    if (PlayerPrefs::GetInt(keys::isNewTime) == 0) {
+        PlayerPrefs::SetInt(keys::isNewTime, 1);
+        PlayerPrefs::SetInt(keys::soundAllOn, 1);
     }
-    int level = PlayerPrefs::GetInt("currLevel");
+    int level = PlayerPrefs::GetInt(keys::currLevel);
     if (level == 0) {
         levelone->get_component<Animator>()->set_enabled(true);
         Log::info("======== Level is :" + std::to_string(level));
@@ -52,7 +53,7 @@ void mainMenuMan::start() {
     Application::sleep_timeout = Application::kNeverSleep;
     Application::vsync_count = 1;
     Application::target_frame_rate = 60;
-    PlayerPrefs::SetInt("isGameCompleted", 0);
+    PlayerPrefs::SetInt(keys::isGameCompleted, 0);
     unlockInteracablesOfMultiplierBtns();
     CustomAnalytics::logScreenViewEvent(std::string("MainMenu"));
 }
@@ -80,7 +81,7 @@ void mainMenuMan::setCurrSubPartSelected() {
 
 void mainMenuMan::unlockInteractablesOfPartsLevel() {
     for (int i = 0; i < maxlevelsEachPart; ++i) {
-        if (PlayerPrefs::GetInt("levelsEachPartUnlocked") < multiplierLevelSelected + i) continue;
+        if (PlayerPrefs::GetInt(keys::levelsEachPartUnlocked) < multiplierLevelSelected + i) continue;
         GameObject& button = canvasMain->transform().child(currSubPartSelected + 2).child(1).child(i).game_object();
         if (auto* b = button.get_component<Button>()) b->interactable = true;
         Tweens::play(&button);
@@ -89,13 +90,13 @@ void mainMenuMan::unlockInteractablesOfPartsLevel() {
 }
 
 void mainMenuMan::unlockInteracablesOfMultiplierBtns() {
-    int level = PlayerPrefs::GetInt("currLevel");
+    int level = PlayerPrefs::GetInt(keys::currLevel);
     for (int i = 0; i <= level && i < static_cast<int>(levels.size()); ++i) unlock(*levels[i]);
 }
 
 void mainMenuMan::activateLevel(int32_t level) {
     int chosen = level + multiplierLevelSelected;
-    PlayerPrefs::SetInt("currLevel", chosen);
+    PlayerPrefs::SetInt(keys::currLevel, chosen);
     Log::info("levelSelected = " + std::to_string(chosen));
     AdsManager_Quillfen::instance->CallInterstitialAd();
     CustomAnalytics::logLevelStarted("LevelSelected: " + std::to_string(level));

@@ -4,6 +4,7 @@
 #include "engine/services/prefs.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
@@ -16,7 +17,7 @@ void PolicyManager::awake() {
 }
 
 void PolicyManager::ShowPolicy() {
-    if (PlayerPrefs::GetInt("PrivacyPolicy") == 1) {
+    if (PlayerPrefs::GetInt(keys::PrivacyPolicy) == 1) {
         OnAcceptPolicy.raise();
         PolicyPanel->set_active(false);
     } else {
@@ -26,7 +27,7 @@ void PolicyManager::ShowPolicy() {
 
 void PolicyManager::AcceptOurPrivacyPolicy() {
     OnAcceptPolicy.raise();
-    PlayerPrefs::SetInt("PrivacyPolicy", 1);
+    PlayerPrefs::SetInt(keys::PrivacyPolicy, 1);
     PolicyPanel->set_active(false);
     world().scenes().load(1);
 }

@@ -56,16 +56,6 @@ objects:
 
 class AdsTest : public WorldTest {
 protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        AdSandbox::reset();
-        AnalyticsSdk::reset();
-    }
-    void TearDown() override {
-        WorldTest::TearDown();
-        AnalyticsSdk::reset();
-    }
-
     // Loads the advertising objects with this stored consent and lets the start-up run:
     // consent, SDK start-up and every first load (all latencies are under a second).
     void start(ConsentStatus consent = ConsentStatus::Obtained, double settle = 3.0, const std::string& scene = kAdsScene) {

@@ -9,6 +9,7 @@
 #include "ads/AdsInitilizer.h"
 #include "ads_fixture.h"
 #include "engine/services/prefs.h"
+#include "progress/keys.h"
 
 namespace fd::test {
 namespace {
@@ -278,21 +279,21 @@ TEST_F(DirectManagerTest, AClosedInterstitialReloadsAndSuppressesTheNextAppOpenA
     start();
     facade().ShowBig_CPAds();
     direct().ShowInterstitialAd();
-    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 1);
-    PlayerPrefs::SetInt("ShowingAD", 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
+    PlayerPrefs::SetInt(keys::ShowingAD, 0);
     frames(2);
     EXPECT_TRUE(logged("Interstitial ad full screen content opened."));
     EXPECT_FALSE(active("Advertising/MoreGames"));  // hidden when it opened
     choose(AdChoice::Close);
     EXPECT_TRUE(logged("[Ads] Direct Interstitial ad full screen content closed."));
-    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
     EXPECT_EQ(DirectAds::state(AdFormat::Interstitial), AdState::Loading);
 
     // Back in the game: half a second later the flag is used up instead of an app-open ad.
     Log::clear_capture();
     world().queue_focus(true);
     seconds(0.6);
-    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 0);
     EXPECT_FALSE(logged("Showing app open ad."));
     EXPECT_FALSE(logged("App open ad is not ready yet."));
     // The next return shows it.
@@ -327,7 +328,7 @@ TEST_F(DirectManagerTest, ReturningFromAnAppOpenAdTriesAgainWhileTheNextOneLoads
     frames(2);
     choose(AdChoice::Close);
     EXPECT_TRUE(logged("App open ad full screen content closed."));
-    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 0);
     Log::clear_capture();
     world().queue_focus(true);
     seconds(0.6);

@@ -7,6 +7,7 @@
 
 #include "ads_fixture.h"
 #include "engine/services/prefs.h"
+#include "progress/keys.h"
 
 namespace fd::test {
 namespace {
@@ -196,20 +197,20 @@ TEST_F(MediationEventsTest, ImpressionValueIsTheRevenueRoundedHalfToEven) {
 }
 
 TEST_F(MediationEventsTest, ImpressionsFlagTheFullScreenAdAndReportOnlyWithData) {
-    PlayerPrefs::SetInt("ShowingAD", 0);
+    PlayerPrefs::SetInt(keys::ShowingAD, 0);
     ev().impression.succeeded.emit(nullptr);
     EXPECT_TRUE(logged("[Ads]  ImpressionSuccessEvent impressionData = "));
     EXPECT_TRUE(AnalyticsSdk::events().empty());
-    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
 
     // One impression through both callbacks: one report, the flag written by each.
-    PlayerPrefs::SetInt("ShowingAD", 0);
+    PlayerPrefs::SetInt(keys::ShowingAD, 0);
     ImpressionData d;
     ev().impression.succeeded.emit(&d);
-    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 1);
-    PlayerPrefs::SetInt("ShowingAD", 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
+    PlayerPrefs::SetInt(keys::ShowingAD, 0);
     ev().impression.data_ready.emit(&d);
-    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
     EXPECT_EQ(AnalyticsSdk::events().size(), 1u);
 }
 

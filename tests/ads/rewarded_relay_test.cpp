@@ -6,6 +6,7 @@
 
 #include "ads_fixture.h"
 #include "engine/services/prefs.h"
+#include "progress/keys.h"
 
 namespace fd::test {
 namespace {
@@ -66,18 +67,18 @@ TEST_F(RewardedRelayTest, DirectRewardIsReportedBeforeTheIndexLineAndAnEarlyClos
     ASSERT_NE(success, lines.end());
     EXPECT_LT(success, extra);
     EXPECT_TRUE(logged("[Ads] Direct Rewarded ad granted a reward: 10 coins"));
-    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
 
     // The next one closed early: reloaded and flagged, but neither success nor failure.
     seconds(1.0);
     ASSERT_TRUE(direct().HasAdmobRewardedAvailable());
-    PlayerPrefs::SetInt("ShowingAD", 0);
+    PlayerPrefs::SetInt(keys::ShowingAD, 0);
     Log::clear_capture();
     request_reward();
     choose(AdChoice::Close);
     EXPECT_EQ(grants(), 0);
     EXPECT_EQ(failures(), 0);
-    EXPECT_EQ(PlayerPrefs::GetInt("ShowingAD"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
     EXPECT_TRUE(logged("[Ads] Direct Loading rewarded ad."));
 }
 

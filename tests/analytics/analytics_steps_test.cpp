@@ -25,12 +25,7 @@ class AnalyticsStepsTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        AnalyticsSdk::reset();
         load("objects:\n  - name: Sender\n    components: [{ type: AnalyticsSender }]\n");
-    }
-    void TearDown() override {
-        AnalyticsSdk::reset();
-        WorldTest::TearDown();
     }
     // Runs the script; returns its failure lines.
     std::vector<std::string> run(const std::string& script) {

@@ -21,12 +21,7 @@ class CustomAnalyticsTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        AnalyticsSdk::reset();
         CustomAnalytics::init();
-    }
-    void TearDown() override {
-        AnalyticsSdk::reset();
-        WorldTest::TearDown();
     }
 };
 

@@ -24,14 +24,6 @@ objects:
 
 class FirebaseHandlerTest : public WorldTest {
 protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        AnalyticsSdk::reset();
-    }
-    void TearDown() override {
-        AnalyticsSdk::reset();
-        WorldTest::TearDown();
-    }
     FirebaseHandler* handler() { return find("Analytics")->get_component<FirebaseHandler>(); }
 
     // With the log switch off, the start-up shows itself by turning it back on: runs

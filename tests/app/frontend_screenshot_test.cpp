@@ -5,15 +5,15 @@
 #include <stb_image.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/run_binary.h"
 
 namespace {
 
@@ -70,17 +70,14 @@ Shot shoot(const std::string& name, const std::string& script, int frames = 0) {
     std::filesystem::create_directories(dir);
     std::string script_file = dir + "/shot.fds", png = dir + "/shot.png";
     std::ofstream(script_file) << script;
-    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-                      shell_word(FD_BINARY) + " --windowed --mute --size 1280x720" +
-                      (script.empty() ? " --frames " + std::to_string(frames) : " --script " + shell_word(script_file)) +
-                      " --screenshot " + shell_word(png) + " --data-dir " + shell_word(dir + "/data") + " 2>&1";
     Shot shot;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) shot.output.append(buf.data(), n);
-    int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the " << name << " screenshot run failed:\n"
-                                                               << shot.output;
+    fd::test::Outcome run = fd::test::run_command(
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + shell_word(FD_BINARY) +
+        " --windowed --mute --size 1280x720" +
+        (script.empty() ? " --frames " + std::to_string(frames) : " --script " + shell_word(script_file)) +
+        " --screenshot " + shell_word(png) + " --data-dir " + shell_word(dir + "/data"));
+    shot.output = run.output;
+    EXPECT_EQ(run.status, 0) << "the " << name << " screenshot run failed:\n" << shot.output;
     int ch = 0;
     unsigned char* data = stbi_load(png.c_str(), &shot.w, &shot.h, &ch, 3);
     if (data && shot.w == 1280 && shot.h == 720) shot.px.assign(data, data + size_t(shot.w) * size_t(shot.h) * 3);
@@ -91,7 +88,7 @@ Shot shoot(const std::string& name, const std::string& script, int frames = 0) {
     return shot;
 }
 
-std::string fixture(const std::string& rel) { return std::string(FD_TEST_DIR) + "/fixtures/" + rel; }
+std::string fixture(const std::string& rel) { return fd::test::fixture_file(rel); }
 
 // A gameplay level in play, once its opening fade has cleared.
 std::string level_script(int level) {

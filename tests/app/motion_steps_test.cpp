@@ -1,33 +1,16 @@
 // The motion steps of scenario scripts as a tester meets them: failures and malformed lines.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "support/run_binary.h"
+
+namespace fd::test {
 namespace {
 
-std::string run_script(const std::string& script, int& status) {
-    std::string dir = testing::TempDir() + "fd-motion-" + std::to_string(::getpid());
-    std::filesystem::remove_all(dir);
-    std::string cmd = std::string(FD_BINARY) + " --headless --script " + script + " --data-dir " + dir + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int st = pclose(p);
-    std::filesystem::remove_all(dir);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
-
-std::string fixture(const std::string& rel) { return std::string(FD_TEST_DIR) + "/fixtures/" + rel; }
-
 TEST(MotionSteps, FailuresSayWhatWasWrongAndTheRunGoesOn) {
-    int status;
-    std::string f = fixture("scripts/motion_failing.fds");
-    std::string out = run_script(f, status);
+    std::string f = fixture_file("scripts/motion_failing.fds");
+    auto [status, out] = run_binary("--headless --script " + f);
     EXPECT_EQ(status, 1);
     for (const char* want :
          {":3: no object named \"Nowhere\" under Poses",
@@ -39,9 +22,8 @@ TEST(MotionSteps, FailuresSayWhatWasWrongAndTheRunGoesOn) {
 }
 
 TEST(MotionSteps, MalformedLinesAreReportedBeforeAnythingRuns) {
-    int status;
-    std::string f = fixture("scripts/motion_malformed.fds");
-    std::string out = run_script(f, status);
+    std::string f = fixture_file("scripts/motion_malformed.fds");
+    auto [status, out] = run_binary("--headless --script " + f);
     EXPECT_EQ(status, 1);
     for (const char* want : {":2: expected \"input move X Y\" with X and Y from -1 to 1",
                              ":3: expected \"input key action|sprint|up|down|left|right down|up\"",
@@ -54,3 +36,4 @@ TEST(MotionSteps, MalformedLinesAreReportedBeforeAnythingRuns) {
 }
 
 }  // namespace
+}  // namespace fd::test

@@ -1,37 +1,17 @@
 // The familyday binary as a user runs it: exit status and messages of scripts and start-up.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "support/run_binary.h"
+
+namespace fd::test {
 namespace {
 
-struct Outcome {
-    int status;
-    std::string output;
-};
-
-Outcome run(const std::string& args) {
-    std::string dir = testing::TempDir() + "fd-runner-" + std::to_string(::getpid());
-    std::filesystem::remove_all(dir);
-    std::string cmd = std::string(FD_BINARY) + " " + args + " --data-dir " + dir + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = pclose(p);
-    std::filesystem::remove_all(dir);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-std::string fixture(const std::string& rel) { return std::string(FD_TEST_DIR) + "/fixtures/" + rel; }
-
 TEST(Runner, FailedExpectationsNameFileLineAndRunToTheEnd) {
-    Outcome r = run("--headless --script " + fixture("scripts/failing.fds"));
+    Outcome r = run_binary("--headless --script " + fixture_file("scripts/failing.fds"));
     EXPECT_EQ(r.status, 1);
-    std::string f = fixture("scripts/failing.fds");
+    std::string f = fixture_file("scripts/failing.fds");
     EXPECT_NE(r.output.find(f + ":3: expected pref \"currLevel\" = 3, found 0"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(f + ":4: expected text \"Wrong title\" on Canvas/Title, found \"Family Day\""),
               std::string::npos);
@@ -41,9 +21,9 @@ TEST(Runner, FailedExpectationsNameFileLineAndRunToTheEnd) {
 }
 
 TEST(Runner, MalformedLinesAreReportedBeforeAnythingRuns) {
-    Outcome r = run("--headless --script " + fixture("scripts/malformed.fds"));
+    Outcome r = run_binary("--headless --script " + fixture_file("scripts/malformed.fds"));
     EXPECT_EQ(r.status, 1);
-    std::string f = fixture("scripts/malformed.fds");
+    std::string f = fixture_file("scripts/malformed.fds");
     for (const char* want : {":2: expected \"frames N\"", ":3: expected \"expect pref KEY INT\"",
                              ":5: Slider has no operation \"fly\"", ":6: unterminated quote"})
         EXPECT_NE(r.output.find(f + want), std::string::npos) << want << "\n" << r.output;
@@ -51,7 +31,7 @@ TEST(Runner, MalformedLinesAreReportedBeforeAnythingRuns) {
 }
 
 TEST(Runner, StartUpSceneWithErrorsExitsNonZeroWithTheMessages) {
-    Outcome r = run("--headless --frames 3 --assets " + fixture("badassets"));
+    Outcome r = run_binary("--headless --frames 3 --assets " + fixture_file("badassets"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("scenes/startup.yaml:4:25: unknown field \"interactible\" on Button"),
               std::string::npos)
@@ -60,11 +40,12 @@ TEST(Runner, StartUpSceneWithErrorsExitsNonZeroWithTheMessages) {
 
 TEST(Runner, CommandLineMistakesAreExplained) {
     for (const char* args : {"--frames -3", "--dt 0", "--frames 3 --seconds 2", "--bogus"}) {
-        Outcome r = run(args);
+        Outcome r = run_binary(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_NE(r.output.find("Try 'familyday --help'."), std::string::npos) << args;
     }
-    EXPECT_EQ(run("--version").status, 0);
+    EXPECT_EQ(run_binary("--version").status, 0);
 }
 
 }  // namespace
+}  // namespace fd::test

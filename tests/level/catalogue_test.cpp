@@ -9,6 +9,8 @@
 #include "engine/actors/character.h"
 #include "engine/animation/cutscene.h"
 #include "engine/render/material.h"
+#include "progress/keys.h"
+#include "engine/render/render_settings.h"
 
 namespace fd::test {
 namespace {
@@ -88,7 +90,7 @@ TEST_F(CatalogueTest, EachLevelStartsAsItsRowSays) {
         EXPECT_TRUE(active("Triggers/" + level_name(row.level) + "/Trigger_0"));
         auto& camera = *find("Cameras/VthirdPersonCamera")->get_component<ThirdPersonCamera>();
         EXPECT_EQ(camera.current_state_name(), row.member == 2 ? "child" : "Default");
-        EXPECT_EQ(PlayerPrefs::GetInt("currLevel"), row.level);
+        EXPECT_EQ(PlayerPrefs::GetInt(keys::currLevel), row.level);
         EXPECT_EQ(error_lines(), std::vector<std::string>{});
     }
 }
@@ -130,7 +132,7 @@ TEST_F(CatalogueTest, StoredLevelOutsideTheRangePlaysLevelZero) {
 
         const std::string line = "gameMan: saved level " + std::to_string(stored) + " is outside 0-15; playing level 0";
         EXPECT_EQ(count_logged(line), 1);
-        EXPECT_EQ(PlayerPrefs::GetInt("currLevel"), stored);
+        EXPECT_EQ(PlayerPrefs::GetInt(keys::currLevel), stored);
         Log::set_enabled(true);
     }
 }

@@ -13,6 +13,8 @@
 #include "engine/ui/navhud.h"
 #include "engine/services/services.h"
 #include "engine/animation/tween.h"
+#include "progress/keys.h"
+#include "engine/render/render_settings.h"
 
 namespace fd::test {
 namespace {
@@ -281,17 +283,17 @@ TEST_F(GameManTest, GlobalMuteFlipsATenthOfASecondAfterEachCall) {
 }
 
 TEST_F(GameManTest, SoundSettingPausesMusicAndCarAudioAndPersists) {
-    PlayerPrefs::SetInt("soundAllOn", 0);
+    PlayerPrefs::SetInt(keys::soundAllOn, 0);
     start_level(4);
     obj("Car/RccCamera").set_active(true);  // its audio plays when it is switched on
     EXPECT_TRUE(source("Music").is_paused());
     gm().____soundAllOn();
-    EXPECT_EQ(PlayerPrefs::GetInt("soundAllOn"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::soundAllOn), 1);
     EXPECT_FALSE(source("Music").is_paused());
     EXPECT_FALSE(obj("UI/Canvas/Controls/SoundOn").active_self());
     EXPECT_TRUE(obj("UI/Canvas/Controls/SoundOff").active_self());
     gm().____soundAllOff();
-    EXPECT_EQ(PlayerPrefs::GetInt("soundAllOn"), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::soundAllOn), 0);
     EXPECT_TRUE(source("Music").is_paused());
     EXPECT_TRUE(source("Car/RccCamera").is_paused());
     EXPECT_TRUE(obj("UI/Canvas/Controls/SoundOn").active_self());

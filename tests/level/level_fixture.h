@@ -7,8 +7,8 @@
 #include "level/gameMan.h"
 #include "level/levelTimer.h"
 #include "engine/core/assets.h"
-#include "engine/render/render_settings.h"
 #include "support/fixture.h"
+#include "progress/keys.h"
 
 namespace fd::test {
 
@@ -17,12 +17,11 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         use_game_scenes();  // a fresh asset root also drops materials another test changed
-        RenderSettings::reset();
     }
 
     // Loads the gameplay scene for the stored level and runs its first frame.
     void start_level(int32_t level) {
-        PlayerPrefs::SetInt("currLevel", level);
+        PlayerPrefs::SetInt(keys::currLevel, level);
         load_gameplay();
     }
     void load_gameplay() {

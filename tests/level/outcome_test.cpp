@@ -7,6 +7,7 @@
 #include "ads/AdsManager_Quillfen.h"
 #include "level_fixture.h"
 #include "engine/services/services.h"
+#include "progress/keys.h"
 
 namespace fd::test {
 namespace {
@@ -31,16 +32,16 @@ TEST_F(OutcomeTest, SkipsPastLevel13DrawALevelAndLeaveTheScene) {
         for (uint32_t seed : {1u, 2u, 3u}) {
             SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
             world().reset();
-            PlayerPrefs::SetInt("gameManSkipLevel", c.armed ? 1 : 0);
-            PlayerPrefs::SetInt("levelsEachPartUnlocked", 3);
+            PlayerPrefs::SetInt(keys::gameManSkipLevel, c.armed ? 1 : 0);
+            PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, 3);
             start_level(c.level);
             Random::seed(seed);
             if (c.armed) gm().__skipCurrLevel();
             else gm().SkipLevelOnRewarded();
-            const int32_t drawn = PlayerPrefs::GetInt("currLevel");
+            const int32_t drawn = PlayerPrefs::GetInt(keys::currLevel);
             EXPECT_GE(drawn, 0);
             EXPECT_LE(drawn, 13);
-            EXPECT_EQ(PlayerPrefs::GetInt("gameManSkipLevel"), 0);
+            EXPECT_EQ(PlayerPrefs::GetInt(keys::gameManSkipLevel), 0);
             EXPECT_TRUE(active("UI/LoadingCanvas/Panel"));
             seconds(2.5);
             EXPECT_EQ(world().scenes().active_build_index(), c.expect_scene);
@@ -63,14 +64,14 @@ TEST_F(OutcomeTest, SceneJumpAfterThreeSecondsWaitsForGameTime) {
 }
 
 TEST_F(OutcomeTest, TestingSwitchForcesItsLevelAndPose) {
-    PlayerPrefs::SetInt("currLevel", 2);
+    PlayerPrefs::SetInt(keys::currLevel, 2);
     std::vector<std::string> errors;
     ASSERT_TRUE(world().scenes().load_now(std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/gameplay.yaml", 2, errors));
     gm().isTesting = true;  // as the scene editor would have it, before the scene starts
     gm().testingLevel = 7;
     gm().isTestingPos = true;
     frames(1);
-    EXPECT_EQ(PlayerPrefs::GetInt("currLevel"), 7);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::currLevel), 7);
     EXPECT_TRUE(logged("-->>TIMERtIME=700"));
     Vec3 at = find("Family/Mother")->transform().position();
     EXPECT_LT((at - find("TestingForcePos")->transform().position()).length(), 1e-4f);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "level_fixture.h"
+#include "progress/keys.h"
 
 namespace fd::test {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(TimerTest, ReachingZeroFailsTheLevelOnce) {
     frames(1);  // the time-out, then the result scene replaces the gameplay scene
     EXPECT_EQ(count_logged("Time has run out!"), 1);
     EXPECT_TRUE(logged("Analytics: level_failed__levelFailed: 14"));
-    EXPECT_EQ(PlayerPrefs::GetInt("levelFailed"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::levelFailed), 1);
     EXPECT_EQ(world().scenes().active_build_index(), 3);
     frames(5);
     EXPECT_EQ(count_logged("Time has run out!"), 1);

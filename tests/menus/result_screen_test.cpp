@@ -12,6 +12,7 @@
 #include "engine/audio/audio.h"
 #include "engine/render/particles.h"
 #include "support/fixture.h"
+#include "progress/keys.h"
 
 namespace fd::test {
 namespace {
@@ -53,9 +54,9 @@ TEST_F(ResultScreenTest, EachOutcomeBranchPlaysItsOwnSoundAndEffect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlayerPrefs::SetInt("currLevel", 6);
-        PlayerPrefs::SetInt("isGameCompleted", c.completed);
-        PlayerPrefs::SetInt("levelFailed", c.failed);
+        PlayerPrefs::SetInt(keys::currLevel, 6);
+        PlayerPrefs::SetInt(keys::isGameCompleted, c.completed);
+        PlayerPrefs::SetInt(keys::levelFailed, c.failed);
         show_result();
         EXPECT_EQ(one_shots(), c.sounds);
         EXPECT_EQ(find("Celebration")->active_self() && effect_playing(), c.effect);
@@ -65,11 +66,11 @@ TEST_F(ResultScreenTest, EachOutcomeBranchPlaysItsOwnSoundAndEffect) {
 TEST_F(ResultScreenTest, NextFromTheLastLevelsOnlyDrawsALevel) {
     for (int32_t level : {14, 15}) {
         SCOPED_TRACE(level);
-        PlayerPrefs::SetInt("isGameCompleted", 1);
-        PlayerPrefs::SetInt("currLevel", level);
+        PlayerPrefs::SetInt(keys::isGameCompleted, 1);
+        PlayerPrefs::SetInt(keys::currLevel, level);
         show_result();
         screen().gotoNextLevel();
-        const int32_t drawn = PlayerPrefs::GetInt("currLevel");
+        const int32_t drawn = PlayerPrefs::GetInt(keys::currLevel);
         EXPECT_GE(drawn, 0);
         EXPECT_LE(drawn, 13);
         EXPECT_FALSE(find("Canvas/LoadingPanel")->active_self());
@@ -79,17 +80,17 @@ TEST_F(ResultScreenTest, NextFromTheLastLevelsOnlyDrawsALevel) {
 }
 
 TEST_F(ResultScreenTest, GrantedSkipReportsTheNewLevel) {
-    PlayerPrefs::SetInt("currLevel", 2);
+    PlayerPrefs::SetInt(keys::currLevel, 2);
     show_result();
     screen().__skipCurrLevel();  // not requested: nothing
-    EXPECT_EQ(PlayerPrefs::GetInt("currLevel"), 2);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::currLevel), 2);
 
     screen().___showRewardedAds();
-    EXPECT_EQ(PlayerPrefs::GetInt("levelCompleteManSkipLevel"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::levelCompleteManSkipLevel), 1);
     AnalyticsSdk::reset();
     screen().__skipCurrLevel();
-    EXPECT_EQ(PlayerPrefs::GetInt("levelCompleteManSkipLevel"), 0);
-    EXPECT_EQ(PlayerPrefs::GetInt("currLevel"), 3);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::levelCompleteManSkipLevel), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::currLevel), 3);
     ASSERT_EQ(AnalyticsSdk::events().size(), 1u);
     EXPECT_EQ(AnalyticsSdk::events()[0].name, AnalyticsSdk::kScreenViewEvent);
     EXPECT_EQ(AnalyticsSdk::events()[0].params,

@@ -1,4 +1,4 @@
-// Test fixture: a fresh world, an in-memory store, a captured log, scenes from YAML text.
+// Test fixture: a fresh engine (world, in-memory store, sandboxes, captured log), scenes from YAML text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@
 #include "app/game.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
+#include "engine/core/object_path.h"
 #include "engine/services/prefs.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
@@ -19,16 +21,11 @@ namespace fd::test {
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world().reset();
         Log::set_terminal(false);
-        Log::set_enabled(true);
-        Log::clear_capture();
-        PrefsStore::global().open_in_memory();
-        PrefsStore::global().clear();
-        Application::reset();
+        Engine::get().reset();
     }
     void TearDown() override {
-        world().reset();
+        Engine::get().reset();
         Log::set_terminal(true);
     }
 
@@ -58,26 +55,11 @@ protected:
     // Seconds of frames at the default step.
     void seconds(double s, float dt = 1.0f / 60.0f) { frames(static_cast<int>(s / dt + 0.999), dt); }
 
-    // The first root or descendant with this path ("A/B/C") in the loaded scenes.
+    // The object at this path ("A/B/C") from the roots of the loaded scenes, the active
+    // one first; null when the path names nothing or more than one object.
     GameObject* find(const std::string& path) {
-        for (int scene : {world().scenes().active_scene(), Scenes::kPersistent})
-            for (GameObject* r : world().roots(scene)) {
-                GameObject* o = r;
-                std::string rest = path;
-                std::string head = rest.substr(0, rest.find('/'));
-                if (o->name() != head) continue;
-                while (rest.find('/') != std::string::npos) {
-                    rest = rest.substr(rest.find('/') + 1);
-                    std::string part = rest.substr(0, rest.find('/'));
-                    GameObject* next = nullptr;
-                    for (ObjectId c : o->children())
-                        if (GameObject* co = world().object(c); co && co->name() == part) next = co;
-                    o = next;
-                    if (!o) break;
-                }
-                if (o) return o;
-            }
-        return nullptr;
+        PathMiss miss;
+        return find_object(path, {world().scenes().active_scene(), Scenes::kPersistent}, miss);
     }
 
     std::vector<std::string> log_lines() const {

@@ -17,6 +17,7 @@
 #include "engine/sdk/ads_sandbox.h"
 #include "engine/services/prefs.h"
 #include "engine/ui/ui.h"
+#include "progress/keys.h"
 
 namespace fd {
 
@@ -247,10 +248,10 @@ int run_autoplay(const Options& opt) {
             // every level is open, as for a player who has finished the game once.
             world().reset();
             PrefsStore::global().clear();
-            PrefsStore::global().set_int("PrivacyPolicy", 1);
-            PrefsStore::global().set_int("levelsEachPartUnlocked", 16);
-            PrefsStore::global().set_int("multiplierLevelUnlocked", 4);
-            PrefsStore::global().set_int("currLevel", 15);  // the menu opens the parts up to it
+            PrefsStore::global().set_int(keys::PrivacyPolicy, 1);
+            PrefsStore::global().set_int(keys::levelsEachPartUnlocked, 16);
+            PrefsStore::global().set_int(keys::multiplierLevelUnlocked, 4);
+            PrefsStore::global().set_int(keys::currLevel, 15);  // the menu opens the parts up to it
             if (!game.load_start_scene() || !h.choose_level(level)) {
                 LevelRun r;
                 r.level = level;

@@ -67,20 +67,26 @@ void main() {
 }
 )";
 
+// Whether a compile or link worked; if not, `error` gets `what` and the driver's log.
+// Shaders and programs report alike through their own pair of calls.
+bool built(unsigned id, GLenum status, PFNGLGETSHADERIVPROC get, PFNGLGETSHADERINFOLOGPROC info, const char* what,
+           std::string& error) {
+    int ok = 0;
+    get(id, status, &ok);
+    if (ok) return true;
+    char log[1024];
+    info(id, sizeof log, nullptr, log);
+    error = std::string(what) + log;
+    return false;
+}
+
 unsigned compile(unsigned kind, const char* src, std::string& error) {
     unsigned s = glCreateShader(kind);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
-    int ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("shader does not compile: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    if (built(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "shader does not compile: ", error)) return s;
+    glDeleteShader(s);
+    return 0;
 }
 
 unsigned link(const char* vs, const char* fs, std::string& error) {
@@ -97,16 +103,9 @@ unsigned link(const char* vs, const char* fs, std::string& error) {
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
-    int ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("shader program does not link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
+    if (built(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "shader program does not link: ", error)) return p;
+    glDeleteProgram(p);
+    return 0;
 }
 
 Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, 1}; }

@@ -23,6 +23,7 @@
 #include "app/frontend/scene_view.h"
 #include "app/frontend/sound.h"
 #include "app/frontend/ui_view.h"
+#include "app/frame_clock.h"
 #include "app/game.h"
 #include "app/scenario/scenario.h"
 #include "engine/core/assets.h"
@@ -41,9 +42,9 @@ namespace fd::frontend {
 
 namespace {
 
-// The longest step a real-clock frame takes: after a stall the game slows down
-// instead of jumping.
-constexpr float kMaxFrameStep = 0.1f;
+// The most fixed steps one displayed frame catches up (a tenth of a second at 60 Hz):
+// after a stall the game slows down instead of jumping.
+constexpr int kMaxCatchUpSteps = 6;
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
@@ -342,16 +343,19 @@ int play(Game& game, Frontend& fe, Window& win, const Options& opt) {
     } else if (opt.seconds) {
         frames_left = static_cast<long>(std::ceil(*opt.seconds / game.dt()));
     }
-    // Pictures for tests and for the record advance by the fixed step, so that the same
-    // command gives the same frame; play follows the real clock.
-    const bool fixed_step = !opt.screenshot.empty();
+    // The game runs the same fixed steps as headless: pictures for tests and for the record
+    // one step a drawn frame, so the same command gives the same picture; play as many
+    // steps as the real clock owes, and the picture is drawn once a displayed frame.
+    const bool one_step_a_frame = !opt.screenshot.empty();
+    FixedStepClock clock(game.dt(), kMaxCatchUpSteps);
     auto last = std::chrono::steady_clock::now();
     while (!Application::quit_requested()) {
         if (!fe.poll()) break;
-        if (fe.minimised() && !fixed_step) {
+        if (fe.minimised() && !one_step_a_frame) {
             // The game does not advance while nobody can see it.
             SDL_WaitEventTimeout(nullptr, 100);
             last = std::chrono::steady_clock::now();
+            clock.restart();
             continue;
         }
         if (frames_left == 0) {
@@ -368,15 +372,13 @@ int play(Game& game, Frontend& fe, Window& win, const Options& opt) {
             break;
         }
         fe.feed_input();
-        if (fixed_step) {
+        const auto now = std::chrono::steady_clock::now();
+        const int steps = one_step_a_frame ? 1 : clock.advance(std::chrono::duration<double>(now - last).count());
+        last = now;
+        for (int i = 0; i < steps && frames_left != 0 && !Application::quit_requested(); ++i) {
             game.frame();
-        } else {
-            auto now = std::chrono::steady_clock::now();
-            float dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            world().step(std::clamp(dt, 0.0f, kMaxFrameStep));
+            if (frames_left > 0) --frames_left;
         }
-        if (frames_left > 0) --frames_left;
         fe.present_prepare();
         SDL_GL_SwapWindow(win.window);
     }

@@ -3,29 +3,36 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "engine/core/args.h"
 
 namespace fd {
 
 class Game;
 class GameObject;
 
+using Words = std::vector<std::string>;
+
+class Scenario;
+
+// A step handler checks its words at parse time (`check`, returning an error message or
+// "") and acts at run time (`run`, returning a failure or "").
+struct StepKind {
+    std::function<std::string(const Words&)> check;
+    std::function<std::string(Scenario&, const Words&)> run;
+};
+
 struct ScenarioStep {
     int line = 0;
-    std::vector<std::string> words;  // the step's words, quotes removed
+    const StepKind* kind = nullptr;  // found once, when the script is parsed
+    Words args;                      // the words after the step's name, quotes removed
 };
 
 class Scenario {
 public:
-    // A step handler checks its words at parse time (`check`, returning an error
-    // message or "") and acts at run time (`run`, returning a failure or "").
-    struct StepKind {
-        std::function<std::string(const std::vector<std::string>&)> check;
-        std::function<std::string(Scenario&, const std::vector<std::string>&)> run;
-    };
-    // Later subsystems add their own steps ("ads ...", "teleport ...").
+    // Each topic's file adds its steps ("prefs set ...", "ads ...", "teleport ...").
     static void add_step(const std::string& name, StepKind kind);
     // Runs at every `log mark` step, so a subsystem can mark its own records there too.
     static void add_mark_hook(std::function<void(Scenario&)> hook);
@@ -42,23 +49,21 @@ public:
     GameObject* target(const std::string& text, std::string& error) const;
     const std::string& dir() const { return dir_; }
     size_t log_mark() const { return log_mark_; }
+    // Starts a new stretch for the log and event expectations (`log mark`).
+    void mark_log();
 
 private:
     std::string file_, dir_;
     std::vector<ScenarioStep> steps_;
     Game* game_ = nullptr;
     size_t log_mark_ = 0;
-    bool loaded_ = false;
 };
 
-// Readers of a step's words, shared by every step: whole and exact, or false.
-bool word_to_int(const std::string& s, int32_t& out);
-bool word_to_number(const std::string& s, double& out);  // finite only
-bool word_to_bool(const std::string& s, bool& out);      // true / false
-std::string number_text(double d);                        // 1.5, 200, 0.001
+// Numbers in failure messages: 1.5, 200, 0.001.
+std::string number_text(double d);
 
 // Splits a line into words; text in double quotes is one word (\" and \\ escape).
 // Returns false on an unterminated quote.
-bool split_words(const std::string& line, std::vector<std::string>& out);
+bool split_words(const std::string& line, Words& out);
 
 }  // namespace fd

@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "app/scenario/scenario.h"
+#include "app/scenario/steps.h"
 #include "engine/sdk/analytics_sdk.h"
 
 namespace fd {
 namespace {
+
+using namespace steps;
 
 // Events accepted up to the last `log mark` of the scenario that set it.
 struct EventMark {
@@ -26,71 +28,62 @@ uint64_t mark_for(const Scenario& s) {
     return m.seq;
 }
 
-const struct {
-    const char* word;
-    DependencyStatus status;
-} kStatusWords[] = {{"Available", DependencyStatus::Available},
-                    {"Disabled", DependencyStatus::Disabled},
-                    {"OutputUnwritable", DependencyStatus::OutputUnwritable},
-                    {"Other", DependencyStatus::Other}};
+const Word<DependencyStatus> kStatusWords[] = {{"Available", DependencyStatus::Available},
+                                               {"Disabled", DependencyStatus::Disabled},
+                                               {"OutputUnwritable", DependencyStatus::OutputUnwritable},
+                                               {"Other", DependencyStatus::Other}};
 
-std::string dq(const std::string& s) { return "\"" + s + "\""; }
+void mark_events(Scenario& s) { event_mark() = {&s, AnalyticsSdk::accepted_count()}; }
 
-Scenario::StepKind event_step(bool present) {
-    return {[present](const std::vector<std::string>& w) {
-                if (w.size() == 1) return std::string();
-                return std::string(present ? "expected \"expect event \"NAME\"\""
-                                           : "expected \"expect noevent \"NAME\"\"");
-            },
-            [present](Scenario& s, const std::vector<std::string>& w) {
-                uint64_t mark = mark_for(s);
-                bool found = false;
-                std::string since;
-                for (const AnalyticsEvent& e : AnalyticsSdk::events()) {
-                    if (e.seq <= mark) continue;
-                    found |= e.name == w[0];
-                    since += (since.empty() ? "" : ", ") + dq(e.name);
-                }
-                if (found == present) return std::string();
-                if (present)
-                    return "expected an analytics event " + dq(w[0]) + " since the last mark, found " +
-                           (since.empty() ? std::string("no event") : since);
-                return "expected no analytics event " + dq(w[0]) + " since the last mark, found one";
-            }};
+std::string check_fail(const Words& w) {
+    bool b;
+    if (w.size() == 1 && read_bool(w[0], b)) return "";
+    return "expected \"analytics fail true|false\"";
+}
+std::string run_fail(Scenario&, const Words& w) {
+    AnalyticsSdk::set_failing(w[0] == "true");
+    return "";
 }
 
-const bool registered = [] {
-    Scenario::add_mark_hook([](Scenario& s) { event_mark() = {&s, AnalyticsSdk::accepted_count()}; });
-    Scenario::add_step("analytics fail",
-                       {[](const std::vector<std::string>& w) {
-                            if (w.size() == 1 && (w[0] == "true" || w[0] == "false")) return std::string();
-                            return std::string("expected \"analytics fail true|false\"");
-                        },
-                        [](Scenario&, const std::vector<std::string>& w) {
-                            AnalyticsSdk::set_failing(w[0] == "true");
-                            return std::string();
-                        }});
-    Scenario::add_step("analytics dependencies",
-                       {[](const std::vector<std::string>& w) {
-                            if (w.size() == 1) {
-                                if (w[0] == "checked") return std::string();
-                                for (const auto& s : kStatusWords)
-                                    if (w[0] == s.word) return std::string();
-                            }
-                            return std::string(
-                                "expected \"analytics dependencies Available|Disabled|OutputUnwritable|Other|checked\"");
-                        },
-                        [](Scenario&, const std::vector<std::string>& w) {
-                            std::optional<DependencyStatus> forced;
-                            for (const auto& s : kStatusWords)
-                                if (w[0] == s.word) forced = s.status;
-                            AnalyticsSdk::set_dependency_result(forced);
-                            return std::string();
-                        }});
-    Scenario::add_step("expect event", event_step(true));
-    Scenario::add_step("expect noevent", event_step(false));
-    return true;
-}();
+std::string check_dependencies(const Words& w) {
+    DependencyStatus s;
+    if (w.size() == 1 && (w[0] == "checked" || lookup(kStatusWords, w[0], s))) return "";
+    return "expected \"analytics dependencies Available|Disabled|OutputUnwritable|Other|checked\"";
+}
+// "checked" lets the SDK's own check decide again.
+std::string run_dependencies(Scenario&, const Words& w) {
+    DependencyStatus s;
+    AnalyticsSdk::set_dependency_result(lookup(kStatusWords, w[0], s) ? std::optional(s) : std::nullopt);
+    return "";
+}
+
+std::string event_expectation(Scenario& s, const std::string& name, bool present) {
+    const uint64_t mark = mark_for(s);
+    bool found = false;
+    std::string since;
+    for (const AnalyticsEvent& e : AnalyticsSdk::events()) {
+        if (e.seq <= mark) continue;
+        found |= e.name == name;
+        since += (since.empty() ? "" : ", ") + dq(e.name);
+    }
+    if (found == present) return "";
+    if (present)
+        return "expected an analytics event " + dq(name) + " since the last mark, found " +
+               (since.empty() ? std::string("no event") : since);
+    return "expected no analytics event " + dq(name) + " since the last mark, found one";
+}
+std::string check_event(const Words& w) { return need(w, 1, "expect event \"NAME\""); }
+std::string run_event(Scenario& s, const Words& w) { return event_expectation(s, w[0], true); }
+std::string check_noevent(const Words& w) { return need(w, 1, "expect noevent \"NAME\""); }
+std::string run_noevent(Scenario& s, const Words& w) { return event_expectation(s, w[0], false); }
+
+const Entry kSteps[] = {
+    {"analytics fail", {check_fail, run_fail}},
+    {"analytics dependencies", {check_dependencies, run_dependencies}},
+    {"expect event", {check_event, run_event}},
+    {"expect noevent", {check_noevent, run_noevent}},
+};
+const bool registered = (Scenario::add_mark_hook(mark_events), add_steps(kSteps));
 
 }  // namespace
 }  // namespace fd

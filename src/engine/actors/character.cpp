@@ -8,14 +8,12 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
+#include "engine/core/engine_state.h"
 
 namespace fd {
 namespace {
 
-std::vector<Ref<ThirdPersonInput>>& live_inputs() {
-    static std::vector<Ref<ThirdPersonInput>> v;
-    return v;
-}
+std::vector<Ref<ThirdPersonInput>>& live_inputs() { return Engine::held<std::vector<Ref<ThirdPersonInput>>>(Layer::Actors); }
 
 // Shortest signed difference b - a, in (-180, 180].
 float angle_delta(float a, float b) {

@@ -6,14 +6,12 @@
 
 #include "engine/actors/character.h"
 #include "engine/core/input.h"
+#include "engine/core/engine_state.h"
 
 namespace fd {
 namespace {
 
-std::vector<Ref<VehicleController>>& live_cars() {
-    static std::vector<Ref<VehicleController>> v;
-    return v;
-}
+std::vector<Ref<VehicleController>>& live_cars() { return Engine::held<std::vector<Ref<VehicleController>>>(Layer::Actors); }
 
 constexpr float kKmhToMs = 1.0f / 3.6f;
 

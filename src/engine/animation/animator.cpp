@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/args.h"
 #include "engine/core/log.h"
+#include "engine/core/object_path.h"
 #include "engine/core/yaml_read.h"
 
 namespace fd {
@@ -30,7 +32,9 @@ public:
         return false;
     }
 
-    bool number(const YAML::Node& n, float& out) { return yaml_float(n, out) || fail(n, "expected a number"); }
+    bool number(const YAML::Node& n, float& out) {
+        return (n.IsScalar() && read_float(n.Scalar(), out)) || fail(n, "expected a number");
+    }
 
     bool vec3(const YAML::Node& n, Vec3& out) {
         if (!n.IsSequence() || n.size() != 3) return fail(n, "expected [x, y, z]");
@@ -135,19 +139,15 @@ T sample(const std::vector<float>& times, const std::vector<T>& values, float t,
 
 Vec3 lerp(Vec3 a, Vec3 b, float k) { return a + (b - a) * k; }
 
-// The object at `path` ("Hips/LegL") below `from`; nullptr when a step names no child.
+// The object at `path` ("Hips/LegL") below `from`; nullptr when a step names no child,
+// or two.
 GameObject* descendant(GameObject& from, std::string_view path) {
-    GameObject* at = &from;
-    while (at && !path.empty()) {
-        size_t slash = path.find('/');
-        std::string_view part = path.substr(0, slash);
-        GameObject* next = nullptr;
-        for (ObjectId c : at->children())
-            if (GameObject* o = world().object(c); o && o->name() == part) next = o;
-        at = next;
-        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    }
-    return at;
+    PathMiss miss;
+    auto children = [&](const GameObject* parent, auto&& visit) {
+        for (ObjectId c : (parent ? *parent : from).children())
+            if (GameObject* o = world().object(c)) visit(o, o->name());
+    };
+    return walk_path<GameObject>(path, children, miss);
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "engine/core/args.h"
 #include "engine/core/log.h"
+#include "engine/core/object_path.h"
 #include "engine/core/registry.h"
 #include "engine/animation/tween.h"
 #include "engine/ui/ui.h"
@@ -61,12 +61,9 @@ public:
     }
 
     float number(const YAML::Node& n) const {
-        if (n.IsScalar() && !n.Scalar().empty()) {
-            char* end = nullptr;
-            float f = std::strtof(n.Scalar().c_str(), &end);
-            if (*end == '\0' && std::isfinite(f)) return f;
-        }
-        fail(n, "expected a number, found " + shown(n));
+        float f = 0;
+        if (!n.IsScalar() || !read_float(n.Scalar(), f)) fail(n, "expected a number, found " + shown(n));
+        return f;
     }
 
     float time(const YAML::Node& key, float duration) const {
@@ -233,38 +230,13 @@ public:
     }
 
     void argument(const YAML::Node& n, const OpInfo& op, Cutscene::Cue& cue) const {
-        switch (op.arg) {
-            case ArgKind::None: break;
-            case ArgKind::Bool:
-                if (!n.IsScalar() || (n.Scalar() != "true" && n.Scalar() != "false"))
-                    fail(n, "expected true or false, found " + shown(n));
-                cue.arg = n.Scalar() == "true";
-                return;
-            case ArgKind::Int: {
-                int32_t i = 0;
-                const std::string s = n.IsScalar() ? n.Scalar() : "";
-                auto r = std::from_chars(s.data(), s.data() + s.size(), i);
-                if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
-                    fail(n, "expected a 32-bit integer, found " + shown(n));
-                cue.arg = i;
-                return;
-            }
-            case ArgKind::Float: cue.arg = number(n); return;
-            case ArgKind::String:
-                if (!n.IsScalar()) fail(n, "expected text, found " + shown(n));
-                cue.arg = n.Scalar();
-                return;
-            case ArgKind::Object: cue.arg_object = path(n); return;
-            case ArgKind::Asset: {
-                if (!n.IsScalar()) fail(n, "expected an asset path, found " + shown(n));
-                std::string why;
-                auto a = Assets::load(*op.asset_type, n.Scalar(), why);
-                if (!a) fail(n, why);
-                cue.arg = a;
-                return;
-            }
+        if (op.arg == ArgKind::Object) {
+            cue.arg_object = path(n);
+            return;
         }
-        fail(n, "this operation takes no argument");
+        if (!n.IsScalar()) fail(n, std::string("expected ") + arg_expected(op.arg) + ", found " + shown(n));
+        std::string why = read_arg(n.Scalar(), op, cue.arg);
+        if (!why.empty()) fail(n, why);
     }
 
     std::shared_ptr<Cutscene> run(const YAML::Node& root) const {
@@ -353,41 +325,6 @@ CutscenePlayer::~CutscenePlayer() = default;
 
 namespace {
 
-// Finds `path` from the top of `scene`; on failure says why.
-GameObject* find_in_scene(int scene, const std::string& path, std::string& why) {
-    std::vector<ObjectId> level;
-    for (GameObject* r : world().roots(scene)) level.push_back(r->id());
-    GameObject* found = nullptr;
-    std::string sofar;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = std::min(path.find('/', start), path.size());
-        std::string part = path.substr(start, end - start);
-        GameObject* match = nullptr;
-        int count = 0;
-        for (ObjectId id : level)
-            if (GameObject* o = world().object(id); o && o->name() == part) {
-                match = o;
-                ++count;
-            }
-        std::string place = sofar.empty() ? " at the top of the scene" : " under \"" + sofar + "\"";
-        if (count == 0) {
-            why = "path \"" + path + "\" names nothing: no object \"" + part + "\"" + place;
-            return nullptr;
-        }
-        if (count > 1) {
-            why = "path \"" + path + "\" is ambiguous: " + std::to_string(count) + " objects are named \"" + part +
-                  "\"" + place;
-            return nullptr;
-        }
-        found = match;
-        sofar += (sofar.empty() ? "" : "/") + part;
-        level = match->children();
-        start = end + 1;
-    }
-    return found;
-}
-
 Vec3 sample(const std::vector<Cutscene::Key>& keys, double t, bool rotation, Quat* rot) {
     size_t i = 0;
     while (i + 1 < keys.size() && keys[i + 1].at <= t) ++i;
@@ -420,9 +357,9 @@ void CutscenePlayer::bind_asset() {
         bind_errors_.push_back(line);
     };
     auto resolve = [&](const Cutscene::Path& p) -> GameObject* {
-        std::string why;
-        GameObject* o = find_in_scene(scene, p.text, why);
-        if (!o) error(p, why);
+        PathMiss miss;
+        GameObject* o = find_object(p.text, {scene}, miss);
+        if (!o) error(p, miss.describe(p.text));
         return o;
     };
     for (const auto& a : c.activations)

@@ -1,5 +1,6 @@
 // Asset cache and loaders by kind.
 #include "engine/core/assets.h"
+#include "engine/core/engine_state.h"
 
 #include <filesystem>
 #include <map>
@@ -19,10 +20,7 @@ struct AssetState {
     std::string root = FD_DEFAULT_ASSET_DIR;
 };
 
-AssetState& state() {
-    static AssetState s;
-    return s;
-}
+AssetState& state() { return Engine::held<AssetState>(Layer::Core); }
 
 }  // namespace
 

@@ -97,11 +97,6 @@ struct World::Impl {
     std::vector<std::function<void()>> end_hooks;
 };
 
-World& world() {
-    static World w;
-    return w;
-}
-
 World::World() : impl_(std::make_unique<Impl>()), scenes_(std::make_unique<Scenes>()) {
     impl_->objects.push_back({});  // index 0 is never used, so Id{0,0} stays none
     impl_->components.push_back({});

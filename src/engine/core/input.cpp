@@ -1,5 +1,6 @@
 // Per-frame key edges from held state and queued taps.
 #include "engine/core/input.h"
+#include "engine/core/engine_state.h"
 
 #include <array>
 
@@ -15,10 +16,7 @@ struct InputState {
     float mx = 0, my = 0;
 };
 
-InputState& st() {
-    static InputState s;
-    return s;
-}
+InputState& st() { return Engine::held<InputState>(Layer::Core); }
 
 }  // namespace
 

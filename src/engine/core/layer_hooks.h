@@ -1,5 +1,14 @@
-// Passes of the layers above the core that the world runs without including them.
+// Passes of the layers above the core that the world and the engine run without including them.
 #pragma once
+
+#include <vector>
+
+namespace fd {
+
+// The engine's folders, lowest first; a higher layer's state is reset before a lower one's.
+enum class Layer { Core, Services, Physics, Render, Ui, Audio, Animation, Actors, Nav, Sdk };
+
+}  // namespace fd
 
 namespace fd::layer_hooks {
 
@@ -11,7 +20,20 @@ using Fn = void (*)();
 void set_contact_pass(Fn fn);
 void add_reset(Fn fn);
 
+// State a layer keeps for the whole process (the preference store, the platform services,
+// the sandbox SDKs): untouched by a world reset, reset by `Engine::reset` after the world,
+// the highest layer first.
+void add_engine_reset(Layer layer, const char* name, Fn fn);
+
+struct EngineReset {
+    Layer layer;
+    const char* name;
+    Fn fn;
+};
+
 void run_contact_pass();
 void run_resets();
+// The engine resets in the order they run.
+const std::vector<EngineReset>& engine_resets();
 
 }  // namespace fd::layer_hooks

@@ -1,5 +1,6 @@
 // Engine log sinks.
 #include "engine/core/log.h"
+#include "engine/core/engine_state.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,10 +15,7 @@ struct LogState {
     std::vector<LogLine> capture;
 };
 
-LogState& state() {
-    static LogState s;
-    return s;
-}
+LogState& state() { return Engine::held<LogState>(Layer::Core); }
 
 void write(LogLevel level, std::string_view text) {
     LogState& s = state();
@@ -66,5 +64,10 @@ void Log::close_file() {
 
 const std::vector<LogLine>& Log::captured() { return state().capture; }
 void Log::clear_capture() { state().capture.clear(); }
+
+void Log::reset() {
+    state().capture.clear();
+    state().enabled = true;
+}
 
 }  // namespace fd

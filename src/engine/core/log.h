@@ -35,6 +35,9 @@ public:
     // Everything written (while enabled) is kept here for tests and scenario checks.
     static const std::vector<LogLine>& captured();
     static void clear_capture();
+
+    // A fresh start (Engine::reset): no captured lines, the game's switch on; the sinks stay.
+    static void reset();
 };
 
 }  // namespace fd

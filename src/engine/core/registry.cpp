@@ -7,6 +7,7 @@
 #include <typeindex>
 
 #include "engine/core/engine.h"
+#include "engine/core/engine_state.h"
 
 namespace fd {
 namespace {
@@ -16,10 +17,7 @@ struct RegistryState {
     std::map<std::type_index, TypeInfo*> by_type;
 };
 
-RegistryState& rs() {
-    static RegistryState s;
-    return s;
-}
+RegistryState& rs() { return Engine::held<RegistryState>(Layer::Core); }
 
 }  // namespace
 

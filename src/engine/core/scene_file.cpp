@@ -15,9 +15,10 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/args.h"
 #include "engine/core/engine.h"
+#include "engine/core/object_path.h"
 #include "engine/core/registry.h"
-#include "engine/core/yaml_read.h"
 
 namespace fd {
 
@@ -373,21 +374,18 @@ public:
         return n.Scalar();
     }
     bool boolean(const YAML::Node& n) {
-        if (n.IsScalar() && (n.Scalar() == "true" || n.Scalar() == "false")) return n.Scalar() == "true";
+        bool b = false;
+        if (n.IsScalar() && read_bool(n.Scalar(), b)) return b;
         error(n, "expected true or false, found " + shown(n));
         return false;
     }
     bool integer(const YAML::Node& n, int32_t& out) {
-        if (n.IsScalar()) {
-            const std::string& s = n.Scalar();
-            auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-            if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return true;
-        }
+        if (n.IsScalar() && read_int(n.Scalar(), out)) return true;
         error(n, "expected a 32-bit integer, found " + shown(n));
         return false;
     }
     bool number(const YAML::Node& n, float& out) {
-        if (yaml_float(n, out)) return true;
+        if (n.IsScalar() && read_float(n.Scalar(), out)) return true;
         error(n, "expected a number, found " + shown(n));
         return false;
     }
@@ -433,36 +431,12 @@ public:
     const ObjectDesc* resolve(const std::string& prefix, const std::string& path,
                               const std::vector<std::unique_ptr<ObjectDesc>>& roots,
                               const std::string& top, size_t start = 0) {
-        const std::vector<std::unique_ptr<ObjectDesc>>* level = &roots;
-        const ObjectDesc* found = nullptr;
-        std::string sofar;
-        while (start <= path.size()) {
-            size_t end = path.find('/', start);
-            if (end == std::string::npos) end = path.size();
-            std::string part = path.substr(start, end - start);
-            const ObjectDesc* match = nullptr;
-            int count = 0;
-            for (const auto& o : *level)
-                if (o->name == part) {
-                    match = o.get();
-                    ++count;
-                }
-            if (count == 0) {
-                errors_.push_back(prefix + "path \"" + path + "\" names nothing: no object \"" + part + "\"" +
-                                  (sofar.empty() ? top : " under \"" + sofar + "\""));
-                return nullptr;
-            }
-            if (count > 1) {
-                errors_.push_back(prefix + "path \"" + path + "\" is ambiguous: " + std::to_string(count) +
-                                  " objects are named \"" + part + "\"" +
-                                  (sofar.empty() ? top : " under \"" + sofar + "\""));
-                return nullptr;
-            }
-            found = match;
-            sofar += (sofar.empty() ? "" : "/") + part;
-            level = &match->children;
-            start = end + 1;
-        }
+        auto children = [&roots](const ObjectDesc* parent, auto&& visit) {
+            for (const auto& o : parent ? parent->children : roots) visit(o.get(), o->name);
+        };
+        PathMiss miss;
+        const ObjectDesc* found = walk_path<const ObjectDesc>(std::string_view(path).substr(start), children, miss);
+        if (!found) errors_.push_back(prefix + miss.describe(path, top));
         return found;
     }
 
@@ -558,13 +532,9 @@ public:
                             return true;
                         }
                 int32_t i = 0;
-                if (n.IsScalar()) {
-                    const std::string& s = n.Scalar();
-                    auto r = std::from_chars(s.data(), s.data() + s.size(), i);
-                    if (r.ec == std::errc() && r.ptr == s.data() + s.size()) {
-                        out.plain.v = i;
-                        return true;
-                    }
+                if (n.IsScalar() && read_int(n.Scalar(), i)) {
+                    out.plain.v = i;
+                    return true;
                 }
                 std::string names;
                 for (const auto& e : type.enum_names) names += (names.empty() ? "" : ", ") + std::string(e.name);
@@ -703,55 +673,17 @@ public:
     }
 
     bool argument(const YAML::Node& n, const OpInfo& op, PendingBinding& pb) {
-        switch (op.arg) {
-            case ArgKind::None: return false;
-            case ArgKind::Bool: {
-                bool v = boolean(n);
-                pb.arg = v;
-                return ok();
-            }
-            case ArgKind::Int: {
-                int32_t i = 0;
-                if (!integer(n, i)) return false;
-                pb.arg = i;
-                return true;
-            }
-            case ArgKind::Float: {
-                float f = 0;
-                if (!number(n, f)) return false;
-                pb.arg = f;
-                return true;
-            }
-            case ArgKind::String:
-                if (!n.IsScalar()) {
-                    error(n, "expected text, found " + shown(n));
-                    return false;
-                }
-                pb.arg = n.Scalar();
-                return true;
-            case ArgKind::Object:
-                if (!n.IsScalar()) {
-                    error(n, "expected an object path, found " + shown(n));
-                    return false;
-                }
-                pb.arg_object = resolve(n, n.Scalar(), &pb.scene_arg);
-                return pb.arg_object != nullptr || !pb.scene_arg.empty();
-            case ArgKind::Asset: {
-                if (!n.IsScalar()) {
-                    error(n, "expected an asset path, found " + shown(n));
-                    return false;
-                }
-                std::string why;
-                auto a = Assets::load(*op.asset_type, n.Scalar(), why);
-                if (!a) {
-                    error(n, why);
-                    return false;
-                }
-                pb.arg = a;
-                return true;
-            }
+        if (!n.IsScalar()) {
+            error(n, std::string("expected ") + arg_expected(op.arg) + ", found " + shown(n));
+            return false;
         }
-        return false;
+        if (op.arg == ArgKind::Object) {
+            pb.arg_object = resolve(n, n.Scalar(), &pb.scene_arg);
+            return pb.arg_object != nullptr || !pb.scene_arg.empty();
+        }
+        std::string why = read_arg(n.Scalar(), op, pb.arg);
+        if (!why.empty()) error(n, why);
+        return why.empty();
     }
 
     void check_fields(ObjectDesc& o) {

@@ -1,8 +1,7 @@
 // YAML file reading shared by the asset loaders.
 #include "engine/core/yaml_read.h"
 
-#include <cmath>
-#include <cstdlib>
+#include "engine/core/args.h"
 
 namespace fd {
 
@@ -19,12 +18,13 @@ std::string yaml_where(const std::string& file, const YAML::Node& n) {
     return file + ":" + std::to_string(n.Mark().line + 1) + ":" + std::to_string(n.Mark().column + 1) + ": ";
 }
 
-bool yaml_float(const YAML::Node& n, float& out) {
-    if (!n.IsScalar() || n.Scalar().empty()) return false;
-    const std::string& s = n.Scalar();
-    char* end = nullptr;
-    out = std::strtof(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
+bool read_color(const YAML::Node& n, Color& out) {
+    if (!n.IsSequence() || n.size() < 3 || n.size() > 4) return false;
+    float v[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < n.size(); ++i)
+        if (!n[i].IsScalar() || !read_float(n[i].Scalar(), v[i])) return false;
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
 }
 
 }  // namespace fd

@@ -20,24 +20,6 @@ void Material::set_float(std::string_view name, float v) {
     else it->second = v;
 }
 
-namespace {
-
-bool read_color(const YAML::Node& n, Color& c) {
-    if (!n.IsSequence() || n.size() < 3 || n.size() > 4) return false;
-    float v[4] = {0, 0, 0, 1};
-    for (size_t i = 0; i < n.size(); ++i) {
-        if (!n[i].IsScalar()) return false;
-        char* end = nullptr;
-        v[i] = std::strtof(n[i].Scalar().c_str(), &end);
-        if (*end != '\0' || !std::isfinite(v[i])) return false;
-    }
-    c = {v[0], v[1], v[2], v[3]};
-    return true;
-}
-
-
-}  // namespace
-
 std::shared_ptr<Material> Material::load(const std::string& file, std::string& error) {
     auto doc = read_yaml_file(file, error);
     if (!doc) return nullptr;

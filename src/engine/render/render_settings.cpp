@@ -9,6 +9,8 @@
 
 #include "engine/core/layer_hooks.h"
 #include "engine/core/scene_file.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/yaml_read.h"
 
 namespace fd {
 namespace {
@@ -17,23 +19,7 @@ struct State {
     AssetPtr<Material> skybox;
     Color ambient = RenderSettings::kDefaultAmbient;
 };
-State& state() {
-    static State s;
-    return s;
-}
-
-bool read_color(const YAML::Node& n, Color& out) {
-    if (!n.IsSequence() || n.size() < 3 || n.size() > 4) return false;
-    float v[4] = {0, 0, 0, 1};
-    for (size_t i = 0; i < n.size(); ++i) {
-        if (!n[i].IsScalar() || n[i].Scalar().empty()) return false;
-        char* end = nullptr;
-        v[i] = std::strtof(n[i].Scalar().c_str(), &end);
-        if (*end != '\0' || !std::isfinite(v[i])) return false;
-    }
-    out = {v[0], v[1], v[2], v[3]};
-    return true;
-}
+State& state() { return Engine::held<State>(Layer::Render); }
 
 using Where = std::function<std::string(const YAML::Node&)>;
 

@@ -22,15 +22,8 @@ struct Consent {
     uint64_t next_form = 1;
 };
 
-Consent& consent() {
-    static Consent* c = new Consent;  // outlives the world, whose destructor may reset us
-    return *c;
-}
-
-Consent& touched() {
-    ads_detail::touch();
-    return consent();
-}
+Consent& consent() { return Engine::held<Consent>(Layer::Sdk); }
+Consent& touched() { return ads_detail::touched<Consent>(); }
 
 void finish(const Done& done, const std::optional<std::string>& error) {
     if (error && !error->empty()) Log::engine(LogLevel::Error, "consent sandbox: error popup: " + *error);

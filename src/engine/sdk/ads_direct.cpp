@@ -47,15 +47,8 @@ struct Direct {
     uint64_t responses = 0;
 };
 
-Direct& direct() {
-    static Direct* d = new Direct;  // outlives the world, whose destructor may reset us
-    return *d;
-}
-
-Direct& touched() {
-    ads_detail::touch();
-    return direct();
-}
+Direct& direct() { return Engine::held<Direct>(Layer::Sdk); }
+Direct& touched() { return ads_detail::touched<Direct>(); }
 
 ResponseInfo next_response() {
     return {"direct-" + std::to_string(++direct().responses), "sandbox direct adapter"};

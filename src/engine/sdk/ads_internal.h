@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_state.h"
 #include "engine/sdk/ads_sandbox.h"
 
 namespace fd::ads_detail {
@@ -17,6 +18,14 @@ double now();  // real seconds of the frame loop
 // Installs the pump as an end-of-frame hook if a world reset dropped it.
 void touch();
 std::string number_text(double v);
+
+// A network's state (kept by the engine, see Engine::held) with the pump installed
+// first; game code's every entry point comes this way.
+template <class State>
+State& touched() {
+    touch();
+    return Engine::held<State>(Layer::Sdk);
+}
 
 // The one full-screen ad on screen, whichever network shows it.
 struct Showing {

@@ -46,15 +46,8 @@ struct Mediation {
     uint64_t epoch = 0;  // bumped by each reset, so old deliveries know they are stale
 };
 
-Mediation& med() {
-    static Mediation* m = new Mediation;  // outlives the world, whose destructor may reset us
-    return *m;
-}
-
-Mediation& touched() {
-    ads_detail::touch();
-    return med();
-}
+Mediation& med() { return Engine::held<Mediation>(Layer::Sdk); }
+Mediation& touched() { return ads_detail::touched<Mediation>(); }
 
 MediationAdInfo info_for(const char* ad_unit) {
     return {ad_unit, kNetworkName, std::string("Sandbox ") + ad_unit, "0", med().config.impression_revenue};

@@ -13,6 +13,7 @@
 #include "engine/sdk/ads_internal.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/layer_hooks.h"
 #include "engine/services/services.h"
 
 namespace fd {
@@ -41,11 +42,9 @@ struct Core {
     ads_detail::Showing showing;
 };
 
-// Never destroyed: the token may die in the world's destructor at exit.
-Core& core() {
-    static Core* c = new Core;
-    return *c;
-}
+// Kept by the engine, which destroys it after the world: the token may die in the
+// world's destructor at exit.
+Core& core() { return Engine::held<Core>(Layer::Sdk); }
 
 void reset_all(bool world_alive) {
     Core& c = core();
@@ -230,5 +229,10 @@ bool AdScreen::click_banner(size_t index) {
 }
 
 bool AdScreen::consent_form_showing() { return ads_detail::consent_form_open(); }
+
+namespace {
+[[maybe_unused]] const bool hooked =
+    (layer_hooks::add_engine_reset(Layer::Sdk, "ad sandboxes", [] { AdSandbox::reset(); }), true);
+}  // namespace
 
 }  // namespace fd

@@ -10,6 +10,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/layer_hooks.h"
+#include "engine/core/engine_state.h"
 
 namespace fd {
 namespace {
@@ -38,10 +40,7 @@ struct State {
     std::weak_ptr<int> hook_alive;  // expires when a world reset drops the hook
 };
 
-State& state() {
-    static State s;
-    return s;
-}
+State& state() { return Engine::held<State>(Layer::Sdk); }
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_name_char(char c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
@@ -336,5 +335,10 @@ void AnalyticsSdk::reset() {
     s.held.clear();
     s.held_dropped = 0;
 }
+
+namespace {
+[[maybe_unused]] const bool hooked =
+    (layer_hooks::add_engine_reset(Layer::Sdk, "analytics", [] { AnalyticsSdk::reset(); }), true);
+}  // namespace
 
 }  // namespace fd

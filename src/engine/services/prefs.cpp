@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/layer_hooks.h"
+#include "engine/core/engine_state.h"
 
 namespace fd {
 namespace {
@@ -427,9 +429,13 @@ bool PrefsStore::flush() {
     return true;
 }
 
-PrefsStore& PrefsStore::global() {
-    static PrefsStore store;
-    return store;
-}
+PrefsStore& PrefsStore::global() { return Engine::held<PrefsStore>(Layer::Services); }
+
+namespace {
+// A fresh process has an empty store and no data folder of its own.
+[[maybe_unused]] const bool hooked =
+    (layer_hooks::add_engine_reset(Layer::Services, "preference store", [] { PrefsStore::global().open_in_memory(); }),
+     true);
+}  // namespace
 
 }  // namespace fd

@@ -16,7 +16,9 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/layer_hooks.h"
 #include "engine/core/yaml_read.h"
+#include "engine/core/engine_state.h"
 
 namespace fd {
 
@@ -35,10 +37,7 @@ struct AppState {
     std::unique_ptr<NetworkBackend> network = std::make_unique<ScriptedNetwork>();
 };
 
-AppState& app() {
-    static AppState s;
-    return s;
-}
+AppState& app() { return Engine::held<AppState>(Layer::Services); }
 
 class FixedPing : public Ping {
 public:
@@ -83,10 +82,7 @@ private:
 
 // ---- settings ---------------------------------------------------------------------------
 
-Settings& Settings::global() {
-    static Settings s;
-    return s;
-}
+Settings& Settings::global() { return Engine::held<Settings>(Layer::Services); }
 
 bool Settings::load(const std::string& file, std::vector<std::string>& errors) {
     std::string syntax;
@@ -260,5 +256,10 @@ void Application::reset() {
     sleep_timeout = -2;
     AudioListener::volume = 1.0f;
 }
+
+namespace {
+[[maybe_unused]] const bool hooked =
+    (layer_hooks::add_engine_reset(Layer::Services, "application", &Application::reset), true);
+}  // namespace
 
 }  // namespace fd

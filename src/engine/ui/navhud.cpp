@@ -1,5 +1,6 @@
 // Navigation HUD: the shown markers and the tracked player, and arrows between them.
 #include "engine/ui/navhud.h"
+#include "engine/core/engine_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,7 @@ struct HudState {
     std::vector<Ref<NavMarker>> markers;
 };
 
-HudState& hud() {
-    static HudState s;
-    return s;
-}
+HudState& hud() { return Engine::held<HudState>(Layer::Ui); }
 
 }  // namespace
 

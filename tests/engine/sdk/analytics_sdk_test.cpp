@@ -22,7 +22,6 @@ class AnalyticsSdkTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        AnalyticsSdk::reset();
         dir_ = fs::temp_directory_path() /
                ("fd-analytics-" + std::to_string(getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());

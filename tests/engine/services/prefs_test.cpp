@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "progress/keys.h"
 
 namespace fd {
 namespace {
@@ -123,17 +124,17 @@ TEST_F(PrefsTest, ValuesPersistInASortedReadableFile) {
 TEST_F(PrefsTest, CheckpointKeysSurviveARestart) {
     PrefsStore& global = PrefsStore::global();
     ASSERT_TRUE(global.open(path_));
-    PlayerPrefs::SetInt("isRestartScene", 1);
-    PlayerPrefs::SetInt("forcePosToSetRestartScene", 2);
-    PlayerPrefs::SetInt("triggerFromStart", 5);
+    PlayerPrefs::SetInt(keys::isRestartScene, 1);
+    PlayerPrefs::SetInt(keys::forcePosToSetRestartScene, 2);
+    PlayerPrefs::SetInt(keys::triggerFromStart, 5);
     ASSERT_TRUE(global.flush());
 
     ASSERT_TRUE(global.open(path_));  // what a restart of the game does
-    EXPECT_EQ(PlayerPrefs::GetInt("isRestartScene"), 1);
-    EXPECT_EQ(PlayerPrefs::GetInt("forcePosToSetRestartScene"), 2);
-    EXPECT_EQ(PlayerPrefs::GetInt("triggerFromStart"), 5);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::isRestartScene), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::forcePosToSetRestartScene), 2);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::triggerFromStart), 5);
 
-    for (const char* key : {"isRestartScene", "forcePosToSetRestartScene", "triggerFromStart"}) {
+    for (std::string_view key : {keys::isRestartScene, keys::forcePosToSetRestartScene, keys::triggerFromStart}) {
         PlayerPrefs::SetInt(key, 0);
     }
     ASSERT_TRUE(global.flush());
@@ -141,7 +142,9 @@ TEST_F(PrefsTest, CheckpointKeysSurviveARestart) {
     ASSERT_TRUE(restarted.open(path_));
     EXPECT_EQ(
         restarted.values(),
-        (Values{{"forcePosToSetRestartScene", 0}, {"isRestartScene", 0}, {"triggerFromStart", 0}}));
+        (Values{{std::string(keys::forcePosToSetRestartScene), 0},
+                {std::string(keys::isRestartScene), 0},
+                {std::string(keys::triggerFromStart), 0}}));
     global.open_in_memory();
 }
 

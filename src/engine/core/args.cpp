@@ -1,0 +1,92 @@
+// Text to values: integers, numbers, flags and operation arguments.
+#include "engine/core/args.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/assets.h"
+#include "engine/core/registry.h"
+
+namespace fd {
+
+bool read_int(std::string_view text, int32_t& out) {
+    auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+bool read_float(std::string_view text, float& out) {
+    if (text.empty()) return false;
+    const std::string s(text);  // strtof needs the terminator
+    char* end = nullptr;
+    const float v = std::strtof(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool read_number(std::string_view text, double& out) {
+    if (text.empty()) return false;
+    const std::string s(text);
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool read_bool(std::string_view text, bool& out) {
+    if (text != "true" && text != "false") return false;
+    out = text == "true";
+    return true;
+}
+
+const char* arg_expected(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::None: return "no argument";
+        case ArgKind::Bool: return "true or false";
+        case ArgKind::Int: return "a 32-bit integer";
+        case ArgKind::Float: return "a number";
+        case ArgKind::String: return "text";
+        case ArgKind::Object: return "an object path";
+        case ArgKind::Asset: return "an asset path";
+    }
+    return "a value";
+}
+
+std::string read_arg(std::string_view text, const OpInfo& op, Arg& out) {
+    const std::string wrong = std::string("expected ") + arg_expected(op.arg) + ", found \"" + std::string(text) + "\"";
+    switch (op.arg) {
+        case ArgKind::None: return "this operation takes no argument";
+        case ArgKind::Bool: {
+            bool b = false;
+            if (!read_bool(text, b)) return wrong;
+            out = b;
+            return {};
+        }
+        case ArgKind::Int: {
+            int32_t i = 0;
+            if (!read_int(text, i)) return wrong;
+            out = i;
+            return {};
+        }
+        case ArgKind::Float: {
+            float f = 0;
+            if (!read_float(text, f)) return wrong;
+            out = f;
+            return {};
+        }
+        case ArgKind::String: out = std::string(text); return {};
+        case ArgKind::Object: return {};
+        case ArgKind::Asset: {
+            std::string why;
+            auto a = Assets::load(*op.asset_type, std::string(text), why);
+            if (!a) return why;
+            out = std::move(a);
+            return {};
+        }
+    }
+    return wrong;
+}
+
+}  // namespace fd

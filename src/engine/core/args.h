@@ -1,0 +1,28 @@
+// Words of text read as values, and as the argument an operation takes: the one reader
+// behind scene files, cut-scenes and scenario scripts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/core/event.h"
+
+namespace fd {
+
+struct OpInfo;
+
+// Whole and exact, or false.
+bool read_int(std::string_view text, int32_t& out);   // 32-bit
+bool read_float(std::string_view text, float& out);   // finite
+bool read_number(std::string_view text, double& out); // finite
+bool read_bool(std::string_view text, bool& out);     // true / false
+
+// What a value of this kind looks like, for "expected ..., found ..." messages.
+const char* arg_expected(ArgKind kind);
+
+// Reads `text` as the argument `op` takes into `out`; returns "" or what was expected.
+// Object paths are left to the caller, which knows the tree they point into.
+std::string read_arg(std::string_view text, const OpInfo& op, Arg& out);
+
+}  // namespace fd
