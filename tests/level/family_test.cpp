@@ -98,6 +98,10 @@ TEST_F(FamilyTest, EveryPoseOfTheFamilySetsPlaysOnEveryMember) {
         Vec3 anchor = find(spine + "/HandsAnchor")->transform().position();
         for (const char* hand : {"/ShoulderL/ElbowL/Hand", "/ShoulderR/ElbowR/Hand"})
             EXPECT_LT((find(spine + hand)->transform().position() - anchor).length(), standing * 0.15f) << member << hand;
+        animator.set_pose("use");  // working with the thing in hand
+        seconds(0.5);
+        EXPECT_EQ(animator.current_clip(), "use") << member;
+        animator.clear_pose();
         animator.set_controller(walk);
     }
     EXPECT_EQ(error_lines(), std::vector<std::string>{});

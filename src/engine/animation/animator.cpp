@@ -381,9 +381,9 @@ void Animator::update() {
     }
     last_position_ = at;
     has_last_ = true;
+    enter_clip(choose_clip());
     if (!animates_) return;  // a set of plain clip names (faders, pulses)
 
-    enter_clip(choose_clip());
     const AnimationClip& clip = controller->clips[static_cast<size_t>(clip_)];
     rate_ = clip.speed > 0 && pose_clip_ < 0 ? pace_ / clip.speed : 1;
     phase_ = std::fmod(phase_ + dt * rate_, clip.length);
