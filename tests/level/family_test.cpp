@@ -12,6 +12,7 @@
 #include "engine/render/mesh.h"
 #include "level/level_fixture.h"
 #include "support/fixture.h"
+#include "tasks/Hands.h"
 
 namespace fd::test {
 namespace {
@@ -185,6 +186,28 @@ TEST_F(PlayedMemberTest, TheMembersLimbsFollowThePlayersPace) {
         EXPECT_EQ(animator.current_clip(), c.clip);
         EXPECT_NEAR(animator.rate(), c.rate, 0.05f);
     }
+    EXPECT_EQ(error_lines(), std::vector<std::string>{});
+}
+
+TEST_F(PlayedMemberTest, TakingSomethingHoldsItInBothHandsUntilItIsPut) {
+    start_level(4);
+    seconds(1);
+    GameObject& mother = *find("Family/Mother");
+    auto& animator = *mother.get_component<Animator>();
+    auto& hands = *mother.get_component<Hands>();
+    GameObject* bottle = world().create_object("Bottle", world().scenes().active_scene());
+    GameObject* table = world().create_object("Table", world().scenes().active_scene());
+
+    ASSERT_TRUE(hands.take(*bottle));
+    seconds(0.5);
+    EXPECT_EQ(animator.current_clip(), "carry_idle");
+    EXPECT_EQ(bottle->parent(), find("Family/Mother/Model/Hips/Spine/HandsAnchor"));
+    EXPECT_FALSE(gm().sprintBtn->active_self()) << "no sprinting with full hands";
+
+    hands.put_at(*table);
+    seconds(0.5);
+    EXPECT_EQ(animator.current_clip(), "idle");
+    EXPECT_TRUE(gm().sprintBtn->active_self());
     EXPECT_EQ(error_lines(), std::vector<std::string>{});
 }
 
