@@ -15,9 +15,10 @@ FD_REGISTER_ASSET(AnimationSet, "animation set");
 
 namespace {
 
-// Below this pace a figure stands; a jump above the fastest one is a teleport, not a step.
+// Below kStillPace a figure stands; a frame's jump faster than kTeleportPace is a
+// teleport (a start pose, a checkpoint), not a step. All in m/s.
 constexpr float kStillPace = 0.15f;
-constexpr float kStickiness = 0.1f;  // m/s
+constexpr float kStickiness = 0.1f;
 constexpr float kTeleportPace = 20.0f;
 constexpr float kBlendSeconds = 0.2f;
 constexpr float kPaceSmoothing = 10.0f;  // per second
