@@ -14,13 +14,18 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/args.h"
 #include "engine/core/engine.h"
 #include "engine/core/object_path.h"
 #include "engine/core/registry.h"
+#include "engine/core/yaml_read.h"
 
 namespace fd {
+
+// Below this a scene reads faster on one thread than it starts others.
+constexpr size_t kReadInPiecesFrom = 256 * 1024;
 
 struct ObjectDesc;
 
@@ -705,7 +710,8 @@ public:
         for (auto& ch : o.children) check_fields(*ch);
     }
 
-    std::shared_ptr<SceneDesc> run(const YAML::Node& root) {
+    // `pieces`, when any, hold the objects in place of the empty "objects" key.
+    std::shared_ptr<SceneDesc> run(const YAML::Node& root, const std::vector<YAML::Node>& pieces) {
         desc_ = std::make_shared<SceneDesc>();
         desc_->display = display_;
         if (!root.IsMap()) {
@@ -722,7 +728,8 @@ public:
                 continue;
             }
             if (key == "objects") {
-                read_objects(it->second, nullptr, desc_->roots);
+                if (pieces.empty()) read_objects(it->second, nullptr, desc_->roots);
+                for (const YAML::Node& piece : pieces) read_objects(piece, nullptr, desc_->roots);
                 if (prefab_ && it->second.IsSequence() && it->second.size() != 1)
                     error(it->second, "a prefab holds exactly one object at the top, found " +
                                           std::to_string(it->second.size()));
@@ -796,16 +803,20 @@ private:
 
 std::shared_ptr<SceneDesc> parse_text(const std::string& text, const std::string& display,
                                       std::vector<std::string>& errors, Load& load, bool prefab) {
+    // A large world's list of objects is read on several threads.
+    const unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    const int pieces = !prefab && text.size() >= kReadInPiecesFrom ? int(threads) : 1;
     YAML::Node root;
+    std::vector<YAML::Node> list;  // the objects, when read in pieces
     try {
-        root = YAML::Load(text);
+        root = load_yaml(text, "objects", pieces, list);
     } catch (const YAML::Exception& e) {
         errors.push_back(display + ":" + std::to_string(e.mark.line + 1) + ":" +
                          std::to_string(e.mark.column + 1) + ": " + e.msg);
         return nullptr;
     }
     Reader r(display, errors, load, prefab);
-    return r.run(root);
+    return r.run(root, list);
 }
 
 bool read_file(const std::string& file, std::string& text) {
