@@ -330,6 +330,7 @@ void BM_StartUp(benchmark::State& state) {
     if (!logged_nothing(state)) return;
     g_start[statics] = best;
     state.counters["best_s"] = best;
+    state.counters["share_of_1s"] = best / 1.0;  // the budget for a world of 20k objects
     if (g_start.count(0)) state.counters["ratio_to_none"] = best / g_start[0];
 }
 BENCHMARK(BM_StartUp)->Arg(0)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
