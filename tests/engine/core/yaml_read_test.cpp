@@ -2,6 +2,7 @@
 // and text that does not cut cleanly read whole.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,26 +14,22 @@ namespace {
 
 // What a read gives, comparable: the document, every item's first-key mark, or the error.
 std::string outcome(const std::string& text, int pieces, bool& split) {
-    split = false;
-    try {
-        std::vector<YAML::Node> list;
-        YAML::Node root = load_yaml(text, "objects", pieces, list);
-        split = !list.empty();
-        if (split) {
-            YAML::Node joined(YAML::NodeType::Sequence);
-            for (const YAML::Node& piece : list)
-                for (const YAML::Node& item : piece) joined.push_back(item);
-            root["objects"] = joined;
-        }
-        std::string marks;
-        if (root["objects"].IsSequence())
-            for (const YAML::Node& item : root["objects"])
-                if (item.IsMap())
-                    marks += yaml_where("f", item.begin()->second);
-        return YAML::Dump(root) + "\n" + marks;
-    } catch (const YAML::Exception& e) {
-        return "error " + std::to_string(e.mark.line) + ":" + std::to_string(e.mark.column) + " " + e.msg;
+    std::vector<YAML::Node> list;
+    std::string error;
+    std::optional<YAML::Node> root = parse_yaml_text(text, "f", error, "objects", pieces, list);
+    split = !list.empty();
+    if (!root) return "error " + error;
+    if (split) {
+        YAML::Node joined(YAML::NodeType::Sequence);
+        for (const YAML::Node& piece : list)
+            for (const YAML::Node& item : piece) joined.push_back(item);
+        (*root)["objects"] = joined;
     }
+    std::string marks;
+    if ((*root)["objects"].IsSequence())
+        for (const YAML::Node& item : (*root)["objects"])
+            if (item.IsMap()) marks += yaml_where("f", item.begin()->second);
+    return YAML::Dump(*root) + "\n" + marks;
 }
 
 struct Text {
@@ -62,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         Text{"QuotesClosedOnTheirLine",
              "objects:\n  - { name: \"A # \\\" b\", tag: 'it''s' }\n  - name: Dad's car\n  - name: C  # 'x\n  - name: D\n", true},
         Text{"AnAliasOfAnEarlierItem", "objects:\n  - name: &n A\n  - name: B\n  - name: C\n  - name: *n\n", false},
+        Text{"AKeyTwiceAtTheTop", "objects:\n  - name: A\n  - name: B\n  - name: C\nobjects: []\n", false},
         // The first line long enough that a piece ends after it.
         Text{"AQuoteOverAnItemsLine", "objects:\n  - name: \"A                                 \n  - B\"\n  - name: C\n", false},
         Text{"AFlowListOverAnItemsLine", "objects:\n  - { name: A, tags: [a,                          \n  - b] }\n  - name: C\n",
