@@ -749,8 +749,37 @@ public:
         for (auto& ch : o.children) check_fields(*ch);
     }
 
-    // `pieces`, when any, hold the objects in place of the empty "objects" key.
-    std::shared_ptr<SceneDesc> run(const YAML::Node& root, const std::vector<YAML::Node>& pieces) {
+    // The pieces of a large world's list, each on a thread of its own when they name no
+    // prefab (its cache is shared); objects and messages kept in the list's order.
+    void read_pieces(const std::vector<YAML::Node>& pieces, bool alone) {
+        if (!alone) {
+            for (const YAML::Node& piece : pieces) read_objects(piece, nullptr, desc_->roots);
+            return;
+        }
+        std::vector<std::vector<std::unique_ptr<ObjectDesc>>> objects(pieces.size());
+        std::vector<std::vector<std::string>> errors(pieces.size());
+        auto read = [&](size_t i) {
+            Reader r(display_, errors[i], load_, prefab_);
+            r.read_objects(pieces[i], nullptr, objects[i]);
+        };
+        std::vector<std::thread> threads;
+        try {
+            for (size_t i = 1; i < pieces.size(); ++i) threads.emplace_back(read, i);
+        } catch (const std::system_error&) {
+        }
+        for (size_t i = threads.size() + 1; i < pieces.size(); ++i) read(i);  // no thread to be had
+        read(0);
+        for (auto& t : threads) t.join();
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            for (auto& o : objects[i]) desc_->roots.push_back(std::move(o));
+            errors_.insert(errors_.end(), errors[i].begin(), errors[i].end());
+        }
+    }
+
+    // `pieces`, when any, hold the objects in place of the empty "objects" key; `pieces_alone`
+    // when they may be read at the same time.
+    std::shared_ptr<SceneDesc> run(const YAML::Node& root, const std::vector<YAML::Node>& pieces,
+                                   bool pieces_alone = false) {
         desc_ = std::make_shared<SceneDesc>();
         desc_->display = display_;
         if (!root.IsMap()) {
@@ -768,7 +797,7 @@ public:
             }
             if (key == "objects") {
                 if (pieces.empty()) read_objects(it->second, nullptr, desc_->roots);
-                for (const YAML::Node& piece : pieces) read_objects(piece, nullptr, desc_->roots);
+                else read_pieces(pieces, pieces_alone);
                 if (prefab_ && it->second.IsSequence() && it->second.size() != 1)
                     error(it->second, "a prefab holds exactly one object at the top, found " +
                                           std::to_string(it->second.size()));
@@ -855,7 +884,7 @@ std::shared_ptr<SceneDesc> parse_text(const std::string& text, const std::string
         return nullptr;
     }
     Reader r(display, errors, load, prefab);
-    return r.run(*root, list);
+    return r.run(*root, list, text.find("prefab") == std::string::npos);
 }
 
 

@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         Text{"FewerItemsThanPieces", "objects:\n  - name: A\n  - name: B\n", false}),
     [](const ::testing::TestParamInfo<Text>& i) { return std::string(i.param.name); });
 
-// A scene large enough to be read in pieces builds every object in order, and a mistake
-// deep in it is told on its own line.
+// A scene large enough to be read in pieces builds every object in order, and mistakes
+// in it are told on their own lines, in order.
 class LargeSceneTest : public WorldTest {};
 
 TEST_F(LargeSceneTest, IsBuiltInOrderAndItsMistakesKeepTheirLines) {
@@ -87,12 +87,13 @@ TEST_F(LargeSceneTest, IsBuiltInOrderAndItsMistakesKeepTheirLines) {
         EXPECT_EQ(roots[size_t(i)]->name(), "O" + std::to_string(i));
         EXPECT_NEAR(roots[size_t(i)]->transform().position().x, float(i), 1e-3);
     }
-    const size_t at = yaml.find("  - { name: O3500,");
+    // Mistakes in the first and in a late piece, told in the order of the file.
     std::string bad = yaml;
-    bad.replace(at + 6, 4, "nme");
+    for (const char* at : {"  - { name: O3500,", "  - { name: O100,"}) bad.replace(bad.find(at) + 6, 4, "nme");
     std::vector<std::string> errors = load_errors(bad);
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors[0].substr(0, 28), "test.yaml:3502:7: unknown ke") << errors[0];
+    ASSERT_GE(errors.size(), 2u);
+    EXPECT_EQ(errors[0].substr(0, 27), "test.yaml:102:7: unknown ke") << errors[0];
+    EXPECT_EQ(errors[2].substr(0, 28), "test.yaml:3502:7: unknown ke") << errors[2];
 }
 
 }  // namespace
