@@ -266,10 +266,13 @@ void BM_DrawnFrame(benchmark::State& state) {
         frame(renderer, scene, window, cam);
         best = std::min(best, seconds_since(t0));
     }
+    const fd::frontend::FrameStats stats = renderer.stats();
     fd::Input::reset();
     renderer.shutdown();
     if (!logged_nothing(state)) return;
     g_drawn[{statics, only_seen}] = best;
+    state.counters["draw_calls"] = stats.draw_calls;
+    state.counters["batches"] = stats.batches;
     state.counters["best_ms"] = best * 1e3;
     state.counters["meshes"] = double(boxes.size());
     state.counters["in_view"] = double(seen);
@@ -283,6 +286,7 @@ BENCHMARK(BM_DrawnFrame)
     ->Args({5000, 0})
     ->Args({20000, 1})
     ->Args({20000, 0})
+    ->MinTime(1.5)  // enough frames that some run while the shared machine is quiet
     ->Unit(benchmark::kMillisecond);
 
 std::map<int64_t, double> g_start;  // by statics: the fastest start-up, seconds
