@@ -88,7 +88,9 @@ TEST_F(FamilyTest, EveryPoseOfTheFamilySetsPlaysOnEveryMember) {
             float top = box(member).max.y;
             EXPECT_GE(top, standing * c.low);
             EXPECT_LE(top, std::min(standing * c.high, c.top_m));
-            if (c.hips >= 0) EXPECT_NEAR(find(std::string(member) + "/Model/Hips")->transform().position().y, c.hips, 0.01f);
+            if (c.hips >= 0) {
+                EXPECT_NEAR(find(std::string(member) + "/Model/Hips")->transform().position().y, c.hips, 0.01f);
+            }
         }
         // Carrying: both hands close round the anchor a taken thing sits at.
         animator.clear_pose();
