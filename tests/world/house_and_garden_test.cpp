@@ -6,6 +6,7 @@
 
 #include "engine/animation/tween.h"
 #include "engine/physics/physics.h"
+#include "engine/render/light.h"
 #include "engine/render/mesh.h"
 #include "level/level_fixture.h"
 #include "util/MaterialBatch.h"
@@ -13,7 +14,8 @@
 namespace fd::test {
 namespace {
 
-enum class Kind { Solid, Mesh, Spot };  // a mesh and a solid collider; a mesh; a place only
+// A mesh and a solid collider; a mesh; a place only; a lamp's shade with its light.
+enum class Kind { Solid, Mesh, Spot, Lamp };
 
 struct Prop {
     const char* path;  // under Environment/
@@ -24,7 +26,7 @@ struct Prop {
 // The layout's tables (the errands refer to these paths); things may sit up to ~0.5 m off.
 const Prop kProps[] = {
     {"House/FrontDoor", 9.0, 8.0, Kind::Solid},
-    {"House/Lamp/LampLight", 0, 6.7, Kind::Spot},
+    {"House/Lamp", 0, 6.85, Kind::Lamp},
     {"House/Hallway/MainDoor", 0, 0, Kind::Solid},
     {"House/Hallway/Doormat", 0, -0.8, Kind::Mesh},
     {"House/Hallway/ShoeRack", -1.5, 0.4, Kind::Solid},
@@ -43,7 +45,9 @@ const Prop kProps[] = {
     {"House/LivingRoom/ToyBox/BallSpot", -2.9, 6.3, Kind::Spot},
     {"House/LivingRoom/Rug", -5.5, 3.6, Kind::Mesh},
     {"House/LivingRoom/FloorLamp", -8.4, 0.6, Kind::Solid},
-    {"House/LivingRoom/FloorLamp/LampLight", -8.4, 0.6, Kind::Spot},
+    {"House/LivingRoom/FloorLamp/Shade", -8.4, 0.6, Kind::Lamp},
+    {"House/LivingRoom/WallLight/Shade", -8.9, 2.2, Kind::Lamp},
+    {"House/Kitchen/WallLight/Shade", 2.1, 1.3, Kind::Lamp},
     {"House/LivingRoom/Window_0", -7.0, 0, Kind::Solid},
     {"House/LivingRoom/Window_1", -4.0, 0, Kind::Solid},
     {"House/Kitchen/Sink", 3.3, 6.7, Kind::Solid},
@@ -69,7 +73,7 @@ const Prop kProps[] = {
     {"House/ParentsBedroom/DoubleBed", -6.5, 12.9, Kind::Solid},
     {"House/ParentsBedroom/Wardrobe", -8.65, 10.2, Kind::Solid},
     {"House/ParentsBedroom/BedsideLamp", -7.8, 13.6, Kind::Mesh},
-    {"House/ParentsBedroom/BedsideLamp/LampLight", -7.8, 13.6, Kind::Spot},
+    {"House/ParentsBedroom/BedsideLamp/Shade", -7.8, 13.6, Kind::Lamp},
     {"House/ParentsBedroom/DoorSpot", -4.5, 8.4, Kind::Spot},
     {"House/DaughterRoom/Bed", -2.4, 12.9, Kind::Solid},
     {"House/DaughterRoom/Bed/TeddySpot", -2.4, 12.3, Kind::Spot},
@@ -165,10 +169,15 @@ TEST_F(HouseAndGardenTest, NamedThingsStandWhereTheLayoutPutsThemWithMeshAndColl
         if (p.kind == Kind::Spot) continue;
         EXPECT_NE(find_below<MeshFilter>(*obj, [](MeshFilter& f) { return f.shared_mesh() != nullptr; }), nullptr)
             << "no mesh";
-        if (p.kind == Kind::Solid)
+        if (p.kind == Kind::Lamp) {
+            const Light* light = obj->get_component<Light>();
+            EXPECT_TRUE(light && light->is_active_and_enabled() && light->night_only) << "no light lit at night";
+        }
+        if (p.kind == Kind::Solid) {
             EXPECT_NE(find_below<Collider>(*obj, [](Collider& c) { return !c.is_trigger && c.is_active_and_enabled(); }),
                       nullptr)
                 << "nothing solid";
+        }
     }
 }
 
