@@ -241,6 +241,7 @@ void LevelPlayer::plan_walk(Vec3 from, Vec3 to) {
         path_.clear();
     }
     path_.push_back({to.x, from.y, to.z});
+    if (getenv("FD_DBG")) { fprintf(stderr, "plan from %.1f %.1f:", from.x, from.z); for (auto& p : path_) fprintf(stderr, " (%.1f %.1f)", p.x, p.z); fprintf(stderr, "\n"); }
     next_ = 0;
     planned_goal_ = to;
     has_plan_ = true;
