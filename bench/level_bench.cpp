@@ -21,14 +21,17 @@
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
 #include "progress/keys.h"
+#include "alloc_count.h"
 
 // ---- allocation counter for this binary -----------------------------------------------------
 // Counts only while `g_counting` is set, so the other benchmarks pay one branch.
 
-namespace {
+namespace fd_bench {
 std::atomic<bool> g_counting{false};
 std::atomic<uint64_t> g_allocations{0};
-}  // namespace
+}  // namespace fd_bench
+using fd_bench::g_allocations;
+using fd_bench::g_counting;
 
 namespace {
 void* counted_malloc(std::size_t size) noexcept {

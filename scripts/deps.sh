@@ -22,5 +22,7 @@ fd_install_deps() {
 # and the DejaVu Sans font.
 FD_FRONTEND_PACKAGES=(libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0
                       libgl1-mesa-dri libimgui-dev libstb-dev fonts-dejavu-core)
-FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev librecast-dev "${FD_FRONTEND_PACKAGES[@]}")
+# Bullet: the collision world (broadphase, sweeps, triangle meshes); Recast/Detour: navigation.
+FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev libbullet-dev librecast-dev
+                   "${FD_FRONTEND_PACKAGES[@]}")
 FD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev)

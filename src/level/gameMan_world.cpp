@@ -104,6 +104,10 @@ Routine gameMan::rccDisablerWaiter(GameObjectRef player) {
     co_await fd::wait(0.5);
     rccCanvas->set_active(false);
     rccCamera->set_active(false);
+    // Out of the car: beside the driver's door, where the parked car is not in the way.
+    if (!player->active_self())
+        if (GameObject* car = carPlayer.get())
+            if (auto* controller = car->get_component<VehicleController>()) controller->place_beside_driver_door(*player);
     player->set_active(true);
     VthirdPersonCamera->set_active(true);
     faderEndLevel->set_active(false);

@@ -25,6 +25,12 @@ void CarCamera::update() {
     VehicleController* car = VehicleController::active();
     if (!car) return;
     CameraPose want = chase_pose(car->transform(), distance, height, look_height);
+    // A building between the car and the camera: the camera comes in front of it.
+    Vec3 look = car->transform().position() + Vec3{0, look_height, 0};
+    SweepHit hit;
+    if (collision_radius > 0 &&
+        Physics::sweep_sphere(look, want.position, collision_radius, &car->game_object(), hit, Physics::Statics))
+        want.position = look + (want.position - look) * hit.fraction;
     float k = 1.0f;
     if (snapped_) k = 1.0f - std::exp(-std::max(0.0f, follow_speed) * Time::unscaled_delta_time());
     snapped_ = true;
@@ -38,7 +44,8 @@ void CarCamera::bind(Bind<CarCamera>& b) {
     b.field("distance", &CarCamera::distance)
         .field("height", &CarCamera::height)
         .field("lookHeight", &CarCamera::look_height)
-        .field("followSpeed", &CarCamera::follow_speed);
+        .field("followSpeed", &CarCamera::follow_speed)
+        .field("collisionRadius", &CarCamera::collision_radius);
 }
 FD_REGISTER(CarCamera);
 

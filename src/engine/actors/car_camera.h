@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/physics/physics.h"
 
 namespace fd {
 
@@ -13,14 +14,16 @@ struct CameraPose {
 };
 
 // Places its object behind the active car (VehicleController::active()), looking at a
-// point above the car's roof. The follow is eased so that sharp turns swing the view
-// round smoothly; the first frame of a drive snaps into place.
+// point above the car's roof, and in front of any wall between that point and itself.
+// The follow is eased so that sharp turns swing the view round smoothly; the first frame
+// of a drive snaps into place.
 class CarCamera : public Component {
 public:
     float distance = 6.5f;   // metres behind the car
     float height = 2.6f;     // metres above the car's origin
     float look_height = 1.2f;  // the point looked at, above the car's origin
     float follow_speed = 5;  // per second: how fast the view catches up with the car
+    float collision_radius = 0.2f;  // kept this far from walls between the car and the camera
 
     void on_enable() override { snapped_ = false; }
     void update() override;

@@ -1,5 +1,5 @@
-// Third-person character controller: camera states, the controlled member, walking,
-// the action trigger and the scene controller.
+// Third-person character controller: camera states and the follow camera, the controlled
+// member, the action trigger and the scene controller.
 #include "engine/actors/character.h"
 
 #include <algorithm>
@@ -15,65 +15,7 @@ namespace {
 
 std::vector<Ref<ThirdPersonInput>>& live_inputs() { return Engine::held<std::vector<Ref<ThirdPersonInput>>>(Layer::Actors); }
 
-// Shortest signed difference b - a, in (-180, 180].
-float angle_delta(float a, float b) {
-    float d = std::fmod(b - a, 360.0f);
-    if (d > 180) d -= 360;
-    if (d <= -180) d += 360;
-    return d;
-}
-
-float yaw_of(const Transform& t) {
-    Vec3 f = t.forward();
-    return std::atan2(f.x, f.z) * kRadToDeg;
-}
-
-Bounds moved(const Bounds& b, Vec3 d) { return {b.min + d, b.max + d}; }
-
-bool has_rigidbody(const GameObject& obj) {
-    for (const GameObject* o = &obj; o; o = o->parent())
-        if (o->get_component<Rigidbody>()) return true;
-    return false;
-}
-
 }  // namespace
-
-Collider* body_collider(GameObject& obj) {
-    for (const auto& c : obj.components())
-        if (auto* col = dynamic_cast<Collider*>(c.get()); col && !col->is_trigger) return col;
-    for (ObjectId id : obj.children())
-        if (GameObject* child = world().object(id))
-            if (Collider* col = body_collider(*child)) return col;
-    return nullptr;
-}
-
-Collider* ensure_body(Component& owner, Vec3 center, Vec3 size) {
-    GameObject& obj = owner.game_object();
-    if (!has_rigidbody(obj)) obj.add_component<Rigidbody>();
-    if (Collider* c = body_collider(obj)) return c;
-    auto* box = obj.add_component<BoxCollider>();
-    box->center = center;
-    box->size = size;
-    return box;
-}
-
-bool try_move(GameObject& obj, const Collider* body, Vec3 delta) {
-    Transform& t = obj.transform();
-    if (body) {
-        Bounds b = body->world_bounds();
-        if (Physics::blocked(moved(b, delta), &obj) && !Physics::blocked(b, &obj)) return false;
-    }
-    t.set_position(t.position() + delta);
-    return true;
-}
-
-void try_turn(GameObject& obj, const Collider* body, Quat rot) {
-    Transform& t = obj.transform();
-    Quat old = t.rotation();
-    bool was = body && Physics::blocked(body->world_bounds(), &obj);
-    t.set_rotation(rot);
-    if (body && !was && Physics::blocked(body->world_bounds(), &obj)) t.set_rotation(old);
-}
 
 // ---- CameraState --------------------------------------------------------------------------
 
@@ -177,17 +119,28 @@ void ThirdPersonCamera::update() {
             blending_ = false;
         }
     }
-    place();
+    place(false);
 }
 
-void ThirdPersonCamera::snap() { place(); }
+void ThirdPersonCamera::snap() { place(true); }
 
-void ThirdPersonCamera::place() {
+void ThirdPersonCamera::place(bool at_once) {
     GameObject* t = target_.get();
     if (!t) return;
     Quat view = Quat::euler({pitch, yaw, 0});
     Vec3 pivot = t->transform().position() + Vec3{0, height_, 0};
-    transform().set_position(pivot - view * Vec3{0, 0, 1} * distance_);
+    Vec3 back = view * Vec3{0, 0, -1};
+    // A wall between the character and the camera: the camera comes in front of it at
+    // once, and eases back out once the wall is no longer in the way.
+    float free = distance_;
+    SweepHit hit;
+    if (collision_radius > 0 &&
+        Physics::sweep_sphere(pivot, pivot + back * distance_, collision_radius, t, hit, Physics::Statics))
+        free = distance_ * hit.fraction;
+    if (at_once || free < reach_) reach_ = free;
+    else reach_ += (free - reach_) * (1.0f - std::exp(-std::max(0.0f, blend_speed) * Time::delta_time()));
+    if (free - reach_ < 1e-3f) reach_ = free;
+    transform().set_position(pivot + back * reach_);
     transform().set_rotation(view);
 }
 
@@ -198,6 +151,7 @@ void ThirdPersonCamera::bind(Bind<ThirdPersonCamera>& b) {
         .field("minPitch", &ThirdPersonCamera::min_pitch)
         .field("maxPitch", &ThirdPersonCamera::max_pitch)
         .field("blendSpeed", &ThirdPersonCamera::blend_speed)
+        .field("collisionRadius", &ThirdPersonCamera::collision_radius)
         .op("reset_state", &ThirdPersonCamera::reset_state);
 }
 FD_REGISTER(ThirdPersonCamera);
@@ -253,56 +207,6 @@ void ThirdPersonInput::bind(Bind<ThirdPersonInput>& b) {
         .op("reset_camera_state", &ThirdPersonInput::reset_camera_state);
 }
 FD_REGISTER(ThirdPersonInput);
-
-// ---- CharacterMovement --------------------------------------------------------------------
-
-void CharacterMovement::awake() { body_ = ensure_body(*this, {0, 0.9f, 0}, {0.5f, 1.8f, 0.5f}); }
-
-void CharacterMovement::start() {
-    input_ = get_component<ThirdPersonInput>();
-    if (!input_)
-        Log::engine(LogLevel::Error, game_object().path() +
-                                         " (CharacterMovement): no ThirdPersonInput on this object; it will not move");
-}
-
-void CharacterMovement::update() {
-    speed_ = 0;
-    ThirdPersonInput* in = input_.get();
-    float dt = Time::delta_time();
-    if (!in || ThirdPersonInput::controlled() != in || dt <= 0) return;
-    float mx = std::clamp(Input::move_x(), -1.0f, 1.0f), my = std::clamp(Input::move_y(), -1.0f, 1.0f);
-    float amount = std::min(1.0f, std::sqrt(mx * mx + my * my));
-    if (amount < 1e-3f) return;
-    ThirdPersonCamera* cam = in->camera.get();
-    float view = (cam ? cam->yaw : 0) * kDegToRad;
-    Vec3 fwd{std::sin(view), 0, std::cos(view)}, right{std::cos(view), 0, -std::sin(view)};
-    Vec3 dir = (right * mx + fwd * my).normalized();
-    float v = (Input::key(Key::Sprint) ? sprint_speed : walk_speed) * amount;
-
-    GameObject& obj = game_object();
-    Collider* body = body_.get();
-    float yaw = yaw_of(transform());
-    float target = std::atan2(dir.x, dir.z) * kRadToDeg;
-    float d = angle_delta(yaw, target);
-    float turn = std::max(0.0f, turn_speed) * dt;
-    try_turn(obj, body, Quat::euler({0, yaw + std::clamp(d, -turn, turn), 0}));
-
-    // Along a wall the blocked component is dropped, so the character slides.
-    Vec3 step = dir * (v * dt);
-    Vec3 before = transform().position();
-    if (!try_move(obj, body, step)) {
-        try_move(obj, body, {step.x, 0, 0});
-        try_move(obj, body, {0, 0, step.z});
-    }
-    speed_ = (transform().position() - before).length() / dt;
-}
-
-void CharacterMovement::bind(Bind<CharacterMovement>& b) {
-    b.field("walkSpeed", &CharacterMovement::walk_speed)
-        .field("sprintSpeed", &CharacterMovement::sprint_speed)
-        .field("turnSpeed", &CharacterMovement::turn_speed);
-}
-FD_REGISTER(CharacterMovement);
 
 // ---- GenericActionTrigger -----------------------------------------------------------------
 

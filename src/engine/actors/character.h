@@ -35,6 +35,8 @@ public:
     float min_pitch = -30;
     float max_pitch = 60;
     float blend_speed = 4;  // per second: how fast height and distance reach a new state
+    // Walls between the character and the camera bring it in front of them, this far off.
+    float collision_radius = 0.2f;
 
     // A camera with no CameraState components gets two built-in ones at creation:
     // "Default" and the shorter, closer "child".
@@ -65,10 +67,11 @@ public:
 private:
     CameraState* find_state(std::string_view name) const;
     CameraState* default_of() const;
-    void place();
+    void place(bool at_once);
     Ref<CameraState> current_;
     GameObjectRef target_;
     float height_ = 0, distance_ = 0;
+    float reach_ = 0;  // how far behind the pivot the camera is now, walls counted
     bool blending_ = false;
 };
 
@@ -100,27 +103,45 @@ private:
 };
 
 // Walks the character from the move axes relative to the camera's yaw, faster while
-// sprint is held, and stops at solid colliders. Only the controlled member moves.
-// Adds a Rigidbody and a body BoxCollider when the object has none, so the character
-// touches triggers.
+// sprint is held. The character is a capsule swept through the collision world: it
+// slides along walls, steps onto ledges up to `stepHeight`, follows the floor down and
+// falls where the floor ends; where there is no floor under it at all it keeps its
+// height. Sunk into something (a door shut on it) it is pushed out sideways first. Only the controlled member moves, and a member standing still is left where
+// the story put it. Adds a Rigidbody and a body CapsuleCollider when the object has no
+// body collider, so the character touches triggers; a box body is fitted with the
+// largest upright capsule inside it.
 class CharacterMovement : public Component {
 public:
     float walk_speed = 2.0f;    // m/s
     float sprint_speed = 5.0f;  // m/s
     float turn_speed = 720.0f;  // degrees per second towards the walking direction
+    float step_height = 0.3f;   // metres
 
     void awake() override;
+    void on_enable() override;
     void start() override;
     void update() override;
 
-    float speed() const { return speed_; }  // m/s reached in the last frame
+    float speed() const { return speed_; }  // horizontal m/s reached in the last frame
+    bool grounded() const { return !airborne_; }
     static void bind(Bind<CharacterMovement>& b);
 
 private:
     Ref<ThirdPersonInput> input_;
     Ref<Collider> body_;
     float speed_ = 0;
+    float fall_speed_ = 0;
+    bool airborne_ = false;
 };
+
+// The upright capsule a walker is swept as: centre above the object's origin, radius and
+// end-to-end height, all in world units.
+struct WalkerCapsule {
+    Vec3 offset{0, 0.9f, 0};
+    float radius = 0.25f;
+    float height = 1.8f;
+};
+WalkerCapsule walker_capsule(const Collider* body);
 
 // A trigger volume that offers the player an action (open the door): when the
 // controlled character's body is inside its trigger collider and action goes down,
@@ -157,10 +178,8 @@ Collider* body_collider(GameObject& obj);
 // Adds a Rigidbody and a solid BoxCollider (center, size) when the object lacks them;
 // returns the body collider.
 Collider* ensure_body(Component& owner, Vec3 center, Vec3 size);
-// Moves by `delta` unless the body would then overlap a solid collider it was not
-// already overlapping (a body placed inside a wall may leave it). True when moved.
-bool try_move(GameObject& obj, const Collider* body, Vec3 delta);
-// Turns to world rotation `rot` unless that swings the body into a solid collider.
+// Turns to world rotation `rot` unless that swings the body into a solid collider it was
+// not already in.
 void try_turn(GameObject& obj, const Collider* body, Quat rot);
 
 }  // namespace fd

@@ -14,6 +14,65 @@ namespace {
 std::vector<Ref<VehicleController>>& live_cars() { return Engine::held<std::vector<Ref<VehicleController>>>(Layer::Actors); }
 
 constexpr float kKmhToMs = 1.0f / 3.6f;
+constexpr float kSkin = 0.01f;       // gap kept to what the car touches
+constexpr float kClearance = 0.08f;  // the underside clears the road; a kerb is higher
+constexpr int kSlides = 3;
+
+struct CarBox {
+    Vec3 offset;  // centre from the car's origin, world axes
+    Vec3 half;
+    Quat rotation;
+};
+
+CarBox car_box(const Transform& t, const Collider* body) {
+    CarBox b{{0, 0.75f + kClearance * 0.5f, 0}, {0.9f, 0.75f - kClearance * 0.5f, 2.1f}, t.rotation()};
+    if (auto* box = dynamic_cast<const BoxCollider*>(body)) {
+        const Transform& bt = box->transform();  // the body may sit on a child
+        Vec3 k = bt.lossy_scale();
+        Vec3 size{std::fabs(box->size.x * k.x), std::fabs(box->size.y * k.y), std::fabs(box->size.z * k.z)};
+        float lift = std::min(kClearance, size.y * 0.25f);
+        b.half = {size.x * 0.5f, (size.y - lift) * 0.5f, size.z * 0.5f};
+        b.rotation = bt.rotation();
+        b.offset = bt.local_to_world().transform_point(box->center) - t.position() + b.rotation * Vec3{0, lift * 0.5f, 0};
+    } else {
+        b.offset = t.rotation() * b.offset;
+    }
+    return b;
+}
+
+// Moves the car by `delta`, sliding along what it meets; returns the share of its speed
+// it keeps (1 when it met nothing, 0 head-on) and in `along` the way the first thing met
+// turned it.
+float drive(GameObject& obj, const Collider* body, Vec3 delta, Vec3& along) {
+    Transform& t = obj.transform();
+    CarBox box = car_box(t, body);
+    Vec3 p = t.position();
+    const Vec3 dir = delta.normalized();
+    float keep = 1;
+    for (int i = 0; i < kSlides && delta.length() > 1e-5f; ++i) {
+        // Swept a skin further than it goes, so resting against a wall still counts as meeting it.
+        float len = delta.length();
+        Vec3 d = delta * (1 / len);
+        SweepHit hit;
+        Vec3 c = p + box.offset;
+        if (!Physics::sweep_box(c, c + d * (len + kSkin), box.rotation, box.half, &obj, hit)) {
+            p = p + delta;
+            break;
+        }
+        float travel = std::max(0.0f, hit.fraction * (len + kSkin) - kSkin);
+        p = p + d * travel;
+        Vec3 n = Vec3{hit.normal.x, 0, hit.normal.z}.normalized();
+        if (n.length() < 0.5f) break;  // met a flat face head-on (a roof's edge): no way on
+        float into = dot(dir, n);
+        keep *= std::sqrt(std::max(0.0f, 1 - into * into));
+        Vec3 rest = d * (len - travel);
+        delta = rest - n * dot(rest, n);
+        if (i == 0) along = (dir - n * into).normalized();
+        if (dot(delta, dir) <= 0) break;
+    }
+    t.set_position(p);
+    return keep;
+}
 
 }  // namespace
 
@@ -65,12 +124,50 @@ void VehicleController::update() {
     if (turn != 0) try_turn(obj, body, Quat::axis_angle({0, 1, 0}, turn) * transform().rotation());
 
     Vec3 step = transform().forward() * (v * kKmhToMs * dt);
-    if (v != 0 && !try_move(obj, body, step)) v = 0;  // ran into something solid
+    if (v != 0) {
+        Vec3 along{};
+        float keep = drive(obj, body, step, along);
+        if (keep < 1) {
+            v *= keep;
+            if (std::fabs(v) < 0.5f) v = 0;  // what is left of a head-on stop
+            // A glancing blow turns the car along what it hit, so it scrapes on instead of
+            // pressing into it frame after frame.
+            if (v != 0 && along.length() > 0.5f)
+                try_turn(obj, body, Quat::look_rotation(v > 0 ? along : along * -1.0f));
+        }
+    }
     speed = v;
     int gears = std::max(1, gear_count);
     if (v < -0.5f) current_gear = -1;
     else if (max_speed <= 0) current_gear = 0;
     else current_gear = std::clamp(static_cast<int32_t>(v / (max_speed / gears)), 0, gears - 1);
+}
+
+bool VehicleController::place_beside_driver_door(GameObject& walker) const {
+    const Transform& car = transform();
+    CarBox box = car_box(car, body_.get());
+    Collider* wb = body_collider(walker);
+    WalkerCapsule cap = walker_capsule(wb);
+    Vec3 fwd = Vec3{car.forward().x, 0, car.forward().z}.normalized();
+    if (fwd.length() < 0.5f) fwd = {0, 0, 1};
+    Vec3 left{-fwd.z, 0, fwd.x};  // the car's left, seen from the driver's seat
+    float side = box.half.x + cap.radius + 0.15f, end = box.half.z + cap.radius + 0.3f;
+    const Vec3 spots[] = {left * side + fwd * 0.4f, left * -side + fwd * 0.4f, fwd * -end, fwd * end,
+                          left * (side + 1.0f) + fwd * 0.4f, left * -(side + 1.0f) + fwd * 0.4f};
+    Vec3 base = car.position();
+    Vec3 feet_to_centre = cap.offset;
+    for (const Vec3& s : spots) {
+        Vec3 at = base + s;
+        // Floors, kerbs and anything lower than a step are not in the way.
+        Vec3 c = at + feet_to_centre;
+        Bounds b{{c.x - cap.radius, at.y + 0.3f, c.z - cap.radius},
+                 {c.x + cap.radius, c.y + cap.height * 0.5f, c.z + cap.radius}};
+        if (Physics::blocked(b, &walker)) continue;
+        walker.transform().set_position(at);
+        walker.transform().set_rotation(Quat::look_rotation(fwd));
+        return true;
+    }
+    return false;
 }
 
 void VehicleController::bind(Bind<VehicleController>& b) {

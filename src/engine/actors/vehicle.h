@@ -9,8 +9,10 @@ namespace fd {
 
 // Up is the throttle, Down the brake (and reverse once stopped), Left and Right steer;
 // the keys act while the car's object is active. The car moves along its own forward
-// axis and stops dead at solid colliders. Adds a Rigidbody and a body BoxCollider
-// when the object has none, so the car touches triggers.
+// axis; its body box is swept through the collision world, so it stops at what it
+// drives into head-on and slides along what it grazes, losing the speed that went into
+// the obstacle. Adds a Rigidbody and a body BoxCollider when the object has none, so
+// the car touches triggers.
 class VehicleController : public Component {
 public:
     // Readings, in km/h and gear number; the level director may zero them.
@@ -31,6 +33,11 @@ public:
 
     // Zeroes the speed and the gear: the car stands still from now on.
     void stop_car();
+    // Puts `walker` on the ground beside the driver's door (the left side), facing the
+    // way the car faces, clear of the car and of anything else solid; the far side, the
+    // back and the front are tried in turn when that spot is taken. False, with the
+    // walker left where it was, when none is free.
+    bool place_beside_driver_door(GameObject& walker) const;
     // The most recently enabled car that is still active and enabled; nullptr when none.
     static VehicleController* active();
 

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object_path.h"
 #include "engine/core/registry.h"
+#include "engine/physics/physics.h"
 #include "engine/animation/tween.h"
 #include "engine/ui/ui.h"
 
@@ -458,6 +459,7 @@ void CutscenePlayer::evaluate(double t) {
             sample(p.track->rotation, t, true, &q);
             tr.local_rotation = q;
         }
+        Physics::moved(*o);
     }
     while (b.next < b.cues.size() && b.cues[b.next].cue->at <= t) {
         Bound::BoundCue& bc = b.cues[b.next++];

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/physics/physics.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui.h"
 
@@ -111,9 +112,9 @@ void TweenAnimation::apply(float k) {
     Vec3 v = from + (to - from) * k;
     Transform& t = transform();
     switch (property) {
-        case Property::Position: t.local_position = v; break;
-        case Property::Rotation: t.local_rotation = Quat::euler(v); break;
-        case Property::Scale: t.local_scale = v; break;
+        case Property::Position: t.local_position = v, Physics::moved(game_object()); break;
+        case Property::Rotation: t.local_rotation = Quat::euler(v), Physics::moved(game_object()); break;
+        case Property::Scale: t.local_scale = v, Physics::moved(game_object()); break;
         case Property::AnchoredPosition:
             if (auto* r = get_component<RectTransform>()) r->position = {v.x, v.y};
             break;
@@ -183,11 +184,13 @@ void Tweens::rotate_to(GameObjectRef ref, Vec3 euler, float duration) {
     r->elapsed_ = 0;
     r->running_ = duration > 0;
     if (!r->running_) obj.transform().set_rotation(r->to_);
+    Physics::moved(obj);
 }
 
 void RotationTween::update() {
     if (!running_) return;
     elapsed_ += Time::delta_time();
+    Physics::moved(game_object());
     if (elapsed_ >= duration_) {
         running_ = false;
         transform().set_rotation(to_);

@@ -596,6 +596,7 @@ void GameObject::set_parent(GameObject* p, bool keep_world) {
         transform_.set_position(pos);
         transform_.set_rotation(rot);
     }
+    layer_hooks::run_reparented(*this);
 }
 
 Component* GameObject::get_component(const TypeInfo& type) const {

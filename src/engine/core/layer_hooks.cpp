@@ -11,6 +11,10 @@ Fn& contact_pass() {
     static Fn fn = nullptr;
     return fn;
 }
+ObjectFn& reparented() {
+    static ObjectFn fn = nullptr;
+    return fn;
+}
 std::vector<Fn>& resets() {
     static std::vector<Fn> list;
     return list;
@@ -23,6 +27,7 @@ std::vector<EngineReset>& engine_list() {
 
 void set_contact_pass(Fn fn) { contact_pass() = fn; }
 void add_reset(Fn fn) { resets().push_back(fn); }
+void set_reparented(ObjectFn fn) { reparented() = fn; }
 
 void add_engine_reset(Layer layer, const char* name, Fn fn) {
     auto& list = engine_list();
@@ -40,6 +45,10 @@ void run_contact_pass() {
 
 void run_resets() {
     for (Fn fn : resets()) fn();
+}
+
+void run_reparented(GameObject& obj) {
+    if (ObjectFn fn = reparented()) fn(obj);
 }
 
 const std::vector<EngineReset>& engine_resets() { return engine_list(); }

@@ -28,6 +28,14 @@ bool SphereCollider::overlaps(const Bounds& box) const {
     return dot(d, d) <= r * r;
 }
 
+ColliderShape SphereCollider::shape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Sphere;
+    s.center = center;
+    s.radius = radius;
+    return s;
+}
+
 void SphereCollider::bind(Bind<SphereCollider>& b) {
     b.base<Collider>()
         .field("center", &SphereCollider::center)

@@ -15,6 +15,7 @@ public:
     float radius = 0.5f;  // scaled by the largest axis of the object's scale
     Bounds world_bounds() const override;
     bool overlaps(const Bounds& box) const override;
+    ColliderShape shape() const override;
     Vec3 world_center() const;
     float world_radius() const;
     static void bind(Bind<SphereCollider>& b);

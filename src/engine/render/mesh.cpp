@@ -477,67 +477,26 @@ void MeshRenderer::bind(Bind<MeshRenderer>& b) { b.field("material", &MeshRender
 FD_REGISTER(MeshRenderer);
 
 void MeshCollider::awake() {
-    if (mesh_) return;
-    if (const MeshFilter* f = get_component<MeshFilter>()) mesh_ = f->shared_mesh();
+    if (!mesh_)
+        if (const MeshFilter* f = get_component<MeshFilter>()) mesh_ = f->shared_mesh();
+    copy_triangles();
 }
 
-namespace {
-
-constexpr Bounds kNowhere{{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                           std::numeric_limits<float>::infinity()},
-                          {-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                           -std::numeric_limits<float>::infinity()}};
-
-// Separating-axis test of a triangle against an axis-aligned box (centre c, half extents h).
-// Touching counts as overlapping.
-bool triangle_overlaps_box(Vec3 a, Vec3 b, Vec3 c, Vec3 centre, Vec3 h) {
-    const Vec3 v[3] = {a - centre, b - centre, c - centre};
-    const Vec3 e[3] = {v[1] - v[0], v[2] - v[1], v[0] - v[2]};
-    auto separated = [&](Vec3 axis) {
-        float p0 = dot(axis, v[0]), p1 = dot(axis, v[1]), p2 = dot(axis, v[2]);
-        float r = h.x * std::fabs(axis.x) + h.y * std::fabs(axis.y) + h.z * std::fabs(axis.z);
-        return std::min({p0, p1, p2}) > r || std::max({p0, p1, p2}) < -r;
-    };
-    const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (const Vec3& ax : axes)
-        for (const Vec3& ed : e)
-            if (separated(cross(ax, ed))) return false;
-    for (const Vec3& ax : axes)
-        if (separated(ax)) return false;
-    return !separated(cross(e[0], e[1]));
+void MeshCollider::set_shared_mesh(std::shared_ptr<Mesh> m) {
+    mesh_ = std::move(m);
+    copy_triangles();
+    reshaped();
 }
 
-}  // namespace
-
-Bounds MeshCollider::world_bounds() const {
-    if (!mesh_ || mesh_->vertices.empty()) return kNowhere;
-    const Bounds& lb = mesh_->bounds();
-    Mat4 m = transform().local_to_world();
-    Bounds out = kNowhere;
-    for (int i = 0; i < 8; ++i) {
-        Vec3 p = m.transform_point({i & 1 ? lb.max.x : lb.min.x, i & 2 ? lb.max.y : lb.min.y,
-                                    i & 4 ? lb.max.z : lb.min.z});
-        out.min = {std::min(out.min.x, p.x), std::min(out.min.y, p.y), std::min(out.min.z, p.z)};
-        out.max = {std::max(out.max.x, p.x), std::max(out.max.y, p.y), std::max(out.max.z, p.z)};
+void MeshCollider::copy_triangles() {
+    if (!mesh_ || mesh_->vertices.empty()) {
+        soup_.reset();
+        return;
     }
-    return out;
-}
-
-bool MeshCollider::overlaps(const Bounds& box) const {
-    if (!world_bounds().overlaps(box)) return false;
-    const Mesh& mesh = *mesh_;
-    const size_t n = mesh.vertices.size();
-    Mat4 m = transform().local_to_world();
-    Vec3 centre = (box.min + box.max) * 0.5f, h = (box.max - box.min) * 0.5f;
-    for (const SubMesh& s : mesh.sub_meshes)
-        for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
-            uint32_t a = s.indices[i], b = s.indices[i + 1], c = s.indices[i + 2];
-            if (a >= n || b >= n || c >= n) continue;
-            if (triangle_overlaps_box(m.transform_point(mesh.vertices[a]), m.transform_point(mesh.vertices[b]),
-                                      m.transform_point(mesh.vertices[c]), centre, h))
-                return true;
-        }
-    return false;
+    std::vector<uint32_t> indices;
+    for (const SubMesh& s : mesh_->sub_meshes)  // whole triangles only, so one list's rest never shifts the next
+        indices.insert(indices.end(), s.indices.begin(), s.indices.begin() + s.indices.size() / 3 * 3);
+    soup_ = make_triangle_soup(mesh_->vertices, std::move(indices));
 }
 
 void MeshCollider::bind(Bind<MeshCollider>& b) {

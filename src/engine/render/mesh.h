@@ -115,24 +115,25 @@ public:
     static void bind(Bind<MeshRenderer>& b);
 };
 
-// A collider shaped like a mesh: its world bounds serve the contact pass, and box
-// queries test the triangles themselves, so a merged group blocks only where it has
-// surfaces (a box wholly inside a closed mesh, touching no triangle, does not count).
-// Without a mesh of its own it takes its object's filter mesh when it wakes.
-class MeshCollider : public Collider {
+// A collider shaped like a mesh: its triangles, copied once when the mesh is set, are
+// a triangle mesh in the collision world, and box queries test the triangles themselves,
+// so a merged group blocks only where it has surfaces (a box wholly inside a closed mesh,
+// touching no triangle, does not count). Without a mesh of its own it takes its object's
+// filter mesh when it wakes.
+class MeshCollider : public TriangleMeshCollider {
 public:
     const std::shared_ptr<Mesh>& shared_mesh() const { return mesh_; }
-    void set_shared_mesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
+    void set_shared_mesh(std::shared_ptr<Mesh> m);
 
     void awake() override;
-    // A collider without a mesh, or with an empty one, touches nothing.
-    Bounds world_bounds() const override;
-    bool overlaps(const Bounds& box) const override;
+    const std::shared_ptr<const TriangleSoup>& triangles() const override { return soup_; }
 
     static void bind(Bind<MeshCollider>& b);
 
 private:
+    void copy_triangles();
     std::shared_ptr<Mesh> mesh_;
+    std::shared_ptr<const TriangleSoup> soup_;
 };
 
 }  // namespace fd

@@ -7,7 +7,8 @@
 namespace fd::test {
 namespace {
 
-std::string zone_scene(const std::string& filter, const std::string& body_tag) {
+std::string zone_scene(const std::string& filter, const std::string& body_tag,
+                       const std::string& body = "[{ type: Rigidbody }, { type: BoxCollider, size: [1, 1, 1] }]") {
     return R"(
 objects:
   - name: Log
@@ -22,8 +23,7 @@ objects:
         onExit: [{ target: Log, call: SceneActions.log, arg: "out" }]
   - name: Body
     tag: ")" + body_tag + R"("
-    components: [{ type: Rigidbody }, { type: BoxCollider, size: [1, 1, 1] }]
-)";
+    components: )" + body + "\n";
 }
 
 class TriggersTest : public WorldTest {
@@ -71,6 +71,19 @@ objects:
 )");
     frames(3);
     EXPECT_EQ(count_logged("in"), 0);
+}
+
+TEST_F(TriggersTest, ARigidbodyAddedLaterMakesItsCollidersTouchTriggers) {
+    load(zone_scene("", "", "[{ type: BoxCollider, size: [1, 1, 1] }]"));
+    place("Body", {0, 0, 10});
+    frames(2);
+    EXPECT_EQ(count_logged("in"), 0);
+    find("Body")->add_component<Rigidbody>();
+    frames(1);
+    EXPECT_EQ(count_logged("in"), 1);
+    place("Body", {0, 0, 0});  // a body now: followed every frame
+    frames(1);
+    EXPECT_EQ(count_logged("out"), 1);
 }
 
 TEST_F(TriggersTest, SphereCountsOnlyWhatReachesTheBallNotItsBox) {
