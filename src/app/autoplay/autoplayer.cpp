@@ -122,7 +122,11 @@ void LevelPlayer::ensure_nav() {
             }
             add_collider(statics_, obj, c);
         });
-    if (statics_.empty()) return;
+    // The walker can be on before the level's world is switched on: try again next frame.
+    if (statics_.empty()) {
+        nav_ready_ = false;
+        return;
+    }
     Vec3 lo = statics_.min - Vec3{10, 0, 10}, hi = statics_.max + Vec3{10, 0, 10};
     statics_.add_triangle({lo.x, 0, lo.z}, {lo.x, 0, hi.z}, {hi.x, 0, hi.z});
     statics_.add_triangle({lo.x, 0, lo.z}, {hi.x, 0, hi.z}, {hi.x, 0, lo.z});
@@ -241,7 +245,6 @@ void LevelPlayer::plan_walk(Vec3 from, Vec3 to) {
         path_.clear();
     }
     path_.push_back({to.x, from.y, to.z});
-    if (getenv("FD_DBG")) { fprintf(stderr, "plan from %.1f %.1f:", from.x, from.z); for (auto& p : path_) fprintf(stderr, " (%.1f %.1f)", p.x, p.z); fprintf(stderr, "\n"); }
     next_ = 0;
     planned_goal_ = to;
     has_plan_ = true;
