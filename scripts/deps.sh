@@ -22,7 +22,9 @@ fd_install_deps() {
 # and the DejaVu Sans font.
 FD_FRONTEND_PACKAGES=(libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0
                       libgl1-mesa-dri libimgui-dev libstb-dev fonts-dejavu-core)
-# Bullet: the collision world (broadphase, sweeps, triangle meshes); Recast/Detour: navigation.
-FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev libbullet-dev librecast-dev
+# Bullet: the collision world (broadphase, sweeps, triangle meshes); Recast/Detour: navigation;
+# librsvg2-bin renders the icon's PNG sizes from its SVG at build time.
+FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev libbullet-dev librecast-dev librsvg2-bin
                    "${FD_FRONTEND_PACKAGES[@]}")
-FD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev)
+# appstream and desktop-file-utils check the metainfo and the desktop entry as desktops read them.
+FD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev appstream desktop-file-utils)

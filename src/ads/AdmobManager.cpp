@@ -31,6 +31,15 @@ void AdmobManager::awake() {
 }
 
 void AdmobManager::start() {
+    if (privacy_.scene_started(ads::direct("waiting for the privacy policy to be accepted; no consent form and no ad before.")))
+        start_network();
+}
+
+void AdmobManager::OnPrivacyAccepted() {
+    if (privacy_.gate_passed()) start_network();
+}
+
+void AdmobManager::start_network() {
     DirectAds::set_ios_app_pause_on_background(true);
     DirectAds::set_events_on_main_thread(true);
     if (can_request_ads()) InitializeGoogleMobileAds();
@@ -40,13 +49,19 @@ void AdmobManager::start() {
 
 void AdmobManager::on_destroy() { DirectAds::app_state_changed().remove(app_state_token_); }
 
-bool AdmobManager::can_request_ads() const { return _consentController && _consentController->can_request_ads(); }
+bool AdmobManager::can_request_ads() const {
+    return privacy_.network_started() && _consentController && _consentController->can_request_ads();
+}
 
 bool AdmobManager::may_request_ads(std::string_view what) {
     // Why: no ad is asked for before the player's consent allows it; the show requests
     // then find nothing loaded and fall back as usual.
     AdmobManager* m = instance.get();
     if (m && m->can_request_ads()) return true;
+    if (m && !m->privacy_.network_started()) {
+        Log::info(ads::direct(std::string(what) + " request skipped: the privacy policy is not accepted yet."));
+        return false;
+    }
     Log::info(ads::direct(std::string(what) + " request skipped: consent to request ads is not given."));
     return false;
 }
@@ -199,6 +214,7 @@ void AdmobManager::bind(Bind<AdmobManager>& b) {
     b.field("isAdmobInitialized", &AdmobManager::isAdmobInitialized)
         .field("isBannerLoaded", &AdmobManager::isBannerLoaded)
         .field("isAppOpenLoaded", &AdmobManager::isAppOpenLoaded)
+        .op("OnPrivacyAccepted", &AdmobManager::OnPrivacyAccepted)
         .op("CreateBannerView", &AdmobManager::CreateBannerView)
         .op("LoadBannerAd", &AdmobManager::LoadBannerAd)
         .op("ShowBannerAd", &AdmobManager::ShowBannerAd)

@@ -12,6 +12,7 @@
 #include "engine/sdk/ads_consent.h"
 #include "engine/sdk/ads_direct.h"
 #include "engine/core/engine.h"
+#include "ads/ads_common.h"
 
 class AdmobManager : public fd::Component {
 public:
@@ -36,6 +37,10 @@ public:
     void start() override;
     void on_application_focus(bool focus) override;
     void on_destroy() override;
+
+    // The privacy gate was passed: the consent step and the ads start now if the scene
+    // has started, else at its start. Nothing of the network runs before (a first start).
+    void OnPrivacyAccepted();
 
     // Main banner.
     void CreateBannerView();
@@ -80,6 +85,9 @@ private:
     fd::Routine openAd();
 
     bool can_request_ads() const;
+    void start_network();
+
+    ads::PrivacyWait privacy_;  // network_started(): consent and SDK start-up were asked for
 
     fd::AdSignal<fd::AppState>::Token app_state_token_ = 0;
 };

@@ -15,14 +15,28 @@ bool ISAdsManager::BannerIsLoaded = false;
 
 void ISAdsManager::awake() { instance = this; }
 
-void ISAdsManager::start() { start_routine(*this, wait()); }
+void ISAdsManager::start() {
+    if (privacy_.scene_started(ads::tagged("waiting for the privacy policy to be accepted before starting the mediation network")))
+        start_routine(*this, wait());
+}
+
+void ISAdsManager::OnPrivacyAccepted() {
+    if (privacy_.gate_passed()) start_routine(*this, wait());
+}
 
 Routine ISAdsManager::wait() {
     co_await fd::wait(1.0);
     Initialized_IronSource();
 }
 
+bool ISAdsManager::may_ask(const char* what) const {
+    if (privacy_.network_started()) return true;
+    Log::info(ads::tagged(std::string(what) + " skipped: the privacy policy is not accepted yet"));
+    return false;
+}
+
 void ISAdsManager::Initialized_IronSource() {
+    if (!may_ask("the mediation start-up")) return;
     // No guard against a second run: the network itself ignores a repeated start.
     Log::info(ads::tagged("validating the mediation network's integration"));
     MediationAds::validate_integration();
@@ -33,6 +47,7 @@ void ISAdsManager::Initialized_IronSource() {
 }
 
 void ISAdsManager::LoadInterstitial() {
+    if (!may_ask("the interstitial load")) return;
     Log::info(ads::tagged("LoadInterstitialButtonClicked"));
     MediationAds::load_interstitial();
 }
@@ -43,6 +58,7 @@ void ISAdsManager::ShowInterstitial(std::string placement) { show_interstitial(p
 
 void ISAdsManager::show_interstitial(const std::string& placement, bool house_promotion_fallback) {
     Log::info(ads::tagged("ShowInterstitialButtonClicked"));
+    if (!may_ask("the interstitial request")) return;
     if (MediationAds::is_interstitial_ready()) {
         MediationAds::show_interstitial(placement);
         return;
@@ -60,6 +76,7 @@ void ISAdsManager::ShowRewardedVideo(std::string placement) { show_rewarded_vide
 
 void ISAdsManager::show_rewarded_video(const std::string& placement) {
     Log::info(ads::tagged("ShowRewardedVideoButtonClicked"));
+    if (!may_ask("the rewarded video request")) return;
     if (MediationAds::is_rewarded_video_available()) MediationAds::show_rewarded_video(placement);
     else Log::info(ads::tagged("no mediation rewarded video is available"));
 }
@@ -69,6 +86,7 @@ bool ISAdsManager::HasIronSourceRewarded() { return MediationAds::is_rewarded_vi
 void ISAdsManager::LoadBanner() {
     AdmobManager* direct = ads::live(AdmobManager::instance, "AdmobManager", "LoadBanner");
     if (direct && direct->isBannerLoaded) return;
+    if (!may_ask("the banner load")) return;
     Log::info(ads::tagged("loadBannerButtonClicked_Open"));
     const AdsManager_Quillfen& facade = ads::require(AdsManager_Quillfen::instance, "AdsManager_Quillfen");
     MediationAds::load_banner(AdSize::banner(), facade.adsPosition == AdsManager_Quillfen::MediationBannerPosition::TOP
@@ -89,7 +107,8 @@ void ISAdsManager::on_application_pause(bool isPaused) {
 }
 
 void ISAdsManager::bind(Bind<ISAdsManager>& b) {
-    b.op("Initialized_IronSource", &ISAdsManager::Initialized_IronSource)
+    b.op("OnPrivacyAccepted", &ISAdsManager::OnPrivacyAccepted)
+        .op("Initialized_IronSource", &ISAdsManager::Initialized_IronSource)
         .op("LoadInterstitial", &ISAdsManager::LoadInterstitial)
         .op("ShowInterstitial", static_cast<void (ISAdsManager::*)()>(&ISAdsManager::ShowInterstitial))
         .op("ShowInterstitial", static_cast<void (ISAdsManager::*)(std::string)>(&ISAdsManager::ShowInterstitial))

@@ -7,6 +7,7 @@
 
 #include "engine/sdk/ads_mediation.h"
 #include "engine/core/engine.h"
+#include "ads/ads_common.h"
 
 class ISAdsManager : public fd::Component {
 public:
@@ -18,6 +19,10 @@ public:
     void on_disable() override;
     void start() override;
     void on_application_pause(bool isPaused) override;
+
+    // The privacy gate was passed: the delayed start-up runs now if the scene has
+    // started, else at its start. A first start asks nothing of the network before.
+    void OnPrivacyAccepted();
 
     void Initialized_IronSource();
     void LoadInterstitial();
@@ -34,6 +39,9 @@ public:
 
 private:
     fd::Routine wait();
+    // False, with a line naming `what`, before the privacy gate was passed.
+    bool may_ask(const char* what) const;
+    ads::PrivacyWait privacy_;
     void show_interstitial(const std::string& placement, bool house_promotion_fallback);
     void show_rewarded_video(const std::string& placement);
 

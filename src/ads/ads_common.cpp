@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "engine/core/log.h"
+#include "progress/PolicyManager.h"
 
 namespace ads {
 
@@ -20,6 +21,24 @@ std::string direct_sdk(std::string_view text) { return std::string(kDirectSdk) +
 void report_missing(std::string_view type, std::string_view request) {
     fd::Log::engine(fd::LogLevel::Error, "ads: " + std::string(request) + " ignored: no " + std::string(type) +
                                              " is running (it belongs on the advertising object of the start-up scene)");
+}
+
+bool PrivacyWait::ready() {
+    if (network_started_ || !scene_started_ || !(accepted_ || PolicyManager::passed())) return false;
+    network_started_ = true;
+    return true;
+}
+
+bool PrivacyWait::scene_started(std::string_view waiting) {
+    scene_started_ = true;
+    if (ready()) return true;
+    if (!network_started_) fd::Log::info(std::string(waiting));
+    return false;
+}
+
+bool PrivacyWait::gate_passed() {
+    accepted_ = true;
+    return ready();
 }
 
 std::string number(double v) {

@@ -44,6 +44,21 @@ T& require(const fd::Ref<T>& ref, std::string_view type) {
                             " is running (it belongs on the advertising object of the start-up scene)");
 }
 
+// A network manager's wait for the privacy gate: its network starts once, at the scene
+// start when the policy was accepted on an earlier run, else when the gate is passed.
+class PrivacyWait {
+public:
+    // Each answers true exactly once: when the network may start now. At the scene start
+    // a manager still waiting writes `waiting` to the log.
+    bool scene_started(std::string_view waiting);
+    bool gate_passed();
+    bool network_started() const { return network_started_; }
+
+private:
+    bool ready();
+    bool scene_started_ = false, accepted_ = false, network_started_ = false;
+};
+
 // Shortest text that reads back the same (10, 2.5): how the SDKs print their numbers.
 std::string number(double v);
 

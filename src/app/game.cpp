@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/asset_folder.h"
 #include "app/scenario/scenario.h"
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/core/engine.h"
@@ -13,6 +14,7 @@
 #include "engine/services/prefs.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
+#include "progress/GameSettings.h"
 
 namespace fd {
 
@@ -44,11 +46,14 @@ bool Game::init(const Options& opt) {
                   << " (choose another folder with --data-dir)\n";
         return false;
     }
-    if (!opt.asset_dir.empty()) Assets::set_root(opt.asset_dir);
-    if (!std::filesystem::is_directory(Assets::root())) {
-        std::cerr << "familyday: no asset folder at " << Assets::root() << " (use --assets DIR)\n";
+    AssetFolder assets = find_asset_folder(opt.asset_dir, executable_dir(), FD_INSTALLED_ASSETS_FROM_BINARY,
+                                           FD_DEFAULT_ASSET_DIR);
+    if (assets.dir.empty()) {
+        std::cerr << "familyday: " << assets.error << "\n";
         return false;
     }
+    Assets::set_root(assets.dir);
+    Log::engine(LogLevel::Info, "familyday: assets from " + assets.dir + " (" + assets.from + ")");
     std::vector<std::string> errors;
     std::string settings = (std::filesystem::path(Assets::root()) / "settings.yaml").string();
     if (!Settings::global().load(settings, errors)) {
@@ -60,6 +65,7 @@ bool Game::init(const Options& opt) {
                   << " (choose another folder with --data-dir)\n";
         return false;
     }
+    GameSettings::current().load();
     AnalyticsSdk::set_output_file((std::filesystem::path(folders_.data) / "analytics.jsonl").string());
     Application::set_headless(opt.headless);
     if (opt.headless) Application::set_network(std::make_unique<ScriptedNetwork>());

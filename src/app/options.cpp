@@ -45,13 +45,16 @@ std::string usage() {
            "                       start, through the privacy gate, menus and result screens\n"
            "  --report FILE        with --autoplay: one JSON line per level in FILE\n"
            "  --data-dir DIR       keep saved progress, analytics and the log in DIR\n"
-           "  --assets DIR         read scenes and assets from DIR\n"
+           "  --assets DIR         read scenes and assets from DIR (default: the installed\n"
+           "                       data folder, else the source tree of this build)\n"
            "  --help               show this help and exit\n"
            "  --version            show the version and exit\n"
            "\n"
            "Controls: W/A/S/D or the arrows walk (in the car: throttle, brake and steering),\n"
            "dragging the mouse looks around, Shift sprints, E acts, Escape goes back; the\n"
-           "on-screen buttons work with the mouse.\n";
+           "on-screen buttons work with the mouse. A gamepad: left stick walks or steers,\n"
+           "right stick looks, south acts, east goes back, triggers are throttle and brake,\n"
+           "start pauses; the d-pad and south work the menus.\n";
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {

@@ -14,7 +14,7 @@ struct Options {
     float dt = 1.0f / 60.0f;
     std::string script;
     std::string data_dir;  // empty: the XDG folders
-    std::string asset_dir;  // empty: the build's asset folder
+    std::string asset_dir;  // empty: the installed data folder, else the source tree
     std::string autoplay;  // levels the machine plays: "0-15", "3", "0,4,8"
     bool cycle = false;    // ... one after the other through the menus, from a first start
     std::string report;    // one JSON line per level played

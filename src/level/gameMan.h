@@ -194,6 +194,7 @@ public:
     static void bind(fd::Bind<gameMan>& b);
 
 private:
+    uint32_t seen_settings_ = ~0u;  // the settings' serial the look slider last followed
     // ---- catalogue -----------------------------------------------------------------------
     void initPlayerMapping();
     bool isLevelOfSStartTimeline();

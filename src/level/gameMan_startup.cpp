@@ -4,6 +4,7 @@
 
 #include "analytics/CustomAnalytics.h"
 #include "level/gameMan.h"
+#include "progress/GameSettings.h"
 #include "level/levelTimer.h"
 #include "engine/core/log.h"
 #include "engine/ui/navhud.h"
@@ -29,6 +30,8 @@ void gameMan::start() {
 
     isSkyDay = true;
     isAudioLisnerMuted = false;
+    // The look slider starts where the player left it (the settings screen moves it too).
+    senstivitySlider->set_value(GameSettings::current().look_slider_value());
 
     playersMapping.assign(kLevelCount, 0);
     levelMainTasks.assign(kLevelCount, std::string());
@@ -195,12 +198,17 @@ void gameMan::update() {
 }
 
 void gameMan::____changeMouseSensitivity() {
+    GameSettings& settings = GameSettings::current();
+    // The settings screen moved the sensitivity: the slider follows; else the slider leads.
+    if (settings.serial != seen_settings_) senstivitySlider->set_value(settings.look_slider_value());
+    else settings.set_look_sensitivity(senstivitySlider->value());  // stored only when it moved
+    seen_settings_ = settings.serial;
     const float value = senstivitySlider->value();
     auto* camera = VthirdPersonCamera->get_component<ThirdPersonCamera>();
     if (!camera) return;
     CameraState& state = camera->current_state();
     state.x_sensitivity = value;
-    state.y_sensitivity = value;
+    state.y_sensitivity = settings.invert_look ? -value : value;
 }
 
 // ---- small operations ---------------------------------------------------------------------

@@ -42,6 +42,7 @@ void levelTimer::update() {
     if (timeRemaining > 0) {
         timeRemaining -= Time::delta_time();
         DisplayTime(timeRemaining);
+        if ((timeRemaining < kHurrySeconds) != hurry_) show_hurry(!hurry_);
         return;
     }
     Log::info("Time has run out!");
@@ -63,6 +64,21 @@ void levelTimer::DisplayTime(float timeToDisplay) {
     // Five characters fit in the string's own storage: no allocation per frame.
     timeText->text.assign(buf, p);
     Rcc_timeTex->text.assign(buf, p);
+}
+
+// The visible half of "time almost out", for a player who cannot hear the game.
+void levelTimer::show_hurry(bool on) {
+    if (on) {
+        calm_color_ = timeText->color;
+        calm_size_ = timeText->font_size;
+        Log::info("Time almost out: " + std::to_string(int(kHurrySeconds)) + " seconds left");
+    }
+    for (Text* t : {timeText.get(), Rcc_timeTex.get()}) {
+        if (!t) continue;
+        t->color = on ? Color{1.0f, 0.25f, 0.2f, 1.0f} : calm_color_;
+        t->font_size = on ? calm_size_ * 1.3f : calm_size_;
+    }
+    hurry_ = on;
 }
 
 void levelTimer::bind(Bind<levelTimer>& b) {

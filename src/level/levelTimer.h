@@ -12,6 +12,8 @@ public:
     bool timerIsRunning = false;
     fd::Ref<fd::Text> timeText;     // walking controls
     fd::Ref<fd::Text> Rcc_timeTex;  // car controls
+    // Below this many seconds the countdown shows it is almost out: red and larger.
+    static constexpr float kHurrySeconds = 15.0f;
 
     void awake() override;
     void update() override;
@@ -20,4 +22,8 @@ public:
 
 private:
     void DisplayTime(float timeToDisplay);
+    void show_hurry(bool on);
+    bool hurry_ = false;
+    fd::Color calm_color_{1, 1, 1, 1};
+    float calm_size_ = 36;
 };

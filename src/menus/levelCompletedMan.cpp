@@ -32,6 +32,8 @@ void levelCompletedMan::start() {
         passingParticle->get_component<AudioSource>()->play_one_shot(loseClip);
         levelFail->set_active(true);
         levelPass->set_active(false);
+        // A failed level is replayed, skipped with the rewarded ad, or left: not passed over.
+        nextLevel->game_object().set_active(false);
         Log::info("***Level failed");
     } else {
         passingParticle->set_active(true);

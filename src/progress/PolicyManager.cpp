@@ -32,6 +32,10 @@ void PolicyManager::AcceptOurPrivacyPolicy() {
     world().scenes().load(1);
 }
 
+bool PolicyManager::passed() {
+    return Application::platform() == RuntimePlatform::IPhonePlayer || PlayerPrefs::GetInt(keys::PrivacyPolicy) == 1;
+}
+
 void PolicyManager::VisitWebsite() {
     Application::open_url(url.empty() ? Settings::global().link("privacyPolicy") : url);
 }

@@ -16,5 +16,9 @@ public:
     void AcceptOurPrivacyPolicy();
     void VisitWebsite();
 
+    // Whether the ad networks may start: the policy was accepted on this installation,
+    // or the platform has no gate (the iPhone player).
+    static bool passed();
+
     static void bind(fd::Bind<PolicyManager>& b);
 };

@@ -27,4 +27,20 @@ inline constexpr std::string_view soundAllOn = "soundAllOn";
 inline constexpr std::string_view PrivacyPolicy = "PrivacyPolicy";
 inline constexpr std::string_view ShowingAD = "ShowingAD";
 
+// The player's settings (GameSettings): volumes in percent, look sensitivity in tenths of
+// the look slider's value, 0/1 switches, and key bindings as keyboard usage codes.
+inline constexpr std::string_view musicVolume = "musicVolume";
+inline constexpr std::string_view effectsVolume = "effectsVolume";
+inline constexpr std::string_view lookSensitivity = "lookSensitivity";
+inline constexpr std::string_view invertLook = "invertLook";
+inline constexpr std::string_view fullscreen = "fullscreen";
+inline constexpr std::string_view largeCaptions = "largeCaptions";
+inline constexpr std::string_view keyForward = "keyForward";
+inline constexpr std::string_view keyBackward = "keyBackward";
+inline constexpr std::string_view keyLeft = "keyLeft";
+inline constexpr std::string_view keyRight = "keyRight";
+inline constexpr std::string_view keySprint = "keySprint";
+inline constexpr std::string_view keyAction = "keyAction";
+inline constexpr std::string_view keyBack = "keyBack";
+
 }  // namespace fd::keys

@@ -14,6 +14,7 @@
 #include "engine/sdk/ads_mediation.h"
 #include "engine/sdk/ads_sandbox.h"
 #include "engine/sdk/analytics_sdk.h"
+#include "progress/keys.h"
 #include "support/fixture.h"
 
 namespace fd::test {
@@ -58,7 +59,9 @@ class AdsTest : public WorldTest {
 protected:
     // Loads the advertising objects with this stored consent and lets the start-up run:
     // consent, SDK start-up and every first load (all latencies are under a second).
+    // The privacy policy is accepted, as on every start after the first.
     void start(ConsentStatus consent = ConsentStatus::Obtained, double settle = 3.0, const std::string& scene = kAdsScene) {
+        PlayerPrefs::SetInt(keys::PrivacyPolicy, 1);
         ConsentController::set_situation(consent);
         // Later than the one-second start-up show, so no app-open ad covers the screen
         // unless a test asks for one.

@@ -31,6 +31,7 @@ TEST_F(DirectManagerTest, ConsentDecidesWhetherTheSdkStartsAndAdsAreRequested) {
         SCOPED_TRACE(consent_status_name(c.stored));
         world().reset();
         Log::clear_capture();
+        PlayerPrefs::SetInt(keys::PrivacyPolicy, 1);
         ConsentController::set_situation(c.stored);
         ConsentController::config().form_answer = c.form_answer;
         load(kAdsScene);
@@ -114,6 +115,7 @@ TEST_F(DirectManagerTest, AFailedStartUpReturnsToNotStartedAndLoadsNothing) {
 }
 
 TEST_F(DirectManagerTest, MediationStartsTwiceAtStartUpEvenWithTheGamePaused) {
+    PlayerPrefs::SetInt(keys::PrivacyPolicy, 1);
     ConsentController::set_situation(ConsentStatus::Obtained);
     load(kAdsScene);
     world().set_time_scale(0);
@@ -133,6 +135,46 @@ TEST_F(DirectManagerTest, MediationStartsTwiceAtStartUpEvenWithTheGamePaused) {
     EXPECT_EQ(MediationAds::init_calls(), 2);
     seconds(0.2);
     EXPECT_EQ(MediationAds::init_calls(), 3);
+}
+
+// A first start: until the privacy gate is passed neither network hears anything — no
+// consent request, no start-up, no load, even for requests that reach the managers — and
+// the gate's call then runs the start-up a later start runs at once.
+TEST_F(DirectManagerTest, NothingOfEitherNetworkRunsBeforeThePrivacyGate) {
+    ConsentController::set_situation(ConsentStatus::Unknown);
+    load(kAdsScene);
+    seconds(4.0);
+    direct().ShowInterstitialAd();
+    direct().ShowRewardedAd();
+    direct().LoadBannerAd();
+    mediation().LoadBanner();
+    find("AdsStartup")->get_component<AdsInitilizer>()->CallAdsNow();
+    seconds(3.0);
+    EXPECT_FALSE(ConsentController::last_request());
+    EXPECT_FALSE(AdScreen::consent_form_showing());
+    EXPECT_EQ(DirectAds::initialize_calls(), 0);
+    EXPECT_EQ(MediationAds::init_calls(), 0);
+    for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::AppOpen, AdFormat::Banner}) {
+        EXPECT_EQ(DirectAds::state(f), AdState::None) << ad_format_name(f);
+        if (f != AdFormat::AppOpen) {
+            EXPECT_EQ(MediationAds::state(f), AdState::None) << ad_format_name(f);
+        }
+    }
+    EXPECT_TRUE(logged("[Ads] Direct Banner ad request skipped: the privacy policy is not accepted yet."));
+    EXPECT_TRUE(logged("[Ads] the interstitial request skipped: the privacy policy is not accepted yet"));
+    EXPECT_TRUE(logged("[Ads] the mediation start-up skipped: the privacy policy is not accepted yet"));
+    EXPECT_FALSE(active("Advertising/MoreGames")) << "no house promotion over the gate either";
+
+    direct().OnPrivacyAccepted();
+    mediation().OnPrivacyAccepted();
+    frames(1);
+    EXPECT_TRUE(ConsentController::last_request());
+    seconds(3.0);
+    EXPECT_TRUE(logged("DirectAds consent updated: Obtained"));
+    EXPECT_EQ(DirectAds::initialize_calls(), 1);
+    EXPECT_EQ(MediationAds::init_calls(), 1);
+    EXPECT_NE(DirectAds::state(AdFormat::Banner), AdState::None);
+    EXPECT_NE(MediationAds::state(AdFormat::Interstitial), AdState::None);
 }
 
 // The failure of the main banner asks for the mediation banner only when no banner view

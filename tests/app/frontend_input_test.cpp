@@ -4,6 +4,7 @@
 
 #include "app/frontend/input_map.h"
 #include "engine/actors/character.h"
+#include "progress/GameSettings.h"
 #include "support/fixture.h"
 
 namespace fd::frontend {
@@ -107,6 +108,31 @@ TEST_F(FrontendKeyboard, LostFocusLetsEverythingGoAndOnScreenControlsAddTheirKey
     kb.on_key(SDL_SCANCODE_W, false);
     kb.on_key(SDL_SCANCODE_W, true);
     EXPECT_TRUE(kb.held(Key::Up));
+}
+
+// The player's bindings decide what a key means; the arrows keep walking. A key held
+// while its binding moves is released as the game key it went down as.
+TEST_F(FrontendKeyboard, BindingsMoveTheGameKeysAndAHeldKeyReleasesAsItWentDown) {
+    GameSettings& s = GameSettings::current();
+    ASSERT_EQ(s.rebind(BoundAction::Action, SDL_SCANCODE_Q), "");
+    ASSERT_EQ(s.rebind(BoundAction::Forward, SDL_SCANCODE_I), "");
+    EXPECT_EQ(key_for_scancode(SDL_SCANCODE_Q), Key::Action);
+    EXPECT_EQ(key_for_scancode(SDL_SCANCODE_E), std::nullopt);
+    EXPECT_EQ(key_for_scancode(SDL_SCANCODE_I), Key::Up);
+    EXPECT_EQ(key_for_scancode(SDL_SCANCODE_W), std::nullopt);
+    EXPECT_EQ(key_for_scancode(SDL_SCANCODE_UP), Key::Up);
+
+    KeyboardMap kb;
+    kb.on_key(SDL_SCANCODE_Q, true);
+    frame(kb);
+    EXPECT_TRUE(Input::key(Key::Action));
+    ASSERT_EQ(s.rebind(BoundAction::Sprint, SDL_SCANCODE_R), "");
+    ASSERT_EQ(s.rebind(BoundAction::Action, SDL_SCANCODE_F), "");
+    kb.on_key(SDL_SCANCODE_Q, false);
+    frame(kb);
+    EXPECT_FALSE(Input::key(Key::Action));
+    EXPECT_TRUE(Input::key_up(Key::Action));
+    EXPECT_FALSE(kb.held(Key::Sprint));
 }
 
 TEST_F(FrontendKeyboard, MouseRightTurnsRightAndMouseDownLooksDownAtTheStateSensitivity) {

@@ -93,15 +93,21 @@ std::string level_script(int level) {
     return "prefs set currLevel " + std::to_string(level) + "\nload gameplay\nseconds 4\n";
 }
 
-TEST(FrontendScreenshot, AFirstStartShowsTheConsentFormOverThePrivacyGate) {
-    Shot s = shoot("startup", "", 60);
-    ASSERT_FALSE(s.px.empty());
-    EXPECT_GT(s.colours(), 8u);
+// The privacy gate comes alone on a first start, undimmed; the consent form only after
+// the player accepted it, over the main menu.
+TEST(FrontendScreenshot, AFirstStartShowsThePrivacyGateAloneAndTheConsentFormAfterIt) {
+    Shot gate = shoot("startup", "", 240);
+    ASSERT_FALSE(gate.px.empty());
+    EXPECT_GT(gate.colours(), 8u);
+    Rgb panel = gate.mean(330, 390, 950, 460);
+    EXPECT_GT(panel.luma(), 230) << "the gate's white panel, with no form or ad over it";
+    Shot form = shoot("consent", "prefs clear\nload startup\nframes 20\npress Canvas/PolicyPanel/Accept\nframes 20\n");
+    ASSERT_FALSE(form.px.empty());
     // The game behind the form is dimmed; the form's title bar stands out in blue.
-    Rgb title = s.mean(330, 214, 600, 234);
+    Rgb title = form.mean(330, 214, 600, 234);
     EXPECT_GT(title.b, title.r + 40) << "the consent form";
-    Rgb form = s.mean(330, 420, 950, 500);
-    EXPECT_LT(form.luma(), 60);
+    Rgb body = form.mean(330, 420, 950, 500);
+    EXPECT_LT(body.luma(), 60);
 }
 
 TEST(FrontendScreenshot, MainMenuShowsItsPartButtonsAndTitle) {
@@ -145,9 +151,10 @@ TEST(FrontendScreenshot, ResultScreenShowsItsButtonsWithLabels) {
     Shot s = shoot("result", "load result\nseconds 2\n");
     ASSERT_FALSE(s.px.empty());
     Rgb background = s.mean(600, 620, 680, 700);
-    Rgb next = s.mean(105, 440, 130, 460);  // the corner of "Next level", clear of its label
+    // The four ways on of a pass, centred: "Next level" first, from x 210.
+    Rgb next = s.mean(215, 440, 240, 460);  // the corner of "Next level", clear of its label
     EXPECT_GT(distance(next, background), 25);
-    EXPECT_GT(s.count_unlike(110, 465, 290, 495, next, 100), 100);
+    EXPECT_GT(s.count_unlike(220, 465, 400, 495, next, 100), 100);
 }
 
 TEST(FrontendScreenshot, WidgetsMeshAndGreyedButtonAreDrawnAsTheModelSays) {

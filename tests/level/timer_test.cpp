@@ -49,6 +49,32 @@ TEST_F(TimerTest, ShowsWholeSecondsLeftPlusOne) {
     }
 }
 
+// "Time almost out" is seen as well as heard: both displays turn red and larger below
+// fifteen seconds, said once, and calm again when time is given back.
+TEST_F(TimerTest, TheLastSecondsShowOnBothDisplays) {
+    load(kTimerScene);
+    Text* shown[] = {find("Walk")->get_component<Text>(), find("Car")->get_component<Text>()};
+    const Color calm = shown[0]->color;
+    const float size = shown[0]->font_size;
+    timer().timeRemaining = 15.5f;
+    timer().timerIsRunning = true;
+    frames(1);
+    EXPECT_EQ(shown[0]->color.g, calm.g);
+    seconds(1.0);
+    for (Text* t : shown) {
+        EXPECT_GT(t->color.r, t->color.g + 0.5f);
+        EXPECT_GT(t->font_size, size);
+    }
+    seconds(2.0);
+    EXPECT_EQ(count_logged("Time almost out: 15 seconds left"), 1);
+    timer().timeRemaining = 60.0f;  // a restart from a checkpoint gives time back
+    frames(1);
+    for (Text* t : shown) {
+        EXPECT_EQ(t->color.g, calm.g);
+        EXPECT_EQ(t->font_size, size);
+    }
+}
+
 TEST_F(TimerTest, StoppedTimerKeepsItsTextAndTime) {
     load(kTimerScene);
     timer().timeRemaining = 42.5f;

@@ -47,10 +47,12 @@ TEST_F(ResultScreenTest, EachOutcomeBranchPlaysItsOwnSoundAndEffect) {
         int32_t completed, failed;
         std::vector<std::string> sounds;
         bool effect;
+        std::vector<std::string> offers;  // the buttons shown, in the scene's order
     } cases[] = {
-        {"pass", 0, 0, {"audio/win.wav"}, true},
-        {"fail", 0, 1, {"audio/lose.wav"}, false},
-        {"game completed", 1, 1, {}, false},  // neither panel, effect nor sound
+        {"pass", 0, 0, {"audio/win.wav"}, true, {"Next", "Replay", "Home", "Skip"}},
+        // A failed level offers replay, the rewarded skip and home; not the next level.
+        {"fail", 0, 1, {"audio/lose.wav"}, false, {"Replay", "Home", "Skip"}},
+        {"game completed", 1, 1, {}, false, {"Random", "Replay", "Home", "Skip"}},  // neither panel, effect nor sound
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,6 +62,10 @@ TEST_F(ResultScreenTest, EachOutcomeBranchPlaysItsOwnSoundAndEffect) {
         show_result();
         EXPECT_EQ(one_shots(), c.sounds);
         EXPECT_EQ(find("Celebration")->active_self() && effect_playing(), c.effect);
+        std::vector<std::string> offers;
+        for (const char* b : {"Next", "Random", "Replay", "Home", "Skip"})
+            if (find(std::string("Canvas/Buttons/") + b)->active_self()) offers.push_back(b);
+        EXPECT_EQ(offers, c.offers);
     }
 }
 

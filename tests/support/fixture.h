@@ -15,6 +15,7 @@
 #include "engine/services/prefs.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
+#include "progress/GameSettings.h"
 
 namespace fd::test {
 
@@ -23,9 +24,11 @@ protected:
     void SetUp() override {
         Log::set_terminal(false);
         Engine::get().reset();
+        GameSettings::current() = GameSettings{};
     }
     void TearDown() override {
         Engine::get().reset();
+        GameSettings::current() = GameSettings{};
         Log::set_terminal(true);
     }
 

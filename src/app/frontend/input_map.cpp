@@ -1,7 +1,7 @@
 // Keyboard to game keys, and mouse motion to look input.
 #include "app/frontend/input_map.h"
 
-#include <SDL_scancode.h>
+#include "progress/GameSettings.h"
 
 namespace fd::frontend {
 
@@ -13,38 +13,34 @@ constexpr float kLookPerPixel = 0.1f;
 }  // namespace
 
 std::optional<Key> key_for_scancode(int scancode) {
-    switch (scancode) {
-        case SDL_SCANCODE_W:
-        case SDL_SCANCODE_UP: return Key::Up;
-        case SDL_SCANCODE_S:
-        case SDL_SCANCODE_DOWN: return Key::Down;
-        case SDL_SCANCODE_A:
-        case SDL_SCANCODE_LEFT: return Key::Left;
-        case SDL_SCANCODE_D:
-        case SDL_SCANCODE_RIGHT: return Key::Right;
-        case SDL_SCANCODE_LSHIFT:
-        case SDL_SCANCODE_RSHIFT: return Key::Sprint;
-        case SDL_SCANCODE_E: return Key::Action;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        default: return std::nullopt;
-    }
+    static constexpr Key kKeyOf[kBoundActions] = {Key::Up, Key::Down, Key::Left, Key::Right,
+                                                  Key::Sprint, Key::Action, Key::Escape};
+    std::optional<BoundAction> a = GameSettings::current().action_for_key(scancode);
+    if (!a) return std::nullopt;
+    return kKeyOf[static_cast<int>(*a)];
 }
 
+// A release goes to the game key the press went down as, even if the bindings changed
+// in between, so no key stays held.
 std::optional<Key> KeyboardMap::on_key(int scancode, bool down) {
-    std::optional<Key> k = key_for_scancode(scancode);
-    if (!k || scancode < 0 || scancode >= kScancodes || down_[scancode] == down) return k;
-    down_[scancode] = down;
-    int i = idx(*k);
-    if (down) {
-        if (count_[i]++ == 0) unseen_[i] = true;
-    } else if (--count_[i] == 0 && unseen_[i]) {
-        tap_[i] = true;  // the game never saw it held
+    if (scancode < 0 || scancode >= kScancodes) return std::nullopt;
+    if (!down) {
+        const int i = held_as_[scancode];
+        if (i < 0) return key_for_scancode(scancode);
+        held_as_[scancode] = -1;
+        if (--count_[i] == 0 && unseen_[i]) tap_[i] = true;  // the game never saw it held
+        return static_cast<Key>(i);
     }
+    std::optional<Key> k = key_for_scancode(scancode);
+    if (!k || held_as_[scancode] >= 0) return k;
+    const int i = idx(*k);
+    held_as_[scancode] = int8_t(i);
+    if (count_[i]++ == 0) unseen_[i] = true;
     return k;
 }
 
 void KeyboardMap::release_all() {
-    down_.fill(false);
+    held_as_.fill(-1);
     count_.fill(0);
     unseen_.fill(false);
 }

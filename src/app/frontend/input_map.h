@@ -2,15 +2,17 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "engine/core/input.h"
 
 namespace fd::frontend {
 
-// The game key a physical key (an SDL scancode) stands for: W/A/S/D and the arrows
-// move (and work the car's pedals and steering), Shift sprints, E is the action
-// control, Escape the back key. None for every other key.
+// The game key a physical key (an SDL scancode) stands for, by the player's bindings
+// (by default W/A/S/D move and work the car's pedals and steering, left Shift sprints,
+// E is the action control, Escape the back key); the arrows always move and Right Shift
+// always sprints. None for every other key.
 std::optional<Key> key_for_scancode(int scancode);
 
 // What the keyboard holds. Two physical keys may mean one game key (W and Up): the
@@ -36,7 +38,12 @@ public:
     void apply(const std::array<bool, static_cast<int>(Key::Count)>& also_held);
 
 private:
-    std::array<bool, kScancodes> down_{};
+    std::array<int8_t, kScancodes> held_as_ = filled(-1);  // the game key each held key went down as
+    static std::array<int8_t, kScancodes> filled(int8_t v) {
+        std::array<int8_t, kScancodes> a;
+        a.fill(v);
+        return a;
+    }
     std::array<int, static_cast<int>(Key::Count)> count_{};       // physical keys holding each game key
     std::array<bool, static_cast<int>(Key::Count)> unseen_{};     // pressed since the last apply()
     std::array<bool, static_cast<int>(Key::Count)> tap_{};        // pressed and released since then

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/frontend/ads_view.h"
+#include "app/frontend/gamepad.h"
+#include "engine/ui/ui.h"
 #include "app/frontend/input_map.h"
 #include "app/frontend/renderer.h"
 #include "app/frontend/scene_view.h"
@@ -25,7 +27,9 @@
 #include "app/frontend/ui_view.h"
 #include "app/frame_clock.h"
 #include "app/game.h"
+#include "app/autoplay/autoplayer.h"
 #include "app/scenario/scenario.h"
+#include "progress/GameSettings.h"
 #include "engine/core/assets.h"
 #include "engine/actors/character.h"
 #include "engine/core/engine.h"
@@ -113,6 +117,7 @@ struct Window {
         SDL_Quit();
     }
 
+    void set_fullscreen(bool on) { SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
     void size(int& w, int& h) const { SDL_GetWindowSize(window, &w, &h); }
     void drawable(int& w, int& h) const { SDL_GL_GetDrawableSize(window, &w, &h); }
 };
@@ -139,12 +144,17 @@ public:
     Frontend(Window& win, const Options& opt) : win_(win), opt_(opt) {}
 
     bool init(std::string& error) {
+        // The stored window mode, unless the command line named one for this run.
+        window_mode_ = GameSettings::current().fullscreen;
+        if (window_mode_ && !opt_.windowed && !opt_.fullscreen && !opt_.draws_off_screen()) win_.set_fullscreen(true);
         ui_.init(FD_FONT_FILE);
+        pads_.open();
         if (!renderer_.init(error)) return false;
         if (!opt_.mute && !opt_.draws_off_screen()) sound_.open();
         return true;
     }
     void shutdown() {
+        pads_.close();
         sound_.close();
         renderer_.shutdown();
     }
@@ -154,18 +164,27 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);
+            if (pads_.on_event(e)) continue;
             switch (e.type) {
                 case SDL_QUIT: return false;
                 case SDL_WINDOWEVENT: on_window(e.window); break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
-                    if (!e.key.repeat) keyboard_.on_key(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+                    if (e.key.repeat) break;
+                    // A key the settings screen waits for binds there and does nothing else.
+                    if (e.type == SDL_KEYDOWN && GameSettings::current().offer_key(e.key.keysym.scancode)) break;
+                    keyboard_.on_key(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
                     break;
                 case SDL_MOUSEBUTTONDOWN: on_press(e.button); break;
                 case SDL_MOUSEBUTTONUP: on_release(e.button); break;
                 case SDL_MOUSEMOTION: on_motion(e.motion); break;
                 default: break;
             }
+        }
+        // The settings screen switched the window mode.
+        if (GameSettings::current().fullscreen != window_mode_) {
+            window_mode_ = GameSettings::current().fullscreen;
+            if (!opt_.draws_off_screen()) win_.set_fullscreen(window_mode_);
         }
         return true;
     }
@@ -176,7 +195,16 @@ public:
     void feed_input() {
         std::array<bool, static_cast<int>(Key::Count)> held{};
         ui_.held_keys(held);
+        const PadState pad = pads_.state();
+        PadInput from_pad = map_pad(pad, opt_.dt);
+        if (focus_buttons(pad)) from_pad.held[static_cast<int>(Key::Action)] = false;
+        last_pad_ = pad;
+        for (size_t i = 0; i < held.size(); ++i) held[i] = held[i] || from_pad.held[i];
         keyboard_.apply(held);
+        // A stick out of its dead zone steers with its own amount, past the keys' all or nothing.
+        if (from_pad.move_x != 0 || from_pad.move_y != 0) Input::set_axis(from_pad.move_x, from_pad.move_y);
+        look_.dx += from_pad.look_dx;
+        look_.dy += from_pad.look_dy;
         if (look_.dx != 0 || look_.dy != 0) {
             if (ThirdPersonCamera* cam = look_camera_.get(); cam && cam->is_active_and_enabled()) {
                 ThirdPersonCamera& c = *cam;
@@ -202,6 +230,7 @@ public:
         ImGui::NewFrame();
         ImDrawList* dl = ImGui::GetBackgroundDrawList();
         ui_.draw(dl, scene_, w, h);
+        draw_focus(dl);
         ads_.draw(dl, w, h);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -237,6 +266,7 @@ private:
     bool overlay_has_pointer() const { return ads_.modal() || ImGui::GetIO().WantCaptureMouse; }
 
     void on_press(const SDL_MouseButtonEvent& b) {
+        focus_ = GameObjectRef{};  // the pointer takes over from the d-pad
         if (overlay_has_pointer()) return;
         float x = float(b.x), y = float(b.y);
         if (b.button == SDL_BUTTON_LEFT) {
@@ -263,6 +293,43 @@ private:
         }
     }
 
+    // The d-pad moves a focus over the UI's buttons and south clicks the focused one
+    // (then it is no action key). True while south belongs to the focus.
+    bool focus_buttons(const PadState& pad) {
+        const std::vector<UiItem>& items = ui_.items();
+        int at = -1;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (focus_ != GameObjectRef{} && items[i].obj && items[i].obj->id() == focus_.id()) at = int(i);
+        const struct {
+            bool now, before;
+            FocusStep step;
+        } steps[] = {{pad.up, last_pad_.up, FocusStep::Up},
+                     {pad.down, last_pad_.down, FocusStep::Down},
+                     {pad.left, last_pad_.left, FocusStep::Left},
+                     {pad.right, last_pad_.right, FocusStep::Right}};
+        for (const auto& st : steps)
+            if (st.now && !st.before) {
+                at = next_focus(items, at, st.step);
+                focus_ = at >= 0 ? GameObjectRef(items[size_t(at)].obj->id()) : GameObjectRef{};
+            }
+        if (at < 0) {
+            focus_ = GameObjectRef{};
+            return false;
+        }
+        if (pad.south && !last_pad_.south && items[size_t(at)].button) items[size_t(at)].button->click();
+        return pad.south;
+    }
+
+    void draw_focus(ImDrawList* dl) {
+        if (focus_ == GameObjectRef{}) return;
+        for (const UiItem& it : ui_.items())
+            if (it.obj && it.obj->id() == focus_.id()) {
+                dl->AddRect(ImVec2(it.rect.x - 4, it.rect.y - 4), ImVec2(it.rect.x + it.rect.w + 4, it.rect.y + it.rect.h + 4),
+                            IM_COL32(255, 200, 40, 255), 6.0f, 0, 4.0f);
+                return;
+            }
+    }
+
     Window& win_;
     const Options& opt_;
     Renderer renderer_;
@@ -270,11 +337,15 @@ private:
     AdsView ads_;
     Sound sound_;
     KeyboardMap keyboard_;
+    Gamepads pads_;
+    PadState last_pad_;
+    GameObjectRef focus_;  // the button the d-pad focused; none while the pointer is used
     SceneSnapshot scene_;
     Ref<ThirdPersonCamera> look_camera_;
     LookDelta look_;
     bool looking_ = false;
     bool minimised_ = false;
+    bool window_mode_ = false;  // fullscreen as the settings last asked
 };
 
 double ms_since(std::chrono::steady_clock::time_point t0) {
@@ -385,6 +456,18 @@ int play(Game& game, Frontend& fe, Window& win, const Options& opt) {
     return status;
 }
 
+// The machine plays in the window at the game's own pace, one step a displayed frame;
+// the player's keys are not read, so they cannot fight its inputs.
+int demo(Game& game, Frontend& fe, Window& win, const Options& opt) {
+    return autoplay(game, opt, [&] {
+        if (!fe.poll() || Application::quit_requested()) return false;
+        game.frame();
+        fe.present_prepare();
+        SDL_GL_SwapWindow(win.window);
+        return true;
+    });
+}
+
 }  // namespace
 
 bool display_available() {
@@ -418,7 +501,8 @@ int run_window(const Options& opt) {
     Frontend fe(win, opt);
     int status = 1;
     if (fe.init(error)) {
-        status = opt.bench_frames ? bench(game, fe, win, *opt.bench_frames) : play(game, fe, win, opt);
+        if (!opt.autoplay.empty()) status = demo(game, fe, win, opt);
+        else status = opt.bench_frames ? bench(game, fe, win, *opt.bench_frames) : play(game, fe, win, opt);
     } else {
         std::cerr << "familyday: " << error << "\n";
     }

@@ -14,8 +14,9 @@ namespace {
 using namespace steps;
 
 const Word<Key> kKeys[] = {{"action", Key::Action}, {"sprint", Key::Sprint}, {"up", Key::Up},
-                           {"down", Key::Down},     {"left", Key::Left},     {"right", Key::Right}};
-constexpr const char* kKeyWords = "action|sprint|up|down|left|right";
+                           {"down", Key::Down},     {"left", Key::Left},     {"right", Key::Right},
+                           {"pause", Key::Pause}};
+constexpr const char* kKeyWords = "action|sprint|up|down|left|right|pause";
 
 std::string check_teleport(const Words& w) { return need(w, 1, "teleport TARGET"); }
 std::string run_teleport(Scenario& s, const Words& w) {

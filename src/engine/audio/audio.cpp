@@ -250,7 +250,9 @@ float AudioSource::time() const {
 }
 
 float AudioSource::effective_volume() const {
-    return std::clamp(volume, 0.0f, 1.0f) * std::clamp(AudioListener::volume, 0.0f, 1.0f);
+    const float group_volume = group == Group::Music ? AudioListener::music_volume : AudioListener::effects_volume;
+    return std::clamp(volume, 0.0f, 1.0f) * std::clamp(AudioListener::volume, 0.0f, 1.0f) *
+           std::clamp(group_volume, 0.0f, 1.0f);
 }
 
 void AudioSource::on_enable() {
@@ -262,6 +264,7 @@ void AudioSource::on_disable() { stop(); }
 void AudioSource::bind(Bind<AudioSource>& b) {
     b.field("clip", &AudioSource::clip)
         .field("volume", &AudioSource::volume)
+        .field("group", &AudioSource::group, {{"effects", 0}, {"music", 1}})
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::play_on_awake)
         .op("play", &AudioSource::play)

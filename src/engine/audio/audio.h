@@ -57,7 +57,10 @@ struct Voice {
 class AudioSource : public Component {
 public:
     AssetPtr<AudioClip> clip;  // takes effect at the next play()
+    // Which of the player's volumes applies: music, or the effects (everything else).
+    enum class Group { Effects = 0, Music = 1 };
     float volume = 1;          // 0..1; values outside are clamped where used
+    Group group = Group::Effects;
     bool loop = false;
     bool play_on_awake = false;  // plays whenever the source is enabled
 
@@ -75,7 +78,7 @@ public:
     bool is_playing() const;  // the clip's voice sounds: started, not paused, not finished
     bool is_paused() const { return paused_; }
     float time() const;        // seconds into the clip's voice (held while paused); 0 without one
-    float effective_volume() const;  // volume × the listener's volume, clamped to 0..1
+    float effective_volume() const;  // volume × the listener's and the group's volume, each clamped to 0..1
 
     // Voices still sounding (the clip's first, then one-shots in start order), and
     // where each stands now.

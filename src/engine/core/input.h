@@ -3,7 +3,8 @@
 
 namespace fd {
 
-enum class Key { Escape, Action, Sprint, Up, Down, Left, Right, Count };
+// Pause: a gamepad's start button (a key of its own, so a scene decides what it pauses).
+enum class Key { Escape, Action, Sprint, Up, Down, Left, Right, Pause, Count };
 
 class Input {
 public:

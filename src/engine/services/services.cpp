@@ -17,12 +17,15 @@
 
 #include "engine/core/log.h"
 #include "engine/core/layer_hooks.h"
+#include "engine/core/version.h"
 #include "engine/core/yaml_read.h"
 #include "engine/core/engine_state.h"
 
 namespace fd {
 
 float AudioListener::volume = 1.0f;
+float AudioListener::music_volume = 1.0f;
+float AudioListener::effects_volume = 1.0f;
 int Application::target_frame_rate = -1;
 int Application::vsync_count = 0;
 int Application::sleep_timeout = -2;
@@ -255,6 +258,8 @@ void Application::reset() {
     vsync_count = 0;
     sleep_timeout = -2;
     AudioListener::volume = 1.0f;
+    AudioListener::music_volume = 1.0f;
+    AudioListener::effects_volume = 1.0f;
 }
 
 namespace {

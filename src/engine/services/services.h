@@ -109,6 +109,9 @@ struct Random {
 // The global listener volume every audio source is scaled by.
 struct AudioListener {
     static float volume;
+    // The player's music and effects volumes (0..1), over `volume`.
+    static float music_volume;
+    static float effects_volume;
 };
 
 }  // namespace fd

@@ -1,4 +1,5 @@
-// On-screen controls: UI objects that hold a game key while the player presses them.
+// On-screen controls: UI objects that hold a game key while the player presses them, and
+// buttons that a game key clicks.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -14,6 +15,16 @@ class OnScreenControl : public Component {
 public:
     Key key = Key::Action;
     static void bind(Bind<OnScreenControl>& b);
+};
+
+// Put next to a Button so that a game key clicks it, as a press would: the pause button
+// answers the gamepad's start button.
+//     { type: KeyShortcut, key: pause }
+class KeyShortcut : public Component {
+public:
+    Key key = Key::Pause;
+    void update() override;
+    static void bind(Bind<KeyShortcut>& b);
 };
 
 }  // namespace fd

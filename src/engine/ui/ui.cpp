@@ -54,4 +54,25 @@ void Slider::bind(Bind<Slider>& b) {
 }
 FD_REGISTER(Slider);
 
+void RowLayout::update() {
+    float total = 0;
+    int shown = 0;
+    const auto each = [&](auto&& visit) {
+        for (ObjectId c : game_object().children())
+            if (GameObject* child = world().object(c); child && child->active_self())
+                if (RectTransform* r = child->get_component<RectTransform>()) visit(*r);
+    };
+    each([&](RectTransform& r) { total += r.size.x, ++shown; });
+    if (shown == 0) return;
+    total += spacing * float(shown - 1);
+    float x = -total / 2;
+    each([&](RectTransform& r) {
+        r.position.x = x + r.size.x / 2;
+        x += r.size.x + spacing;
+    });
+}
+
+void RowLayout::bind(Bind<RowLayout>& b) { b.field("spacing", &RowLayout::spacing); }
+FD_REGISTER(RowLayout);
+
 }  // namespace fd

@@ -17,6 +17,16 @@ public:
     static void bind(Bind<RectTransform>& b);
 };
 
+// Lines up the active children (those with a RectTransform) in a centred row, so a row
+// of buttons stays centred whichever of them a screen shows.
+//     { type: RowLayout, spacing: 20 }
+class RowLayout : public Component {
+public:
+    float spacing = 20;
+    void update() override;
+    static void bind(Bind<RowLayout>& b);
+};
+
 // The root of a UI tree, drawn over the 3D view at the reference resolution.
 class Canvas : public Component {
 public:
