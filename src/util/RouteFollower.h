@@ -22,6 +22,6 @@ public:
 
 private:
     fd::Vec3 lane_point(size_t i) const;
-    size_t next_ = 0;
+    size_t prev_ = 0, next_ = 0;
     bool ready_ = false;
 };
