@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -37,6 +38,8 @@ struct NullReference : std::runtime_error {
 };
 
 World& world();
+// The registered name of a component type ("AudioSource"), for messages.
+std::string component_name(const std::type_info& type);
 
 class GameObjectRef {
 public:
@@ -75,7 +78,7 @@ public:
     Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
     Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
 
-    Mat4 local_to_world() const;
+    const Mat4& local_to_world() const { return cached().matrix; }
     Mat4 world_to_local() const { return local_to_world().inverse(); }
 
     GameObject& game_object() const { return *owner_; }
@@ -86,7 +89,24 @@ public:
 private:
     friend class GameObject;
     friend class World;
+
+    // The world pose as of the last query and what it was made from. The local fields
+    // are plain members anyone may write, so a query compares instead of being told: an
+    // edit here or in any ancestor (whose stamp then changes) shows as a mismatch.
+    struct WorldPose {
+        Mat4 matrix;
+        Quat rotation;
+        Vec3 lossy_scale{1, 1, 1};
+        Vec3 seen_position;
+        Quat seen_rotation;
+        Vec3 seen_scale;
+        uint64_t parent_stamp = 0;
+        uint64_t stamp = 0;  // 0 = never computed; new whenever the pose changes
+    };
+    const WorldPose& cached() const;
+
     GameObject* owner_ = nullptr;
+    mutable WorldPose pose_;
 };
 
 class GameObject {
@@ -116,6 +136,13 @@ public:
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
+    }
+    // A component the caller cannot do without: a missing one is a fault that the engine
+    // boundary reports (object, component, operation), never a null access.
+    template <class T>
+    T& require() const {
+        if (T* c = get_component<T>()) return *c;
+        throw NullReference(path() + " has no " + component_name(typeid(T)) + " component");
     }
     template <class T>
     T* get_component_in_children() const;  // this object first, then depth-first
@@ -161,6 +188,10 @@ public:
     template <class T>
     T* get_component() const {
         return game_object().template get_component<T>();
+    }
+    template <class T>
+    T& require() const {
+        return game_object().template require<T>();
     }
 
     // Calls this component's own registered operation `op` (no argument) after

@@ -18,6 +18,17 @@ void Material::set_float(std::string_view name, float v) {
     auto it = floats.find(name);
     if (it == floats.end()) floats.emplace(std::string(name), v);
     else it->second = v;
+    resolve();
+}
+
+void Material::resolve() {
+    sky_.exposure = get_float("_Exposure", 1.0f);
+    auto color = [this](const char* name) -> std::optional<Color> {
+        auto it = colors.find(name);
+        return it == colors.end() ? std::nullopt : std::optional<Color>(it->second);
+    };
+    sky_.tint = color("_Tint");
+    sky_.ground = color("_GroundColor");
 }
 
 std::shared_ptr<Material> Material::load(const std::string& file, std::string& error) {
@@ -39,10 +50,8 @@ std::shared_ptr<Material> Material::load(const std::string& file, std::string& e
             }
         } else if (key == "floats" && v.IsMap()) {
             for (auto f = v.begin(); f != v.end(); ++f) {
-                char* end = nullptr;
-                std::string s = f->second.IsScalar() ? f->second.Scalar() : "";
-                float x = std::strtof(s.c_str(), &end);
-                if (s.empty() || *end != '\0' || !std::isfinite(x)) {
+                float x = 0;
+                if (!yaml_float(f->second, x)) {
                     error = yaml_where(file, f->second) + "expected a number for " + f->first.Scalar();
                     return nullptr;
                 }
@@ -62,6 +71,7 @@ std::shared_ptr<Material> Material::load(const std::string& file, std::string& e
             return nullptr;
         }
     }
+    m->resolve();
     return m;
 }
 

@@ -1,10 +1,13 @@
 // Application services: quit, links, platform, frame pacing, audio volume, network and ping.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fd {
@@ -20,6 +23,7 @@ public:
     // A configured link by name ("privacyPolicy", ...); empty when not configured.
     std::string link(const std::string& name) const;
     bool is_configured_link(const std::string& url) const;
+    const std::map<std::string, std::string>& links() const { return links_; }
     const std::string& ping_address() const { return ping_address_; }
     const std::vector<std::string>& test_device_ids() const { return test_device_ids_; }
     std::string value(const std::string& section, const std::string& key) const;
@@ -62,14 +66,28 @@ public:
     bool answer_pings = true;
     NetworkReachability reachability() override { return state; }
     std::shared_ptr<Ping> ping(const std::string& address) override;
-    std::vector<std::string> pinged;  // every address asked, in order
+    std::vector<std::string> pinged;  // the addresses asked, in order (the latest kMaxPinged)
+    static constexpr size_t kMaxPinged = 64;
 };
 
-// The real machine: interfaces that are up, and a TCP connect as the ping.
+// The real machine: interfaces that are up, and a TCP connect as the ping. Asking the
+// system takes system calls, so it is asked once when the backend is made and then by a
+// worker every `refresh` (a second by default); reachability() reads the last answer.
 class SystemNetwork : public NetworkBackend {
 public:
-    NetworkReachability reachability() override;
+    using Probe = NetworkReachability (*)();
+    explicit SystemNetwork(Probe probe = &interfaces_up,
+                           std::chrono::milliseconds refresh = std::chrono::seconds(1));
+    ~SystemNetwork() override;
+    NetworkReachability reachability() override { return last_.load(std::memory_order_relaxed); }
     std::shared_ptr<Ping> ping(const std::string& address) override;
+
+    // The system's answer now: a non-loopback interface that is up.
+    static NetworkReachability interfaces_up();
+
+private:
+    std::atomic<NetworkReachability> last_;
+    std::jthread refresher_;
 };
 
 class Application {
