@@ -120,9 +120,8 @@ void LevelPlayer::ensure_nav() {
             }
             add_collider(statics_, obj, c);
         });
-    // The walker can be on before the level's world is switched on: try again next frame.
     if (statics_.empty()) {
-        nav_ready_ = false;
+        nav_ready_ = false;  // the level's world is not on yet (a menu, a set-up to come): later
         return;
     }
     Vec3 lo = statics_.min - Vec3{10, 0, 10}, hi = statics_.max + Vec3{10, 0, 10};
