@@ -226,7 +226,7 @@ TEST_F(HouseAndGardenTest, WallsAndFenceBlockWhileDoorwaysAndGapsLetThrough) {
 
 TEST_F(HouseAndGardenTest, StaticMeshesDrawMergedByMaterialAndOnlyMovableThingsDrawAlone) {
     start_level(4);
-    for (const char* root : {"Environment/House", "Environment/Garden"}) {
+    for (const char* root : {"Environment/House", "Environment/Garden", "Environment/Town"}) {
         SCOPED_TRACE(root);
         std::vector<std::string> alone;
         size_t triangles = 0;
