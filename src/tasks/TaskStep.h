@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 
 class Hands;
@@ -45,6 +46,7 @@ private:
     void act(Mode mode, Hands& hands);
     void complete();
     void let_go();
+    void stop_hold();  // also ends the member's use pose, if the hold gave one
     void aim_marker(const fd::GameObject* at);
 
     std::string prompt_;
@@ -53,4 +55,6 @@ private:
     bool pressing_ = false;
     float held_ = 0;
     Mode shown_ = Mode::Act;
+    bool posing_ = false;           // the hold has asked for the use pose
+    fd::Ref<fd::Animator> posed_;   // who took it
 };

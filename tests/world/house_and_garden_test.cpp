@@ -173,10 +173,11 @@ TEST_F(HouseAndGardenTest, NamedThingsStandWhereTheLayoutPutsThemWithMeshAndColl
             const Light* light = obj->get_component<Light>();
             EXPECT_TRUE(light && light->is_active_and_enabled() && light->night_only) << "no light lit at night";
         }
-        if (p.kind == Kind::Solid)
+        if (p.kind == Kind::Solid) {
             EXPECT_NE(find_below<Collider>(*obj, [](Collider& c) { return !c.is_trigger && c.is_active_and_enabled(); }),
                       nullptr)
                 << "nothing solid";
+        }
     }
 }
 
