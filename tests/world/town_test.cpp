@@ -52,18 +52,7 @@ const Place kPlaces[] = {
     {"PetrolStation/PumpSpot", -109.8, -164.5, Kind::Spot},
 };
 
-class TownTest : public LevelTest {
-protected:
-    template <class T, class Pick>
-    static T* find_below(GameObject& obj, Pick pick) {
-        for (const auto& c : obj.components())
-            if (auto* t = dynamic_cast<T*>(c.get()); t && pick(*t)) return t;
-        for (ObjectId id : obj.children())
-            if (GameObject* child = world().object(id))
-                if (T* t = find_below<T>(*child, pick)) return t;
-        return nullptr;
-    }
-};
+class TownTest : public LevelTest {};
 
 TEST_F(TownTest, NamedPlacesStandWhereTheLayoutPutsThem) {
     start_level(3);
