@@ -271,7 +271,8 @@ TEST(FrontendScreenshot, HouseViewsShowTheirFurnishingsInTheirColours) {
         {"front", "Environment/Garden/ViewSpots/Street", 0.5f,
          {{"the front wall", 100, 200, 1180, 360, facade, 0.3f},
           {"the lawn", 0, 300, 1280, 450, lawn, 0.15f},
-          {"the picket fence", 0, 360, 1080, 445, paint, 0.15f}}},
+          // The town's pavement, at kerb height in front of it, hides the fence's foot.
+          {"the picket fence", 0, 360, 1080, 445, paint, 0.13f}}},
     };
     for (const View& v : views) {
         SCOPED_TRACE(v.name);

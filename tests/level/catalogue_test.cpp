@@ -100,7 +100,9 @@ TEST_F(CatalogueTest, EachLevelStartsAsItsRowSays) {
         EXPECT_LT((at - pose).length(), 1e-4f);
         EXPECT_LE(timer().timeRemaining, row.countdown);
         EXPECT_GT(timer().timeRemaining, row.countdown - 6);
-        EXPECT_TRUE(active("Triggers/" + level_name(row.level) + "/Trigger_0"));
+        GameObject* first_step = find("Triggers/" + level_name(row.level))->child(0);  // the chain's first step
+        ASSERT_NE(first_step, nullptr);
+        EXPECT_TRUE(first_step->active_in_hierarchy());
         auto& camera = *find("Cameras/VthirdPersonCamera")->get_component<ThirdPersonCamera>();
         EXPECT_EQ(camera.current_state_name(), row.member == 2 ? "child" : "Default");
         EXPECT_EQ(PlayerPrefs::GetInt(keys::currLevel), row.level);

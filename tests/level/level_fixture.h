@@ -38,6 +38,17 @@ protected:
         return std::string("Level_") + (level < 10 ? "0" : "") + std::to_string(level);
     }
 
+    // The first thing under `obj` (itself included) that `pick` accepts.
+    template <class T, class Pick>
+    static T* find_below(GameObject& obj, Pick pick) {
+        for (const auto& c : obj.components())
+            if (auto* t = dynamic_cast<T*>(c.get()); t && pick(*t)) return t;
+        for (ObjectId id : obj.children())
+            if (GameObject* child = world().object(id))
+                if (T* t = find_below<T>(*child, pick)) return t;
+        return nullptr;
+    }
+
     gameMan& gm() { return *gameMan::instanceGameMan; }
     levelTimer& timer() { return *levelTimer::instanceLevelTimer; }
     bool active(const std::string& path) {

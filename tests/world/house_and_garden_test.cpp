@@ -112,16 +112,6 @@ const Prop kProps[] = {
 
 class HouseAndGardenTest : public LevelTest {
 protected:
-    // The first thing under `obj` (itself included) that `pick` accepts.
-    template <class T, class Pick>
-    static T* find_below(GameObject& obj, Pick pick) {
-        for (const auto& c : obj.components())
-            if (auto* t = dynamic_cast<T*>(c.get()); t && pick(*t)) return t;
-        for (ObjectId id : obj.children())
-            if (GameObject* child = world().object(id))
-                if (T* t = find_below<T>(*child, pick)) return t;
-        return nullptr;
-    }
     // Meshes drawn under `obj`: the draw calls the window makes for it.
     static int draws(GameObject& obj, std::vector<std::string>& alone, size_t& triangles) {
         if (!obj.active_self()) return 0;
@@ -227,7 +217,7 @@ TEST_F(HouseAndGardenTest, WallsAndFenceBlockWhileDoorwaysAndGapsLetThrough) {
 
 TEST_F(HouseAndGardenTest, StaticMeshesDrawMergedByMaterialAndOnlyMovableThingsDrawAlone) {
     start_level(4);
-    for (const char* root : {"Environment/House", "Environment/Garden"}) {
+    for (const char* root : {"Environment/House", "Environment/Garden", "Environment/Town"}) {
         SCOPED_TRACE(root);
         std::vector<std::string> alone;
         size_t triangles = 0;

@@ -1,0 +1,28 @@
+# Plays LEVELS with the autoplayer and fails unless each passed with a share of its
+# countdown left between LOW and HIGH (a perfect player's pace).
+# cmake -DGAME=... -DLEVELS=3,5,7,9 -DDATA=dir -DLOW=0.40 -DHIGH=0.75 -P check_pace.cmake
+file(REMOVE_RECURSE "${DATA}")
+execute_process(COMMAND "${GAME}" --headless --autoplay ${LEVELS} --data-dir "${DATA}" --report "${DATA}/report.jsonl"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "autoplay of ${LEVELS} did not pass (status ${status}):\n${out}")
+endif()
+file(STRINGS "${DATA}/report.jsonl" lines)
+string(REPLACE "," ";" wanted "${LEVELS}")
+list(LENGTH wanted want_count)
+set(seen 0)
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "\"level\":([0-9]+)" _ "${line}")
+  set(level "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "\"left_share\":([0-9.]+)" _ "${line}")
+  set(share "${CMAKE_MATCH_1}")
+  if(share STREQUAL "" OR share LESS LOW OR share GREATER HIGH)
+    message(SEND_ERROR "level ${level}: ${share} of the countdown left, wanted ${LOW} to ${HIGH}")
+  else()
+    message(STATUS "level ${level}: ${share} of the countdown left")
+  endif()
+  math(EXPR seen "${seen} + 1")
+endforeach()
+if(NOT seen EQUAL want_count)
+  message(FATAL_ERROR "the report has ${seen} levels, wanted ${want_count}")
+endif()
