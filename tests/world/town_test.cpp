@@ -68,10 +68,11 @@ TEST_F(TownTest, NamedPlacesStandWhereTheLayoutPutsThem) {
         if (p.kind == Kind::Spot) continue;
         EXPECT_NE(find_below<MeshFilter>(*obj, [](MeshFilter& f) { return f.shared_mesh() != nullptr; }), nullptr)
             << "no mesh";
-        if (p.kind == Kind::Solid)
+        if (p.kind == Kind::Solid) {
             EXPECT_NE(find_below<Collider>(*obj, [](Collider& c) { return !c.is_trigger && c.is_active_and_enabled(); }),
                       nullptr)
                 << "nothing solid";
+        }
     }
     EXPECT_EQ(error_lines(), std::vector<std::string>{});
 }
