@@ -11,6 +11,14 @@ void LevelProps::start() {
     if (director && director->playedLevel() != level) game_object().set_active(false);
 }
 
+bool LevelProps::played_here(const GameObject& obj) {
+    gameMan* director = gameMan::instanceGameMan.get();
+    for (const GameObject* o = &obj; o; o = o->parent())
+        if (const LevelProps* props = o->get_component<LevelProps>())
+            return !director || director->playedLevel() == props->level;
+    return true;
+}
+
 void LevelProps::bind(Bind<LevelProps>& b) { b.field("level", &LevelProps::level); }
 
 FD_REGISTER(LevelProps);

@@ -57,8 +57,12 @@ void TaskStep::update() {
     Mode mode = Mode::Act;
     float distance = ground_distance(*player, *target);
     GameObject* need = carried();
+    // Carrying something else: this step's thing cannot be taken now, so its marker
+    // steps aside for the step of what is carried (a gathering group's other things).
+    const bool other_in_hands = need && hands && hands->full() && hands->holding() != need;
+    step_aside(other_in_hands);
     aim_marker(need && !(hands && hands->holding() == need) ? need : target);
-    if (need && !(hands && hands->holding() == need) && !in_hands_of_someone(*need)) {
+    if (need && !other_in_hands && !(hands && hands->holding() == need) && !in_hands_of_someone(*need)) {
         float to_thing = ground_distance(*player, *need);
         if (to_thing <= range && to_thing <= distance) {
             mode = Mode::TakeBack;
@@ -132,10 +136,19 @@ void TaskStep::aim_marker(const GameObject* at) {
         marker->offset = at->transform().position() - transform().position() + Vec3{0, 2, 0};
 }
 
+void TaskStep::step_aside(bool aside) {
+    NavMarker* marker = get_component<NavMarker>();
+    if (!marker || aside == aside_) return;
+    if (aside && !marker->enabled()) return;  // the chain has not shown it: nothing to give back
+    aside_ = aside;
+    marker->set_enabled(!aside);
+}
+
 // Done is set before the events run: a binding that re-enters sees the step finished.
 void TaskStep::complete() {
     if (done_) return;
     done_ = true;
+    aside_ = false;
     let_go();
     if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
     onDone.raise();

@@ -46,11 +46,13 @@ private:
     void complete();
     void let_go();
     void aim_marker(const fd::GameObject* at);
+    void step_aside(bool aside);
 
     std::string prompt_;
     std::string take_prompt_;
     bool done_ = false;
     bool pressing_ = false;
+    bool aside_ = false;  // the marker is off while the hands carry another thing
     float held_ = 0;
     Mode shown_ = Mode::Act;
 };

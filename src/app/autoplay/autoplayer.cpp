@@ -101,6 +101,7 @@ void LevelPlayer::begin(int level) {
     unstick_tries_ = 0;
     unstick_left_ = 0;
     last_prompt_.clear();
+    refused_prompt_.clear();
     prompt_held_ = 0;
     movers_.clear();
 }
@@ -194,8 +195,9 @@ void LevelPlayer::think(float dt) {
         const TaskPrompt* prompt = TaskPrompt::instance.get();
         const Text* label = prompt ? prompt->label.get() : nullptr;
         if (label && label->game_object().active_in_hierarchy() && !label->text.empty()) {
-            act_on_prompt(label->text);
-            return;
+            if (act_on_prompt(*prompt, label->text)) return;
+        } else {
+            refused_prompt_.clear();
         }
     }
     last_prompt_.clear();
@@ -217,19 +219,32 @@ void LevelPlayer::think(float dt) {
 }
 
 // Holds the action key while the prompt stays; a new prompt gets a fresh press.
-void LevelPlayer::act_on_prompt(const std::string& prompt) {
-    if (prompt != last_prompt_) {
-        last_prompt_ = prompt;
+bool LevelPlayer::act_on_prompt(const TaskPrompt& prompt, const std::string& text) {
+    if (text == refused_prompt_) return false;
+    const Text* message = prompt.message.get();
+    const bool message_shown = message && message->game_object().active_in_hierarchy();
+    if (text != last_prompt_) {
+        last_prompt_ = text;
         prompt_held_ = 0;
+        message_at_press_ = message_shown;
         Input::set_key(Key::Action, false);  // a key that goes down again next frame
-        return;
+        return true;
+    }
+    // A message after the press ("That doesn't go here", the hands are full): a player
+    // reads it and goes on to the marker.
+    if (!message_shown) message_at_press_ = false;
+    if (prompt_held_ > 0 && message_shown && !message_at_press_) {
+        refused_prompt_ = text;
+        prompt_held_ = 0;
+        Input::set_key(Key::Action, false);
+        return false;
     }
     prompt_held_ += Time::delta_time();
-    // A press that ends nothing (the hands are full, the wrong thing) is let go and tried
-    // again, as a player would.
+    // A press that ends nothing is let go and tried again, as a player would.
     bool hold = prompt_held_ < 12.0f;
     Input::set_key(Key::Action, hold);
     if (!hold) prompt_held_ = 0;
+    return true;
 }
 
 void LevelPlayer::plan_walk(Vec3 from, Vec3 to) {

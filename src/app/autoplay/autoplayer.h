@@ -8,6 +8,8 @@
 #include "engine/core/engine.h"
 #include "engine/nav/navmesh.h"
 
+class TaskPrompt;
+
 namespace fd {
 
 struct Options;
@@ -43,7 +45,8 @@ private:
         const void* marker = nullptr;
     };
     Goal current_goal() const;
-    void act_on_prompt(const std::string& prompt);
+    // False when the prompt refused the press (the wrong thing at a place): walk on.
+    bool act_on_prompt(const TaskPrompt& prompt, const std::string& text);
     void walk(GameObject& walker, const Goal& goal, float dt);
     void drive(GameObject& car, const Goal& goal, float dt);
     void ensure_nav();
@@ -70,7 +73,9 @@ private:
     bool driving_plan_ = false;
 
     std::string last_prompt_;
+    std::string refused_prompt_;  // a press here was answered with a message: walk on
     float prompt_held_ = 0;
+    bool message_at_press_ = false;  // a message already shown when the press began
     bool released_ = false;
 
     const void* last_marker_ = nullptr;
