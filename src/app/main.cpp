@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
         std::cout << "familyday " << fd::Application::version() << "\n";
         return 0;
     }
-    // The machine plays headless: its figures are the game's own frames, as fast as they run.
-    if (!opt.autoplay.empty()) return fd::run_autoplay(opt);
+    // The machine plays headless as fast as the frames run; in a window it is a demo.
+    if (!opt.autoplay.empty() && (opt.headless || !fd::frontend::display_available())) return fd::run_autoplay(opt);
     if (!opt.headless) {
         // Pictures and timings can be drawn off screen; play needs someone to see it.
         if (fd::frontend::display_available() || opt.draws_off_screen()) return fd::frontend::run_window(opt);

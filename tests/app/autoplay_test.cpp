@@ -3,6 +3,8 @@
 
 #include "app/autoplay/autoplayer.h"
 #include "app/options.h"
+#include "engine/ui/navhud.h"
+#include "support/fixture.h"
 
 namespace fd {
 namespace {
@@ -45,6 +47,87 @@ TEST(Autoplay, OptionsThatDoNotGoWithItAreRefused) {
         std::string error;
         EXPECT_EQ(parse_options(c.args, o, error), c.ok) << c.args[0] << " " << error;
     }
+}
+
+// A walled 40 x 40 m yard, a wall right across it at z = 4 with a door-wide (0.9 m) doorway at x = 6, a
+// table in the way before it, and the step's marker behind the wall: the straight line
+// hits the wall.
+const char* kRoom = R"(
+objects:
+  - name: Camera
+    components: [{ type: ThirdPersonCamera, pitch: 0 }]
+  - name: Floor
+    transform: { position: [0, -0.5, 0] }
+    components: [{ type: BoxCollider, size: [40, 1, 40] }]
+  - name: WallLeft
+    transform: { position: [-7.225, 1.4, 4] }
+    components: [{ type: BoxCollider, size: [25.55, 2.8, 0.2] }]
+  - name: WallRight
+    transform: { position: [13.225, 1.4, 4] }
+    components: [{ type: BoxCollider, size: [13.55, 2.8, 0.2] }]
+  - name: WestFence
+    transform: { position: [-20, 1, 0] }
+    components: [{ type: BoxCollider, size: [0.2, 2, 40] }]
+  - name: EastFence
+    transform: { position: [20, 1, 0] }
+    components: [{ type: BoxCollider, size: [0.2, 2, 40] }]
+  - name: SouthFence
+    transform: { position: [0, 1, -20] }
+    components: [{ type: BoxCollider, size: [40, 2, 0.2] }]
+  - name: NorthFence
+    transform: { position: [0, 1, 20] }
+    components: [{ type: BoxCollider, size: [40, 2, 0.2] }]
+  - name: Table
+    transform: { position: [0, 0.4, 2] }
+    components: [{ type: BoxCollider, size: [2, 0.8, 1] }]
+  - name: Mother
+    components:
+      - { type: ThirdPersonInput, camera: Camera }
+      - { type: CharacterMovement }
+  - name: Goal
+    transform: { position: [0, 0, 8] }
+    components:
+      - { type: BoxCollider, isTrigger: true, center: [0, 1, 0], size: [1, 2, 1] }
+      - { type: TriggerEvents, onEnter: [{ target: Goal, call: SceneActions.log, arg: "reached" }] }
+      - { type: NavMarker }
+      - { type: SceneActions }
+)";
+
+class LevelPlayerTest : public test::WorldTest {};
+
+TEST_F(LevelPlayerTest, WalksThroughTheDoorwayAroundTheTableToTheMarker) {
+    load(kRoom);
+    NavHud::set_player(find("Mother"));
+    frames(2);
+    LevelPlayer player;
+    player.begin(0);
+    for (int i = 0; i < 60 * 30 && !logged("reached") && !player.gave_up(); ++i) {
+        player.think(1.0f / 60);
+        frames(1);
+    }
+    EXPECT_TRUE(logged("reached"));
+    EXPECT_FALSE(player.gave_up());
+}
+
+TEST_F(LevelPlayerTest, GivesUpWhereItIsStuckAndSaysWhere) {
+    // The doorway walled up: no way to the marker.
+    load(std::string(kRoom) + R"(
+  - name: Plug
+    transform: { position: [6, 1.4, 4] }
+    components: [{ type: BoxCollider, size: [2, 2.8, 0.2] }]
+)");
+    NavHud::set_player(find("Mother"));
+    frames(2);
+    LevelPlayer player;
+    player.begin(0);
+    for (int i = 0; i < 60 * 90 && !player.gave_up(); ++i) {
+        player.think(1.0f / 60);
+        frames(1);
+        if (logged("reached")) break;
+    }
+    EXPECT_FALSE(logged("reached"));
+    ASSERT_TRUE(player.gave_up());
+    EXPECT_LT(player.run().stuck_at.z, 4);  // on this side of the wall
 }
 
 }  // namespace

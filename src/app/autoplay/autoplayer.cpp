@@ -13,7 +13,6 @@
 #include "engine/core/scenes.h"
 #include "engine/nav/roads.h"
 #include "engine/physics/physics.h"
-#include "engine/render/mesh.h"
 #include "engine/ui/navhud.h"
 #include "engine/ui/ui.h"
 #include "level/gameMan.h"
@@ -71,17 +70,16 @@ void add_collider(NavGeometry& g, GameObject& obj, Collider& c) {
     Mat4 m = obj.transform().local_to_world();
     if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
         g.add_box(m, box->center, box->size);
-    } else if (auto* mesh = dynamic_cast<MeshCollider*>(&c)) {
-        const Mesh* me = mesh->shared_mesh().get();
-        if (!me) return;
-        const size_t n = me->vertices.size();
-        for (const SubMesh& sub : me->sub_meshes)
-            for (size_t i = 0; i + 2 < sub.indices.size(); i += 3) {
-                uint32_t a = sub.indices[i], b = sub.indices[i + 1], c3 = sub.indices[i + 2];
-                if (a >= n || b >= n || c3 >= n) continue;
-                g.add_triangle(m.transform_point(me->vertices[a]), m.transform_point(me->vertices[b]),
-                               m.transform_point(me->vertices[c3]));
-            }
+    } else if (auto* mesh = dynamic_cast<TriangleMeshCollider*>(&c)) {
+        const TriangleSoup* soup = mesh->triangles().get();
+        if (!soup) return;
+        const size_t n = soup->vertices.size();
+        for (size_t i = 0; i + 2 < soup->indices.size(); i += 3) {
+            uint32_t a = soup->indices[i], b = soup->indices[i + 1], c3 = soup->indices[i + 2];
+            if (a >= n || b >= n || c3 >= n) continue;
+            g.add_triangle(m.transform_point(soup->vertices[a]), m.transform_point(soup->vertices[b]),
+                           m.transform_point(soup->vertices[c3]));
+        }
     } else {
         Bounds b = c.world_bounds();
         g.add_box(Mat4{}, (b.min + b.max) * 0.5f, b.max - b.min);
@@ -131,7 +129,8 @@ void LevelPlayer::ensure_nav() {
     for (const Mover& m : movers_)
         if (GameObject* o = m.obj.get())
             each_solid(*o, [&](GameObject& obj, Collider& c) { add_collider(scratch_, obj, c); });
-    nav_.build(scratch_, NavConfig{.cell = 0.25f, .agent_radius = 0.3f});
+    // Fine cells, so a 0.9 m door stays open; tiles are built where paths go.
+    nav_.prepare(scratch_, NavConfig{.cell = 0.1f, .agent_radius = 0.2f, .tile = 16});
 }
 
 // A door that opened or closed changes the mesh where it stands.
@@ -249,12 +248,20 @@ bool LevelPlayer::act_on_prompt(const TaskPrompt& prompt, const std::string& tex
 
 void LevelPlayer::plan_walk(Vec3 from, Vec3 to) {
     path_.clear();
-    Vec3 end = to;
-    if (nav_.nearest_point({to.x, from.y, to.z}, 2.5f, end) && nav_.find_path(from, end, path_)) {
-        // The mesh ends short of things that stand in the way; the last metre is straight.
-    } else {
-        path_.clear();
+    // The tiles round both ends first; a way round that leaves them, then a wider area.
+    bool found = false;
+    for (float margin : {12.0f, 48.0f, 400.0f}) {
+        Vec3 lo{std::min(from.x, to.x) - margin, 0, std::min(from.z, to.z) - margin};
+        Vec3 hi{std::max(from.x, to.x) + margin, 0, std::max(from.z, to.z) + margin};
+        nav_.ensure_area(scratch_, lo, hi);
+        Vec3 end = to;
+        if (nav_.nearest_point({to.x, from.y, to.z}, 2.5f, end) && nav_.find_path(from, end, path_)) {
+            found = true;
+            break;
+        }
     }
+    // The mesh ends short of things that stand in the way; the last metre is straight.
+    if (!found) path_.clear();
     path_.push_back({to.x, from.y, to.z});
     next_ = 0;
     planned_goal_ = to;
@@ -280,6 +287,11 @@ void LevelPlayer::walk(GameObject& walker, const Goal& goal, float dt) {
     float len = std::hypot(dir.x, dir.z);
     if (len < 1e-4f) return;
     dir = dir * (1 / len);
+    // Someone standing in the way (a family member, a passer-by) is walked round on the right.
+    SweepHit hit;
+    Vec3 chest = pos + Vec3{0, 0.9f, 0};
+    if (Physics::sweep_capsule(chest, chest + dir * 1.2f, 0.3f, 1.6f, &walker, hit, Physics::Bodies))
+        dir = (dir + Vec3{dir.z, 0, -dir.x} * 1.5f).normalized();
     ThirdPersonInput* in = walker.get_component<ThirdPersonInput>();
     ThirdPersonCamera* cam = in ? in->camera.get() : nullptr;
     float view = (cam ? cam->yaw : 0) * kPi / 180;
@@ -324,9 +336,16 @@ void LevelPlayer::drive(GameObject& car_obj, const Goal& goal, float dt) {
         watch_progress(pos, remaining, dt);
         return;
     }
+    // A car or a person on the road ahead: wait behind it.
+    SweepHit hit;
+    Vec3 fwd = car_obj.transform().forward(), mid = pos + Vec3{0, 0.75f, 0};
+    float look = 4 + std::max(0.0f, speed) * 0.35f;
+    if (Physics::sweep_box(mid + fwd * 2.3f, mid + fwd * (2.3f + look), car_obj.transform().rotation(),
+                           {0.8f, 0.6f, 0.2f}, &car_obj, hit, Physics::Bodies))
+        target = 0;
     if (std::abs(error) > 4) Input::set_key(error > 0 ? Key::Right : Key::Left, true);
-    if (speed < target - 2) Input::set_key(Key::Up, true);
-    else if (speed > target + 4) Input::set_key(Key::Down, true);
+    if (target > 0 && speed < target - 2) Input::set_key(Key::Up, true);
+    else if (speed > target + (target > 0 ? 4 : 0.5f)) Input::set_key(Key::Down, true);
     watch_progress(pos, remaining, dt);
 }
 

@@ -2,6 +2,7 @@
 // marker, the action prompt, the countdown) and answers with a player's inputs only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class TaskPrompt;
 namespace fd {
 
 struct Options;
+class Game;
 
 // One level as the machine played it.
 struct LevelRun {
@@ -91,6 +93,17 @@ bool parse_levels(const std::string& text, std::vector<int>& out, std::string& e
 
 // --autoplay LEVELS [--cycle] [--report FILE]: each level from its opening (alone, or one
 // after the other through the menus from a first start); status 1 when any level fails.
-int run_autoplay(const Options& opt);
+struct AutoplaySummary {
+    double simulated_seconds = 0;  // every frame the game ran: menus, cut-scenes, levels
+    double level_seconds = 0;      // the countdown time the levels used
+    double wall_seconds = 0;
+    bool all_passed = false;
+};
+int run_autoplay(const Options& opt, AutoplaySummary* summary = nullptr);
+
+// One frame of the game as the host runs it (headless: a step; in the window: a step,
+// drawn and shown); false when the player closed the window.
+using AutoplayFrame = std::function<bool()>;
+int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, AutoplaySummary* summary = nullptr);
 
 }  // namespace fd

@@ -78,7 +78,7 @@ bool shown(GameObject& obj, const std::string& name) {
 // What the player does around the levels: clicks labelled buttons, closes ads.
 class Harness {
 public:
-    explicit Harness(Game& g) : game_(g) {}
+    Harness(Game& g, const AutoplayFrame& frame) : game_(g), frame_(frame) {}
 
     // A click on the first shown, usable button with one of these labels.
     bool press(std::initializer_list<const char*> labels) {
@@ -97,11 +97,12 @@ public:
         // A full-screen test ad is closed and the consent form agreed to, as a player does.
         if (AdScreen::full_screen()) AdScreen::choose(AdChoice::Close);
         if (AdScreen::consent_form_showing()) ConsentController::answer_form(ConsentStatus::Obtained);
-        game_.frame();
+        if (!frame_()) stopped_ = true;
     }
+    bool stopped() const { return stopped_; }
     // Frames until the scene is on, clicking `labels` whenever they show; false after `limit` s.
     bool reach_scene(const char* name, double limit, std::initializer_list<const char*> labels = {}) {
-        for (double t = 0; t < limit; t += game_.dt()) {
+        for (double t = 0; t < limit && !stopped_; t += game_.dt()) {
             if (world().scenes().active_scene_name() == name && !world().scenes().has_pending_load()) return true;
             if (labels.size()) press(labels);
             frame();
@@ -123,7 +124,7 @@ public:
         LevelPlayer player;
         player.begin(level);
         double start = now_seconds(), game_time = 0;
-        while (world().scenes().active_scene_name() == "gameplay" && !player.gave_up()) {
+        while (world().scenes().active_scene_name() == "gameplay" && !player.gave_up() && !stopped_) {
             player.think(game_.dt());
             frame();
             player.observe();
@@ -147,6 +148,8 @@ public:
 
 private:
     Game& game_;
+    const AutoplayFrame& frame_;
+    bool stopped_ = false;
 };
 
 std::string json_text(const std::string& s) {
@@ -191,35 +194,51 @@ void say(const LevelRun& r) {
 
 }  // namespace
 
-int run_autoplay(const Options& opt) {
+int run_autoplay(const Options& opt, AutoplaySummary* summary) {
+    Options o = opt;
+    o.headless = true;
+    Game game;
+    if (!game.init(o)) return 2;
+    int status = autoplay(
+        game, opt,
+        [&] {
+            game.frame();
+            return true;
+        },
+        summary);
+    game.shutdown();
+    return status;
+}
+
+int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, AutoplaySummary* summary) {
     std::vector<int> levels;
     std::string error;
     if (!parse_levels(opt.autoplay, levels, error)) {
         std::cerr << "familyday: " << error << "\n";
         return 2;
     }
-    Options o = opt;
-    o.headless = true;
-    Game game;
-    if (!game.init(o)) return 2;
     std::ofstream report;
     if (!opt.report.empty()) {
         report.open(opt.report, std::ios::trunc);
         if (!report) {
             std::cerr << "familyday: cannot write the report " << opt.report << "\n";
-            game.shutdown();
             return 2;
         }
     }
-    Harness h(game);
+    long frames = 0;
+    AutoplayFrame counted = [&] {
+        ++frames;
+        return frame();
+    };
+    Harness h(game, counted);
     bool all = true;
-    double game_seconds = 0, wall = 0;
+    double game_seconds = 0;
+    const double start = now_seconds();
     auto record = [&](const LevelRun& r) {
         say(r);
         if (report) report << json_line(r) << "\n" << std::flush;
         all = all && r.passed;
         game_seconds += r.time_used;
-        wall += r.wall_seconds;
     };
 
     if (opt.cycle) {
@@ -244,6 +263,7 @@ int run_autoplay(const Options& opt) {
         all = all && ok;
     } else {
         for (int level : levels) {
+            if (h.stopped()) break;
             // Each level alone, from a store where the privacy policy is accepted and
             // every level is open, as for a player who has finished the game once.
             world().reset();
@@ -263,11 +283,13 @@ int run_autoplay(const Options& opt) {
             record(h.play(level));
         }
     }
-    std::printf("autoplay: %s; %.0f game seconds in %.2f wall seconds (%.0fx real time)\n",
-                all ? "every level passed" : "some levels FAILED", game_seconds, wall,
-                wall > 0 ? game_seconds / wall : 0.0);
-    game.shutdown();
-    return all ? 0 : 1;
+    const double wall = now_seconds() - start, simulated = frames * game.dt();
+    std::printf("autoplay: %s; the levels used %.0f s of their countdowns; %.0f game seconds in %.2f wall seconds "
+                "(%.0fx real time)\n",
+                all ? "every level passed" : "some levels FAILED", game_seconds, simulated, wall,
+                wall > 0 ? simulated / wall : 0.0);
+    if (summary) *summary = {simulated, game_seconds, wall, all && !h.stopped()};
+    return all && !h.stopped() ? 0 : 1;
 }
 
 }  // namespace fd

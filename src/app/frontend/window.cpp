@@ -27,6 +27,7 @@
 #include "app/frontend/ui_view.h"
 #include "app/frame_clock.h"
 #include "app/game.h"
+#include "app/autoplay/autoplayer.h"
 #include "app/scenario/scenario.h"
 #include "progress/GameSettings.h"
 #include "engine/core/assets.h"
@@ -455,6 +456,18 @@ int play(Game& game, Frontend& fe, Window& win, const Options& opt) {
     return status;
 }
 
+// The machine plays in the window at the game's own pace, one step a displayed frame;
+// the player's keys are not read, so they cannot fight its inputs.
+int demo(Game& game, Frontend& fe, Window& win, const Options& opt) {
+    return autoplay(game, opt, [&] {
+        if (!fe.poll() || Application::quit_requested()) return false;
+        game.frame();
+        fe.present_prepare();
+        SDL_GL_SwapWindow(win.window);
+        return true;
+    });
+}
+
 }  // namespace
 
 bool display_available() {
@@ -488,7 +501,8 @@ int run_window(const Options& opt) {
     Frontend fe(win, opt);
     int status = 1;
     if (fe.init(error)) {
-        status = opt.bench_frames ? bench(game, fe, win, *opt.bench_frames) : play(game, fe, win, opt);
+        if (!opt.autoplay.empty()) status = demo(game, fe, win, opt);
+        else status = opt.bench_frames ? bench(game, fe, win, *opt.bench_frames) : play(game, fe, win, opt);
     } else {
         std::cerr << "familyday: " << error << "\n";
     }

@@ -72,6 +72,16 @@ struct NavMesh::Impl {
     // Scratch reused between tiles.
     std::vector<int> tile_tris;
     std::vector<unsigned char> areas;
+    std::vector<unsigned char> built;  // per tile: tried once already
+
+    bool tile_range(Vec3 lo, Vec3 hi, int& x0, int& x1, int& z0, int& z1) const {
+        const float t = cfg.tile;
+        x0 = std::max(0, static_cast<int>(std::floor((lo.x - origin[0]) / t)));
+        x1 = std::min(tiles_x - 1, static_cast<int>(std::floor((hi.x - origin[0]) / t)));
+        z0 = std::max(0, static_cast<int>(std::floor((lo.z - origin[2]) / t)));
+        z1 = std::min(tiles_z - 1, static_cast<int>(std::floor((hi.z - origin[2]) / t)));
+        return mesh && x0 <= x1 && z0 <= z1;
+    }
 
     ~Impl() { clear(); }
     void clear() {
@@ -86,6 +96,12 @@ NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) { impl_->filter.setIncludeF
 NavMesh::~NavMesh() = default;
 
 bool NavMesh::build(const NavGeometry& g, const NavConfig& config) {
+    if (!prepare(g, config)) return false;
+    ensure_area(g, g.min, g.max);
+    return polygon_count() > 0;
+}
+
+bool NavMesh::prepare(const NavGeometry& g, const NavConfig& config) {
     Impl& m = *impl_;
     m.clear();
     m.cfg = config;
@@ -111,21 +127,30 @@ bool NavMesh::build(const NavGeometry& g, const NavConfig& config) {
         m.clear();
         return false;
     }
-    for (int tz = 0; tz < m.tiles_z; ++tz)
-        for (int tx = 0; tx < m.tiles_x; ++tx) build_tile(g, tx, tz);
-    return polygon_count() > 0;
+    m.built.assign(static_cast<size_t>(m.tiles_x * m.tiles_z), 0);
+    return true;
+}
+
+void NavMesh::ensure_area(const NavGeometry& g, Vec3 lo, Vec3 hi) {
+    Impl& m = *impl_;
+    int x0, x1, z0, z1;
+    if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return;
+    for (int tz = z0; tz <= z1; ++tz)
+        for (int tx = x0; tx <= x1; ++tx) {
+            unsigned char& done = m.built[static_cast<size_t>(tz * m.tiles_x + tx)];
+            if (done) continue;
+            done = 1;
+            build_tile(g, tx, tz);
+        }
 }
 
 void NavMesh::rebuild_area(const NavGeometry& g, Vec3 lo, Vec3 hi) {
     Impl& m = *impl_;
-    if (!m.mesh) return;
-    const float t = m.cfg.tile;
-    int x0 = std::max(0, static_cast<int>(std::floor((lo.x - m.origin[0]) / t)));
-    int x1 = std::min(m.tiles_x - 1, static_cast<int>(std::floor((hi.x - m.origin[0]) / t)));
-    int z0 = std::max(0, static_cast<int>(std::floor((lo.z - m.origin[2]) / t)));
-    int z1 = std::min(m.tiles_z - 1, static_cast<int>(std::floor((hi.z - m.origin[2]) / t)));
+    int x0, x1, z0, z1;
+    if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return;
     for (int tz = z0; tz <= z1; ++tz)
-        for (int tx = x0; tx <= x1; ++tx) build_tile(g, tx, tz);
+        for (int tx = x0; tx <= x1; ++tx)
+            if (m.built[static_cast<size_t>(tz * m.tiles_x + tx)]) build_tile(g, tx, tz);
 }
 
 bool NavMesh::build_tile(const NavGeometry& g, int tx, int tz) {

@@ -42,7 +42,12 @@ public:
 
     // Builds every tile over the geometry's bounds. False when nothing walkable was found.
     bool build(const NavGeometry& geometry, const NavConfig& config = {});
-    // Builds again the tiles that overlap [min, max] on the ground plane, from the
+    // Lays out the tiles over the geometry's bounds and builds none: a large world builds
+    // only the tiles its paths need, with ensure_area().
+    bool prepare(const NavGeometry& geometry, const NavConfig& config = {});
+    // Builds the tiles over [min, max] on the ground plane that are not built yet.
+    void ensure_area(const NavGeometry& geometry, Vec3 min, Vec3 max);
+    // Builds again the built tiles that overlap [min, max] on the ground plane, from the
     // world's current geometry (a door opened or closed).
     void rebuild_area(const NavGeometry& geometry, Vec3 min, Vec3 max);
 

@@ -70,6 +70,21 @@ TEST(NavMesh, ObstaclesAreWalkedAroundAndLowStepsClimbed) {
     EXPECT_NEAR(path.back().y, 0.17f, 0.15f);
 }
 
+TEST(NavMesh, APreparedMeshBuildsOnlyTheTilesAPathNeeds) {
+    NavMesh nav;
+    ASSERT_TRUE(nav.prepare(room(false), NavConfig{.tile = 4}));
+    EXPECT_EQ(nav.tile_count(), 0);
+    std::vector<Vec3> path;
+    nav.ensure_area(room(false), {-6, 0, -6}, {-2, 0, -2});
+    EXPECT_TRUE(nav.find_path({-5, 0, -5}, {-3, 0, -3}, path));
+    int few = nav.tile_count();
+    EXPECT_LE(few, 9);
+    EXPECT_FALSE(nav.find_path({-5, 0, -5}, {-4, 0, 5}, path));  // the far side is not built yet
+    nav.ensure_area(room(false), {-10, 0, -10}, {10, 0, 10});
+    EXPECT_GT(nav.tile_count(), few);
+    EXPECT_TRUE(nav.find_path({-5, 0, -5}, {-4, 0, 5}, path));
+}
+
 TEST(NavMesh, NothingWalkableBuildsNothingAndFindsNothing) {
     NavMesh nav;
     EXPECT_FALSE(nav.build(NavGeometry{}));
