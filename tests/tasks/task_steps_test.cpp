@@ -348,5 +348,58 @@ objects:
     EXPECT_NEAR(marker->world_point().z, 5, 1e-4);
 }
 
+// Tidying: with one thing in the hands, the other steps' markers step aside (the player is
+// led to where the carried thing goes) and their things offer no take; free hands bring
+// both back.
+TEST_F(TaskStepTest, CarryingOneThingSetsTheOtherStepsAside) {
+    load(R"(
+objects:
+  - name: Player
+  - name: HUD
+    components: [{ type: TaskPrompt, label: HUD/Prompt, message: HUD/Message }]
+    children:
+      - { name: Prompt, components: [{ type: Text }] }
+      - { name: Message, components: [{ type: Text }] }
+  - { name: Ball, transform: { position: [2, 0.1, 0] } }
+  - { name: Book, transform: { position: [3, 0.1, 0] } }
+  - { name: ToyBox, transform: { position: [-6, 0.5, 0] } }
+  - { name: Shelf, transform: { position: [0, 1, 8] } }
+  - name: Tidy
+    components: [{ type: TaskGroup }]
+    children:
+      - name: PutBall
+        components:
+          - { type: NavMarker }
+          - { type: TaskStep, kind: put, action: "Put the ball back", thing: Ball, place: ToyBox, takeAction: "Pick up the ball" }
+      - name: PutBook
+        components:
+          - { type: NavMarker }
+          - { type: TaskStep, kind: put, action: "Put the book back", thing: Book, place: Shelf, takeAction: "Pick up the book" }
+)");
+    NavHud::set_player(find("Player"));
+    auto marker_on = [&](const char* step) { return find(std::string("Tidy/") + step)->get_component<NavMarker>()->enabled(); };
+    stand_at(2.5f, 0.4f);
+    frames(1);
+    EXPECT_TRUE(marker_on("PutBall"));
+    EXPECT_TRUE(marker_on("PutBook"));
+    press();
+    ASSERT_NE(hands(), nullptr);
+    GameObject* first = hands()->holding();
+    ASSERT_NE(first, nullptr);
+    const char* other = first == thing("Ball") ? "PutBook" : "PutBall";
+    const char* own = first == thing("Ball") ? "PutBall" : "PutBook";
+    frames(1);
+    EXPECT_TRUE(marker_on(own));
+    EXPECT_FALSE(marker_on(other));
+    EXPECT_FALSE(shown("HUD/Prompt"));  // the other thing lies in reach, but is not offered
+    press();
+    EXPECT_EQ(hands()->holding(), first);
+
+    hands()->put_at(*thing("Shelf"));  // let go of it anywhere: both markers come back
+    frames(1);
+    EXPECT_TRUE(marker_on(own));
+    EXPECT_TRUE(marker_on(other));
+}
+
 }  // namespace
 }  // namespace fd::test
