@@ -88,6 +88,9 @@ private:
     Vec3 unstick_dir_;
 };
 
+// True when `run` passed with between `min_left` and `max_left` percent of its countdown left.
+bool within_pace(const LevelRun& run, int min_left, int max_left);
+
 // Parses "0-15", "3", "0,4,8" (levels 0 to 15) into `out`.
 bool parse_levels(const std::string& text, std::vector<int>& out, std::string& error);
 
