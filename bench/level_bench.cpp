@@ -3,14 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "alloc_count.h"
 #include "level/gameMan.h"
 #include "level/levelTimer.h"
 #include "engine/core/assets.h"
@@ -18,63 +16,16 @@
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
 #include "engine/render/render_settings.h"
+#include "engine/core/scene_cache.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
 #include "progress/keys.h"
-#include "alloc_count.h"
-
-// ---- allocation counter for this binary -----------------------------------------------------
-// Counts only while `g_counting` is set, so the other benchmarks pay one branch.
-
-namespace fd_bench {
-std::atomic<bool> g_counting{false};
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace fd_bench
-using fd_bench::g_allocations;
-using fd_bench::g_counting;
-
-namespace {
-void* counted_malloc(std::size_t size) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-// Every plain form is replaced, so each allocation and its release meet the same pair.
-void* operator new(std::size_t size) {
-    if (void* p = counted_malloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = counted_malloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
-// The replaced news take their memory from malloc, so free is the matching release;
-// GCC cannot see that through the replacement.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-struct Counting {
-    uint64_t start;
-    Counting() : start(g_allocations.load()) { g_counting = true; }
-    uint64_t stop() {
-        g_counting = false;
-        return g_allocations.load() - start;
-    }
-};
+using Counting = fd_bench::AllocationCount;
 
 void fresh_world() {
     fd::Log::set_terminal(false);
@@ -160,5 +111,35 @@ void BM_GameplayFrame(benchmark::State& state) {
     if (fd::world().scenes().active_build_index() != 2) state.SkipWithError("the gameplay scene ended during the run");
 }
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond);
+
+// ---- reloading the gameplay scene: parsed again, and built from the kept form ----------
+
+double g_parsed_reload = 0;
+
+void BM_GameplayReload(benchmark::State& state, bool kept) {
+    fresh_world();
+    fd::Assets::set_root(FD_DEFAULT_ASSET_DIR);
+    fd::PlayerPrefs::SetInt("currLevel", 4);
+    const std::string file = std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/gameplay.yaml";
+    std::vector<std::string> errors;
+    fd::SceneCache::clear();
+    double timed = 0;
+    for (auto _ : state) {
+        if (!kept) fd::SceneCache::clear();
+        auto t0 = Clock::now();
+        bool ok = fd::world().scenes().load_now(file, 2, errors);
+        timed += seconds_since(t0);
+        if (!ok) {
+            state.SkipWithError(errors.empty() ? "gameplay not loaded" : errors.front().c_str());
+            return;
+        }
+    }
+    const double per_load = timed / static_cast<double>(state.iterations());
+    if (!kept) g_parsed_reload = per_load;
+    else if (g_parsed_reload > 0) state.counters["x_faster_than_parsing"] = g_parsed_reload / per_load;
+    fd::Log::clear_capture();
+}
+BENCHMARK_CAPTURE(BM_GameplayReload, parsed_again, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_GameplayReload, from_kept_form, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -127,16 +127,15 @@ const Vec3 kSunDir = (Quat::euler({50, -30, 0}) * Vec3{0, 0, 1}).normalized();
 
 SkyColors sky_colors(const Material* sky) {
     if (!sky) return {{0.12f, 0.13f, 0.16f, 1}, {0.12f, 0.13f, 0.16f, 1}, {0.12f, 0.13f, 0.16f, 1}};
-    float e = std::max(0.0f, sky->get_float("_Exposure", 1.0f));
+    const Material::Sky& props = sky->sky();
+    float e = std::max(0.0f, props.exposure);
     Color base = sky->color;
-    auto tint_it = sky->colors.find("_Tint");
-    if (tint_it != sky->colors.end()) {
+    if (props.tint) {
         // A tint of 0.5 grey leaves the colour as it is.
-        Color t = tint_it->second;
+        Color t = *props.tint;
         base = {base.r * t.r * 2, base.g * t.g * 2, base.b * t.b * 2, 1};
     }
-    auto ground_it = sky->colors.find("_GroundColor");
-    Color ground = ground_it != sky->colors.end() ? ground_it->second : Color{0.37f, 0.35f, 0.32f, 1};
+    Color ground = props.ground.value_or(Color{0.37f, 0.35f, 0.32f, 1});
     SkyColors s;
     s.zenith = scaled(base, e);
     s.horizon = scaled(mixed(base, {1, 1, 1, 1}, 0.35f), e);

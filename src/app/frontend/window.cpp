@@ -498,6 +498,8 @@ int run_window(const Options& opt) {
         win.close();
         return 2;
     }
+    // A player sees the loading bar move; screenshots and timings replay frame for frame.
+    if (!opt.draws_off_screen()) world().scenes().set_frames_run_during_reads(true);
     Frontend fe(win, opt);
     int status = 1;
     if (fe.init(error)) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <typeindex>
 
 namespace fd {
@@ -18,6 +19,9 @@ struct AssetState {
     std::map<std::type_index, Kind> kinds;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache;
     std::string root = FD_DEFAULT_ASSET_DIR;
+    uint64_t generation = 1;
+    // Recursive: a loader may load the assets it refers to.
+    std::recursive_mutex lock;
 };
 
 AssetState& state() { return Engine::held<AssetState>(Layer::Core); }
@@ -36,6 +40,7 @@ const char* Assets::kind_name(const std::type_info& type) {
 std::shared_ptr<Asset> Assets::load(const std::type_info& type, const std::string& path,
                                     std::string& error) {
     AssetState& s = state();
+    std::lock_guard hold(s.lock);
     auto key = std::make_pair(std::type_index(type), path);
     if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
     auto kind = s.kinds.find(std::type_index(type));
@@ -67,9 +72,19 @@ std::shared_ptr<Asset> Assets::load(const std::type_info& type, const std::strin
 
 const std::string& Assets::root() { return state().root; }
 void Assets::set_root(std::string dir) {
+    std::lock_guard hold(state().lock);
     state().root = std::move(dir);
     state().cache.clear();
+    ++state().generation;
 }
-void Assets::clear_cache() { state().cache.clear(); }
+void Assets::clear_cache() {
+    std::lock_guard hold(state().lock);
+    state().cache.clear();
+    ++state().generation;
+}
+uint64_t Assets::generation() {
+    std::lock_guard hold(state().lock);
+    return state().generation;
+}
 
 }  // namespace fd

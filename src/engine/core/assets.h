@@ -1,6 +1,8 @@
-// Assets named by path under assets/: loaded once, shared by every reference.
+// Assets named by path under assets/: loaded once, shared by every reference; safe to load
+// from a scene-reading worker while the main thread loads too.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +42,8 @@ public:
     static const std::string& root();
     static void set_root(std::string dir);
     static void clear_cache();
+    // Changes whenever the cache is emptied, so what holds assets loaded before can tell.
+    static uint64_t generation();
 };
 
 template <class T>

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <deque>
 
 #include "engine/core/input.h"
 #include "engine/core/layer_hooks.h"
@@ -94,7 +96,22 @@ struct World::Impl {
     uint64_t object_order = 0;
     std::vector<ObjectId> doomed;
     std::vector<int> focus_events;  // 1 gained, 0 lost
-    std::vector<std::function<void()>> end_hooks;
+    // A deque: a hook may add another while it runs, and the running one must stay put.
+    std::deque<std::function<void()>> end_hooks;
+
+    struct SceneRoots {
+        int scene;
+        std::vector<GameObject*> list;  // creation order
+    };
+    std::vector<SceneRoots> roots;  // a handful: the persistent scene and the loaded ones
+
+    std::vector<GameObject*>* roots_of(int scene, bool create) {
+        for (auto& r : roots)
+            if (r.scene == scene) return &r.list;
+        if (!create) return nullptr;
+        roots.push_back({scene, {}});
+        return &roots.back().list;
+    }
 };
 
 World::World() : impl_(std::make_unique<Impl>()), scenes_(std::make_unique<Scenes>()) {
@@ -125,6 +142,8 @@ GameObject* World::create_object(std::string name, int scene, GameObject* parent
     if (parent) {
         obj->parent_ = parent->id_;
         parent->children_.push_back(obj->id_);
+    } else {
+        add_root(*obj);
     }
     return obj;
 }
@@ -146,12 +165,17 @@ Component* component_of(ComponentId id) { return world().component(id); }
 void World::destroy(GameObject* obj) {
     if (!obj || obj->destroying_) return;
     obj->destroying_ = true;
+    if (!obj->parent_) remove_root(*obj);
     impl_->doomed.push_back(obj->id_);
 }
 
 void World::dont_destroy_on_load(GameObject* obj) {
     if (!obj) return;
     while (obj->parent()) obj = obj->parent();  // only whole trees survive
+    // Walked again when the root is kept already: objects moved in since may still carry
+    // their old scene.
+    const bool moves = obj->scene_ != Scenes::kPersistent;
+    if (moves) remove_root(*obj);
     std::vector<GameObject*> stack{obj};
     while (!stack.empty()) {
         GameObject* o = stack.back();
@@ -160,16 +184,30 @@ void World::dont_destroy_on_load(GameObject* obj) {
         for (ObjectId c : o->children_)
             if (GameObject* co = object(c)) stack.push_back(co);
     }
+    if (moves && !obj->destroying_) add_root(*obj);
 }
 
-std::vector<GameObject*> World::roots(int scene) const {
-    std::vector<GameObject*> out;
-    for (const auto& s : impl_->objects)
-        if (s.ptr && s.ptr->scene_ == scene && !s.ptr->parent_ && !s.ptr->destroying_)
-            out.push_back(s.ptr);
-    // In the order of the scene file, whatever slots the objects landed in.
-    std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; });
-    return out;
+const std::vector<GameObject*>& World::roots(int scene) const {
+    static const std::vector<GameObject*> none;
+    const auto* list = impl_->roots_of(scene, false);
+    return list ? *list : none;
+}
+
+// In creation order, so the order of the scene file, whatever slots the objects landed in.
+void World::add_root(GameObject& obj) {
+    auto& list = *impl_->roots_of(obj.scene_, true);
+    auto at = std::upper_bound(list.begin(), list.end(), obj.order_,
+                               [](uint64_t order, const GameObject* o) { return order < o->order_; });
+    list.insert(at, &obj);
+}
+
+void World::remove_root(GameObject& obj) {
+    auto* list = impl_->roots_of(obj.scene_, false);
+    if (!list) return;
+    list->erase(std::remove(list->begin(), list->end(), &obj), list->end());
+    if (list->empty())
+        impl_->roots.erase(std::find_if(impl_->roots.begin(), impl_->roots.end(),
+                                        [&](const Impl::SceneRoots& r) { return &r.list == list; }));
 }
 
 std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
@@ -214,7 +252,8 @@ Component* World::add_component(GameObject& obj, const TypeInfo& type) {
 }
 
 void World::awaken_scene(int scene) {
-    for (GameObject* root : roots(scene))
+    std::vector<GameObject*> top = roots(scene);  // a copy: callbacks may create objects
+    for (GameObject* root : top)
         if (root->active_self_) on_hierarchy_activation(*root, true);
         else root->awoken_ = true;  // inactive roots wake when activated
 }
@@ -315,7 +354,13 @@ void World::flush_destroyed() {
 }
 
 void World::destroy_scene_objects(int scene) {
-    for (GameObject* root : roots(scene)) destroy(root);
+    // The whole list goes at once: one by one, each destroy would search it.
+    std::vector<GameObject*> top;
+    if (auto* list = impl_->roots_of(scene, false)) top.swap(*list);
+    impl_->roots.erase(std::remove_if(impl_->roots.begin(), impl_->roots.end(),
+                                      [&](const Impl::SceneRoots& r) { return r.scene == scene; }),
+                       impl_->roots.end());
+    for (GameObject* root : top) destroy(root);
     flush_destroyed();
 }
 
@@ -519,10 +564,7 @@ void World::step(float real_dt) {
     flush_destroyed();
     scenes_->end_of_frame();
     // By index: a hook may add another (a service installing its pump on first use).
-    for (size_t i = 0; i < m.end_hooks.size(); ++i) {
-        auto hook = m.end_hooks[i];
-        hook();
-    }
+    for (size_t i = 0; i < m.end_hooks.size(); ++i) m.end_hooks[i]();
     Input::end_frame();
 }
 
@@ -536,6 +578,7 @@ void World::reset() {
     impl_->pending_start.clear();
     impl_->focus_events.clear();
     impl_->end_hooks.clear();
+    impl_->roots.clear();
     scenes_->reset();
     layer_hooks::run_resets();
     Input::reset();
@@ -586,11 +629,15 @@ void GameObject::set_parent(GameObject* p, bool keep_world) {
     if (GameObject* old = parent()) {
         auto& sib = old->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), id_), sib.end());
+    } else if (!parent_) {
+        world().remove_root(*this);
     }
     parent_ = p ? p->id_ : ObjectId{};
     if (p) {
         p->children_.push_back(id_);
         scene_ = p->scene_;
+    } else if (!destroying_) {
+        world().add_root(*this);
     }
     if (keep_world) {
         transform_.set_position(pos);
@@ -630,10 +677,33 @@ Transform& Transform::child(int index) const {
     return c->transform();
 }
 
-Mat4 Transform::local_to_world() const {
+namespace {
+uint64_t g_pose_stamp = 0;  // transforms live on the main thread
+
+template <class T>
+bool same_bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+const Transform::WorldPose& Transform::cached() const {
+    const Transform* p = parent();
+    const WorldPose* up = p ? &p->cached() : nullptr;
+    const uint64_t parent_stamp = up ? up->stamp : 0;
+    WorldPose& w = pose_;
+    if (w.stamp != 0 && w.parent_stamp == parent_stamp && same_bits(w.seen_position, local_position) &&
+        same_bits(w.seen_rotation, local_rotation) && same_bits(w.seen_scale, local_scale))
+        return w;
     Mat4 local = Mat4::trs(local_position, local_rotation, local_scale);
-    if (Transform* p = parent()) return p->local_to_world() * local;
-    return local;
+    w.matrix = up ? up->matrix * local : local;
+    w.rotation = up ? up->rotation * local_rotation : local_rotation;
+    w.lossy_scale = up ? fd::scale(up->lossy_scale, local_scale) : local_scale;
+    w.seen_position = local_position;
+    w.seen_rotation = local_rotation;
+    w.seen_scale = local_scale;
+    w.parent_stamp = parent_stamp;
+    w.stamp = ++g_pose_stamp;
+    return w;
 }
 
 Vec3 Transform::position() const {
@@ -641,15 +711,9 @@ Vec3 Transform::position() const {
     return local_position;
 }
 
-Quat Transform::rotation() const {
-    if (Transform* p = parent()) return p->rotation() * local_rotation;
-    return local_rotation;
-}
+Quat Transform::rotation() const { return cached().rotation; }
 
-Vec3 Transform::lossy_scale() const {
-    if (Transform* p = parent()) return fd::scale(p->lossy_scale(), local_scale);
-    return local_scale;
-}
+Vec3 Transform::lossy_scale() const { return cached().lossy_scale; }
 
 void Transform::set_position(Vec3 world_pos) {
     if (Transform* p = parent()) local_position = p->world_to_local().transform_point(world_pos);

@@ -40,7 +40,9 @@ public:
     void destroy(GameObject* obj);
     void dont_destroy_on_load(GameObject* obj);
 
-    std::vector<GameObject*> roots(int scene) const;
+    // The scene's top-level objects in creation order, kept as objects come and go: a
+    // live list, so copy it before calling anything that may create or destroy objects.
+    const std::vector<GameObject*>& roots(int scene) const;
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;  // active objects
     GameObject* find_with_tag(std::string_view tag) const;
     Component* find_component(const TypeInfo& type) const;  // first live one, creation order
@@ -97,6 +99,9 @@ public:
     void on_component_enabled(Component& c, bool enabled);
     void destroy_scene_objects(int scene);
     void flush_destroyed();
+    // Internal: an object joins or leaves its scene's top level.
+    void add_root(GameObject& obj);
+    void remove_root(GameObject& obj);
 
 private:
     void resume_routine(uint32_t slot);

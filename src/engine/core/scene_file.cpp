@@ -88,6 +88,7 @@ std::vector<SceneFile::SectionHandler>& section_handlers() {
 struct Load {
     std::map<std::string, std::shared_ptr<SceneDesc>> prefabs;  // nullptr: it has mistakes
     std::vector<std::string> reading;
+    SceneFile::FileTexts files;  // every prefab file read
 
     // The root of the prefab at `path` (under the asset folder), or nullptr after adding
     // errors, each prefixed with `context` (where the instance is).
@@ -848,6 +849,7 @@ const ObjectDesc* Load::prefab(const std::string& path, const std::string& conte
     } else {
         reading.push_back(path);
         desc = parse_text(text, display, found, *this, true);
+        files.emplace_back(file, std::move(text));
         reading.pop_back();
     }
     for (auto& e : found) errors.push_back(context + e);
@@ -914,9 +916,11 @@ struct SceneBuilder {
 namespace SceneFile {
 
 std::shared_ptr<SceneDesc> parse(const std::string& text, const std::string& display,
-                                 std::vector<std::string>& errors) {
+                                 std::vector<std::string>& errors, FileTexts* prefabs_read) {
     Load load;
-    return parse_text(text, display, errors, load, false);
+    auto desc = parse_text(text, display, errors, load, false);
+    if (prefabs_read) *prefabs_read = std::move(load.files);
+    return desc;
 }
 
 std::shared_ptr<SceneDesc> read(const std::string& file, const std::string& display,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace YAML {
@@ -21,9 +22,11 @@ namespace SceneFile {
 // nothing is created either way.
 std::shared_ptr<SceneDesc> read(const std::string& file, const std::string& display,
                                 std::vector<std::string>& errors);
-// The same for text already in memory (tests).
+// The same for text already in memory (tests). `prefabs_read`, when given, receives the
+// file and the text of every prefab the scene reached, for those who keep the result.
+using FileTexts = std::vector<std::pair<std::string, std::string>>;
 std::shared_ptr<SceneDesc> parse(const std::string& text, const std::string& display,
-                                 std::vector<std::string>& errors);
+                                 std::vector<std::string>& errors, FileTexts* prefabs_read = nullptr);
 
 // Creates the objects of a validated scene under scene handle `scene`. No callback
 // runs here; the caller wakes the scene once it is registered as loaded.
@@ -32,7 +35,9 @@ void build(const SceneDesc& desc, int scene);
 const std::string& name_of(const SceneDesc& desc);
 
 // Extra top-level sections a scene file may hold (render settings, ...), validated
-// and applied by their owner. `check` returns false after adding its errors.
+// and applied by their owner. `check` returns false after adding its errors; it may run
+// on a scene-reading worker, so it reads its node and loads assets, nothing else. `apply`
+// runs on the main thread, once for every build of the scene.
 struct SectionHandler {
     std::string key;
     // `where(node)` gives the "file:line:col: " prefix for an error at that node.

@@ -3,12 +3,56 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_cache.h"
 #include "engine/core/scene_file.h"
 
 namespace fd {
+
+// One scene file read and checked on a worker; the main thread takes the result. When the
+// main thread needs it before the worker has even begun (a busy machine), it reads the
+// file itself rather than wait for the worker to be scheduled.
+struct SceneRead {
+    enum : int { Queued, Running, Done };
+    std::atomic<int> state{Queued};
+    std::atomic<float> progress{0};
+    std::shared_ptr<const SceneDesc> desc;  // written by whoever runs it, before Done
+    std::vector<std::string> errors;
+    std::string file, display;
+    std::thread worker;
+
+    SceneRead(std::string f, std::string d) : file(std::move(f)), display(std::move(d)) {
+        try {
+            worker = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the main thread reads it when it needs it.
+        }
+    }
+    ~SceneRead() {
+        int queued = Queued;
+        state.compare_exchange_strong(queued, Done);  // not begun: no one wants it now
+        if (worker.joinable()) worker.join();
+    }
+
+    void run() {
+        int queued = Queued;
+        if (!state.compare_exchange_strong(queued, Running)) return;
+        desc = SceneCache::read(file, display, errors, &progress);
+        state.store(Done, std::memory_order_release);
+    }
+    bool finished() const { return state.load(std::memory_order_acquire) == Done; }
+    void wait() {
+        run();
+        if (worker.joinable()) worker.join();
+    }
+};
+
+AsyncLoad::AsyncLoad() = default;
+AsyncLoad::~AsyncLoad() = default;
 
 Scenes::Scenes() = default;
 Scenes::~Scenes() = default;
@@ -61,6 +105,7 @@ std::shared_ptr<AsyncLoad> Scenes::load_async(int build_index) {
         return op;
     }
     op->build_index = build_index;
+    op->read = std::make_unique<SceneRead>(file_of(build_index), "assets/" + table_[build_index].file);
     async_.push_back(op);
     return op;
 }
@@ -75,7 +120,7 @@ bool Scenes::is_loaded(int scene) const {
     return scene == kPersistent || std::find(loaded_.begin(), loaded_.end(), scene) != loaded_.end();
 }
 
-bool Scenes::switch_to(const std::shared_ptr<SceneDesc>& desc, int build_index) {
+bool Scenes::switch_to(const std::shared_ptr<const SceneDesc>& desc, int build_index) {
     for (int s : loaded_) world().destroy_scene_objects(s);
     loaded_.clear();
     int handle = next_handle_++;
@@ -89,12 +134,15 @@ bool Scenes::switch_to(const std::shared_ptr<SceneDesc>& desc, int build_index) 
     return true;
 }
 
-bool Scenes::load_now(const std::string& file, int build_index, std::vector<std::string>& errors) {
-    std::string display = file;
+std::string Scenes::display_of(const std::string& file) const {
     std::error_code ec;
     auto rel = std::filesystem::relative(file, std::filesystem::path(Assets::root()).parent_path(), ec);
-    if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) display = rel.string();
-    auto desc = SceneFile::read(file, display, errors);
+    if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) return rel.string();
+    return file;
+}
+
+bool Scenes::load_now(const std::string& file, int build_index, std::vector<std::string>& errors) {
+    auto desc = SceneCache::read(file, display_of(file), errors);
     if (!desc) return false;
     return switch_to(desc, build_index);
 }
@@ -119,19 +167,23 @@ void Scenes::end_of_frame() {
         async_.clear();  // a direct load replaces whatever was loading
         return;
     }
-    // Asynchronous loads: read and checked in the frame after the request, then held
-    // at 0.9 until activation is allowed.
+    // Asynchronous loads: read and checked on a worker, taken at the end of the frame
+    // after the request, then held at 0.9 until activation is allowed.
     for (size_t i = 0; i < async_.size(); ++i) {
         auto op = async_[i];
         if (op->done_) continue;
-        if (!op->desc && op->progress_ < 0.9f) {
+        if (op->read) {
             if (op->requested_frame == world().time().frame) continue;
-            std::vector<std::string> errors;
-            std::string display = "assets/" + table_[op->build_index].file;
-            op->desc = SceneFile::read(file_of(op->build_index), display, errors);
+            if (!op->read->finished() && frames_run_during_reads_) {
+                op->progress_ = std::min(op->read->progress.load(), 0.85f);
+                continue;
+            }
+            std::unique_ptr<SceneRead> read = std::move(op->read);
+            read->wait();
+            op->desc = std::move(read->desc);
             if (!op->desc) {
                 Log::engine(LogLevel::Error, "scene not loaded; the current scene stays:");
-                for (const auto& e : errors) Log::engine(LogLevel::Error, e);
+                for (const auto& e : read->errors) Log::engine(LogLevel::Error, e);
                 op->done_ = op->failed_ = true;
                 continue;
             }
@@ -153,6 +205,7 @@ void Scenes::end_of_frame() {
 }
 
 void Scenes::reset() {
+    frames_run_during_reads_ = false;
     loaded_.clear();
     active_ = -1;
     active_index_ = -1;

@@ -9,16 +9,20 @@
 namespace fd {
 
 struct SceneDesc;
+struct SceneRead;
 
 struct BuildEntry {
     std::string name;
     std::string file;  // relative to the asset root
 };
 
-// The handle of an asynchronous load. Progress stops at exactly 0.9 while the new
-// scene is ready but held back; activation then replaces the current scenes.
+// The handle of an asynchronous load. The file is read and checked on a worker; progress
+// stops at exactly 0.9 while the new scene is ready but held back; activation then
+// replaces the current scenes.
 class AsyncLoad {
 public:
+    AsyncLoad();
+    ~AsyncLoad();  // waits for its worker
     float progress() const { return progress_; }
     bool is_done() const { return done_; }
     bool failed() const { return failed_; }
@@ -27,7 +31,8 @@ public:
 private:
     friend class Scenes;
     int build_index = -1;
-    std::shared_ptr<SceneDesc> desc;
+    std::unique_ptr<SceneRead> read;
+    std::shared_ptr<const SceneDesc> desc;
     float progress_ = 0.0f;
     bool done_ = false;
     bool failed_ = false;
@@ -64,13 +69,20 @@ public:
     bool is_loaded(int scene) const;
     bool has_pending_load() const { return pending_ != Pending::None; }
 
+    // An asynchronous load is ready in the frame after its request, as the reading and
+    // checking of an ordinary scene takes (the end of that frame waits for the worker), so
+    // runs replay frame for frame. With `on` the frames go on while a slow read lasts,
+    // the progress moving, and the scene arrives when it is read (the window).
+    void set_frames_run_during_reads(bool on) { frames_run_during_reads_ = on; }
+
     // Called by the world at the end of each frame.
     void end_of_frame();
     void reset();
 
 private:
     enum class Pending { None, Index, File };
-    bool switch_to(const std::shared_ptr<SceneDesc>& desc, int build_index);
+    bool switch_to(const std::shared_ptr<const SceneDesc>& desc, int build_index);
+    std::string display_of(const std::string& file) const;
     std::string file_of(int build_index) const;
 
     std::vector<BuildEntry> table_;
@@ -83,6 +95,7 @@ private:
     int pending_index_ = -1;
     std::string pending_file_;
     std::vector<std::shared_ptr<AsyncLoad>> async_;
+    bool frames_run_during_reads_ = false;
 };
 
 }  // namespace fd

@@ -75,7 +75,7 @@ public:
     Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
     Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
 
-    Mat4 local_to_world() const;
+    const Mat4& local_to_world() const { return cached().matrix; }
     Mat4 world_to_local() const { return local_to_world().inverse(); }
 
     GameObject& game_object() const { return *owner_; }
@@ -86,7 +86,24 @@ public:
 private:
     friend class GameObject;
     friend class World;
+
+    // The world pose as of the last query and what it was made from. The local fields
+    // are plain members anyone may write, so a query compares instead of being told: an
+    // edit here or in any ancestor (whose stamp then changes) shows as a mismatch.
+    struct WorldPose {
+        Mat4 matrix;
+        Quat rotation;
+        Vec3 lossy_scale{1, 1, 1};
+        Vec3 seen_position;
+        Quat seen_rotation;
+        Vec3 seen_scale;
+        uint64_t parent_stamp = 0;
+        uint64_t stamp = 0;  // 0 = never computed; new whenever the pose changes
+    };
+    const WorldPose& cached() const;
+
     GameObject* owner_ = nullptr;
+    mutable WorldPose pose_;
 };
 
 class GameObject {

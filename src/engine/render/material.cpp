@@ -18,6 +18,17 @@ void Material::set_float(std::string_view name, float v) {
     auto it = floats.find(name);
     if (it == floats.end()) floats.emplace(std::string(name), v);
     else it->second = v;
+    resolve();
+}
+
+void Material::resolve() {
+    sky_.exposure = get_float("_Exposure", 1.0f);
+    auto color = [this](const char* name) -> std::optional<Color> {
+        auto it = colors.find(name);
+        return it == colors.end() ? std::nullopt : std::optional<Color>(it->second);
+    };
+    sky_.tint = color("_Tint");
+    sky_.ground = color("_GroundColor");
 }
 
 std::shared_ptr<Material> Material::load(const std::string& file, std::string& error) {
@@ -62,6 +73,7 @@ std::shared_ptr<Material> Material::load(const std::string& file, std::string& e
             return nullptr;
         }
     }
+    m->resolve();
     return m;
 }
 

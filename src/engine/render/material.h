@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/assets.h"
@@ -22,7 +23,19 @@ public:
     void set_float(std::string_view name, float v);
     bool has_float(std::string_view name) const { return floats.find(name) != floats.end(); }
 
+    // What a sky material's drawing reads every frame, taken from the named properties
+    // when the material loads and kept in step by set_float, so no frame looks a name up.
+    struct Sky {
+        float exposure = 1;
+        std::optional<Color> tint, ground;
+    };
+    const Sky& sky() const { return sky_; }
+
     static std::shared_ptr<Material> load(const std::string& file, std::string& error);
+
+private:
+    void resolve();
+    Sky sky_;
 };
 
 }  // namespace fd

@@ -1,14 +1,27 @@
 // Mesh data, the merge, mesh assets, built-in shapes, and the filter, renderer and collider components.
 #include "engine/render/mesh.h"
 
+#include <sys/mman.h>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "engine/core/yaml_read.h"
 
 #include <algorithm>
 #include <charconv>
+#include <compare>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <functional>
 #include <set>
+#include <system_error>
+#include <thread>
+#include <tuple>
+#include <type_traits>
 
 #include "engine/core/log.h"
 
@@ -77,11 +90,15 @@ void Mesh::clear() {
 
 namespace {
 
-// The part of one entry that is copied: the vertex range its sub-mesh uses.
+// The part of one entry that is copied: the vertex range its sub-mesh uses, and where
+// its vertices land in the result.
 struct Piece {
     const CombineInstance* entry;
     const SubMesh* sub;
-    uint32_t lo = 0, count = 0;
+    uint32_t entry_index = 0;
+    uint32_t lo = 0, hi = 0;
+    uint32_t count = 0;
+    size_t base = 0;
 };
 
 // The matrix's affine part, inlined into the vertex loops (a call per vertex costs more than the arithmetic).
@@ -96,22 +113,268 @@ struct Affine {
                 c[0][2] * v.x + c[1][2] * v.y + c[2][2] * v.z};
     }
     Vec3 point(Vec3 p) const { return vector(p) + Vec3{c[3][0], c[3][1], c[3][2]}; }
+    Vec3 translation() const { return {c[3][0], c[3][1], c[3][2]}; }
+    Vec3 column(int i) const { return {c[i][0], c[i][1], c[i][2]}; }
 };
+
+// What an entry's matrix does to normals: nothing (translation only), a turn (rotation
+// with one scale on every axis, undone by dividing by it), or anything else, which needs
+// the inverse transpose and a renormalisation per normal.
+enum class Shape { Translation, UniformScale, General };
+
+Shape shape_of(const Affine& a, float& scale) {
+    const Vec3 x = a.column(0), y = a.column(1), z = a.column(2);
+    if (x == Vec3{1, 0, 0} && y == Vec3{0, 1, 0} && z == Vec3{0, 0, 1}) return Shape::Translation;
+    const float xx = dot(x, x), yy = dot(y, y), zz = dot(z, z);
+    constexpr float kTol = 1e-6f;
+    if (xx > 0 && std::abs(yy - xx) <= kTol * xx && std::abs(zz - xx) <= kTol * xx && std::abs(dot(x, y)) <= kTol * xx &&
+        std::abs(dot(y, z)) <= kTol * xx && std::abs(dot(z, x)) <= kTol * xx) {
+        scale = std::sqrt(xx);
+        return Shape::UniformScale;
+    }
+    return Shape::General;
+}
+
+// Normals already of unit length come out of a turn at unit length; others still need
+// the renormalisation the general path gives them.
+bool off_unit(const Vec3& n) { return std::abs(dot(n, n) - 1.0f) > 1e-6f; }
+
+// Grows the box around points just written (still in cache), instead of a pass over the
+// whole result at the end. Read as floats in runs of four points, so that each of twelve
+// lanes keeps its own minimum and maximum, in vector registers where there are some.
+void grow(Bounds& box, const Vec3* p, size_t count) {
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    const float* f = &p->x;
+    const size_t runs = count / 4;
+    alignas(16) float lo[12], hi[12];
+    for (int k = 0; k < 12; ++k) lo[k] = (&box.min.x)[k % 3], hi[k] = (&box.max.x)[k % 3];
+#if defined(__SSE__)
+    __m128 l[3], h[3];
+    for (int i = 0; i < 3; ++i) l[i] = _mm_load_ps(lo + 4 * i), h[i] = _mm_load_ps(hi + 4 * i);
+    for (size_t r = 0; r < runs; ++r, f += 12)
+        for (int i = 0; i < 3; ++i) {
+            // The new value first: where it is not a number, the kept one stays, as with std::min.
+            const __m128 v = _mm_loadu_ps(f + 4 * i);
+            l[i] = _mm_min_ps(v, l[i]);
+            h[i] = _mm_max_ps(v, h[i]);
+        }
+    for (int i = 0; i < 3; ++i) _mm_store_ps(lo + 4 * i, l[i]), _mm_store_ps(hi + 4 * i, h[i]);
+#else
+    for (size_t r = 0; r < runs; ++r, f += 12)
+        for (int k = 0; k < 12; ++k) lo[k] = std::min(lo[k], f[k]), hi[k] = std::max(hi[k], f[k]);
+#endif
+    for (int k = 3; k < 12; ++k) {
+        lo[k % 3] = std::min(lo[k % 3], lo[k]);
+        hi[k % 3] = std::max(hi[k % 3], hi[k]);
+    }
+    box = {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
+    for (size_t j = runs * 4; j < count; ++j) {
+        box.min = {std::min(box.min.x, p[j].x), std::min(box.min.y, p[j].y), std::min(box.min.z, p[j].z)};
+        box.max = {std::max(box.max.x, p[j].x), std::max(box.max.y, p[j].y), std::max(box.max.z, p[j].z)};
+    }
+}
+
+// A random-access view of `src[i]` mapped through `f`, for vector::insert: the vector
+// then constructs each element once in its place, with no zero-fill before and no
+// capacity check per element.
+template <class S, class F>
+class Mapped {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = std::invoke_result_t<const F&, const S&>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = value_type;
+
+    Mapped(const S* at, const F* f) : at_(at), f_(f) {}
+    value_type operator*() const { return (*f_)(*at_); }
+    value_type operator[](difference_type i) const { return (*f_)(at_[i]); }
+    Mapped& operator++() { return ++at_, *this; }
+    Mapped operator++(int) { return {at_++, f_}; }
+    Mapped& operator--() { return --at_, *this; }
+    Mapped operator--(int) { return {at_--, f_}; }
+    Mapped& operator+=(difference_type n) { return at_ += n, *this; }
+    Mapped& operator-=(difference_type n) { return at_ -= n, *this; }
+    Mapped operator+(difference_type n) const { return {at_ + n, f_}; }
+    Mapped operator-(difference_type n) const { return {at_ - n, f_}; }
+    difference_type operator-(const Mapped& o) const { return at_ - o.at_; }
+    auto operator<=>(const Mapped& o) const { return at_ <=> o.at_; }
+    bool operator==(const Mapped& o) const { return at_ == o.at_; }
+
+private:
+    const S* at_;
+    const F* f_;
+};
+
+template <class T, class S, class F>
+void append_mapped(std::vector<T>& out, const S* src, size_t count, const F& f) {
+    out.insert(out.end(), Mapped<S, F>(src, &f), Mapped<S, F>(src + count, &f));
+}
+
+template <class T>
+void append_copy(std::vector<T>& out, const T* src, size_t count) {
+    out.insert(out.end(), src, src + count);
+}
+
+// Lowest and highest index, in a loop the compiler turns into vector instructions
+// (std::minmax_element's iterators keep it one index at a time). Plain x86-64 has no
+// unsigned 32-bit min and max, so newer processors get a copy of their own.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "sse4.1", "default")))
+#endif
+std::pair<uint32_t, uint32_t> index_range(const std::vector<uint32_t>& indices) {
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (uint32_t i : indices) {
+        lo = std::min(lo, i);
+        hi = std::max(hi, i);
+    }
+    return {lo, hi};
+}
+
+// A big merge's fresh memory costs more in page faults than in copying: asked for in
+// huge pages, its 2 MB stretches fault once each instead of 512 times. Only a hint.
+void prefer_huge_pages(void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHuge = 2u << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)data, (void)bytes;
+#endif
+}
+
+// Empties a channel for reuse: what it holds goes, the memory it has stays.
+template <class T>
+void restart(std::vector<T>& v, size_t need) {
+    v.clear();
+    if (need <= v.capacity()) return;
+    v.reserve(need);
+    prefer_huge_pages(v.data(), need * sizeof(T));
+}
+
+// ---- the merge's channels: each is filled by one task, on its own from the others ---------
+
+struct MergeFlags {
+    bool use_matrices, use_lightmaps, merge_sub_meshes;
+};
+
+void merge_positions(const std::vector<Piece>& pieces, const MergeFlags& how, std::vector<Vec3>& out, Bounds& box) {
+    for (const Piece& p : pieces) {
+        const Vec3* src = p.entry->mesh->vertices.data() + p.lo;
+        const Affine mat(p.entry->transform);
+        float scale = 1;
+        if (!how.use_matrices) {
+            append_copy(out, src, p.count);
+        } else if (shape_of(mat, scale) == Shape::Translation) {
+            const Vec3 t = mat.translation();
+            append_mapped(out, src, p.count, [t](const Vec3& v) { return v + t; });
+        } else {
+            append_mapped(out, src, p.count, [&mat](const Vec3& v) { return mat.point(v); });
+        }
+        grow(box, out.data() + p.base, p.count);
+    }
+}
+
+void merge_normals(const std::vector<Piece>& pieces, const MergeFlags& how, std::vector<Vec3>& out) {
+    for (const Piece& p : pieces) {
+        const Mesh& m = *p.entry->mesh;
+        if (m.normals.empty()) {
+            out.insert(out.end(), p.count, Vec3{});
+            continue;
+        }
+        const Vec3* ns = m.normals.data() + p.lo;
+        if (!how.use_matrices) {
+            append_copy(out, ns, p.count);
+            continue;
+        }
+        const Affine mat(p.entry->transform);
+        float scale = 1;
+        const Shape shape = shape_of(mat, scale);
+        // The fast paths check each normal's length as they go; a piece with one that is
+        // not of unit length is written again the general way.
+        bool general = shape == Shape::General;
+        if (shape == Shape::Translation) {
+            append_mapped(out, ns, p.count, [&general](const Vec3& n) {
+                general |= off_unit(n);
+                return n;
+            });
+        } else if (shape == Shape::UniformScale) {
+            const float inv = 1.0f / scale;
+            append_mapped(out, ns, p.count, [&mat, inv, &general](const Vec3& n) {
+                general |= off_unit(n);
+                return mat.vector(n) * inv;
+            });
+        }
+        if (!general) continue;
+        // Normals stay perpendicular to surfaces under non-uniform scale this way.
+        const Affine nm(p.entry->transform.inverse().transposed());
+        auto renormalised = [&nm](const Vec3& n) { return nm.vector(n).normalized(); };
+        if (shape == Shape::General) append_mapped(out, ns, p.count, renormalised);
+        else std::transform(ns, ns + p.count, out.end() - p.count, renormalised);
+    }
+}
+
+// One uv set; lightmap coordinates (`lightmap`) go through each entry's scale and offset
+// when the merge uses lightmaps.
+void merge_uv(const std::vector<Piece>& pieces, const MergeFlags& how, bool lightmap, std::vector<Vec2>& out) {
+    for (const Piece& p : pieces) {
+        const std::vector<Vec2>& from = lightmap ? p.entry->mesh->uv2 : p.entry->mesh->uv;
+        const Vec2* us = from.data() + p.lo;
+        if (from.empty()) {
+            out.insert(out.end(), p.count, Vec2{});
+        } else if (lightmap && how.use_lightmaps) {
+            const Vec2 s = p.entry->lightmap_scale, o = p.entry->lightmap_offset;
+            append_mapped(out, us, p.count, [s, o](const Vec2& u) { return Vec2{u.x * s.x + o.x, u.y * s.y + o.y}; });
+        } else {
+            append_copy(out, us, p.count);
+        }
+    }
+}
+
+void merge_indices(const std::vector<Piece>& pieces, const MergeFlags& how, std::vector<SubMesh>& out) {
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const Piece& p = pieces[k];
+        std::vector<uint32_t>& dst = out[how.merge_sub_meshes ? 0 : k].indices;
+        const uint32_t shift = static_cast<uint32_t>(p.base) - p.lo;  // wraps as intended when lo > base
+        append_mapped(dst, p.sub->indices.data(), p.sub->indices.size(), [shift](uint32_t i) { return i + shift; });
+    }
+}
+
+// Below this many bytes a merge is over before threads would have started.
+constexpr size_t kParallelBytes = size_t(4) << 20;
+
+// Runs the tasks, on threads of their own when the work is big enough to pay for them
+// (and here when no thread can be had). The tasks allocate nothing: what they fill is
+// reserved before.
+void run_tasks(std::initializer_list<std::function<void()>> tasks, bool parallel) {
+    std::vector<std::jthread> threads;
+    auto it = tasks.begin();
+    for (++it; parallel && it != tasks.end(); ++it) {
+        try {
+            threads.emplace_back(*it);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    (*tasks.begin())();
+    for (; it != tasks.end(); ++it) (*it)();
+}
 
 }  // namespace
 
 void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_meshes, bool use_matrices,
                    bool use_lightmaps) {
-    std::vector<Piece> pieces;
-    pieces.reserve(entries.size());
-    size_t total_vertices = 0, total_indices = 0;
-    bool has_normals = false, has_uv = false, has_uv2 = false;
-
+    // Entries are checked first, the ranges their sub-mesh uses found next; skipped entries
+    // are told in entry order once the merge is done.
+    std::vector<std::pair<size_t, std::string>> skipped;
+    std::vector<Piece> candidates;
+    candidates.reserve(entries.size());
+    size_t index_bytes = 0;
+    bool reads_itself = false;
     for (size_t i = 0; i < entries.size(); ++i) {
         const CombineInstance& e = entries[i];
-        auto skip = [i](const std::string& why) {
-            Log::engine(LogLevel::Error, "mesh combine: entry " + std::to_string(i) + " skipped: " + why);
-        };
+        auto skip = [&](std::string why) { skipped.emplace_back(i, std::move(why)); };
         if (!e.mesh) {
             skip("it has no mesh");
             continue;
@@ -133,74 +396,82 @@ void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_m
             skip("its sub-mesh is not a whole number of triangles");
             continue;
         }
-        Piece p{&e, &sub};
-        if (!sub.indices.empty()) {
-            auto [lo, hi] = std::minmax_element(sub.indices.begin(), sub.indices.end());
-            if (*hi >= n) {
-                skip("its sub-mesh uses vertex " + std::to_string(*hi) + " of " + std::to_string(n));
-                continue;
-            }
-            p.lo = *lo;
-            p.count = *hi - *lo + 1;
+        candidates.push_back(Piece{&e, &sub, static_cast<uint32_t>(i)});
+        index_bytes += sub.indices.size() * sizeof(uint32_t);
+        reads_itself |= &m == this;
+    }
+    const bool parallel = index_bytes >= kParallelBytes;
+
+    // The ranges, in slices on threads for a big merge: reading every index is a pass over memory.
+    auto ranges = [&candidates](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k)
+            if (!candidates[k].sub->indices.empty()) std::tie(candidates[k].lo, candidates[k].hi) = index_range(candidates[k].sub->indices);
+    };
+    const size_t c = candidates.size();
+    run_tasks({[&] { ranges(0, c / 4); }, [&] { ranges(c / 4, c / 2); }, [&] { ranges(c / 2, 3 * c / 4); },
+               [&] { ranges(3 * c / 4, c); }},
+              parallel);
+
+    std::vector<Piece> pieces;
+    pieces.reserve(candidates.size());
+    size_t total_vertices = 0, total_indices = 0;
+    bool has_normals = false, has_uv = false, has_uv2 = false;
+    for (Piece& p : candidates) {
+        const Mesh& m = *p.entry->mesh;
+        if (!p.sub->indices.empty() && p.hi >= m.vertices.size()) {
+            skipped.emplace_back(p.entry_index, "its sub-mesh uses vertex " + std::to_string(p.hi) + " of " +
+                                                    std::to_string(m.vertices.size()));
+            continue;
         }
-        pieces.push_back(p);
+        p.count = p.sub->indices.empty() ? 0 : p.hi - p.lo + 1;
+        p.base = total_vertices;
         total_vertices += p.count;
-        total_indices += sub.indices.size();
+        total_indices += p.sub->indices.size();
         has_normals |= !m.normals.empty();
         has_uv |= !m.uv.empty();
         has_uv2 |= !m.uv2.empty();
+        pieces.push_back(p);
     }
 
-    // Built aside: an entry may name this very mesh.
-    std::vector<Vec3> out_v(total_vertices), out_n(has_normals ? total_vertices : 0);
-    std::vector<Vec2> out_uv(has_uv ? total_vertices : 0), out_uv2(has_uv2 ? total_vertices : 0);
-    std::vector<SubMesh> out_sub(merge_sub_meshes ? 1 : pieces.size());
-    if (merge_sub_meshes) out_sub[0].indices.reserve(total_indices);
+    // Written in place, reusing this mesh's memory, unless an entry reads this very mesh:
+    // then built aside.
+    Mesh aside;
+    Mesh& out = reads_itself ? aside : *this;
+    restart(out.vertices, total_vertices);
+    restart(out.normals, has_normals ? total_vertices : 0);
+    restart(out.uv, has_uv ? total_vertices : 0);
+    restart(out.uv2, has_uv2 ? total_vertices : 0);
+    out.sub_meshes.resize(merge_sub_meshes ? 1 : pieces.size());
+    for (size_t k = 0; k < out.sub_meshes.size(); ++k)
+        restart(out.sub_meshes[k].indices, merge_sub_meshes ? total_indices : pieces[k].sub->indices.size());
 
-    size_t base = 0;
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        const Piece& p = pieces[k];
-        const Mesh& m = *p.entry->mesh;
-        const Affine mat(p.entry->transform);
-        const Vec3* src = m.vertices.data() + p.lo;
-        Vec3* dst = out_v.data() + base;
-        if (use_matrices)
-            for (uint32_t j = 0; j < p.count; ++j) dst[j] = mat.point(src[j]);
-        else
-            std::copy(src, src + p.count, dst);
-        if (has_normals && !m.normals.empty()) {
-            const Vec3* ns = m.normals.data() + p.lo;
-            Vec3* nd = out_n.data() + base;
-            if (use_matrices) {
-                // Normals stay perpendicular to surfaces under non-uniform scale this way.
-                const Affine nm(p.entry->transform.inverse().transposed());
-                for (uint32_t j = 0; j < p.count; ++j) nd[j] = nm.vector(ns[j]).normalized();
-            } else {
-                std::copy(ns, ns + p.count, nd);
-            }
-        }
-        if (has_uv && !m.uv.empty()) std::copy(m.uv.begin() + p.lo, m.uv.begin() + p.lo + p.count, out_uv.begin() + base);
-        if (has_uv2 && !m.uv2.empty()) {
-            const Vec2* us = m.uv2.data() + p.lo;
-            Vec2* ud = out_uv2.data() + base;
-            if (use_lightmaps) {
-                Vec2 s = p.entry->lightmap_scale, o = p.entry->lightmap_offset;
-                for (uint32_t j = 0; j < p.count; ++j) ud[j] = {us[j].x * s.x + o.x, us[j].y * s.y + o.y};
-            } else {
-                std::copy(us, us + p.count, ud);
-            }
-        }
-        std::vector<uint32_t>& dst_idx = out_sub[merge_sub_meshes ? 0 : k].indices;
-        const uint32_t shift = static_cast<uint32_t>(base) - p.lo;  // wraps as intended when lo > base
-        for (uint32_t i : p.sub->indices) dst_idx.push_back(i + shift);
-        base += p.count;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    Bounds box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+    const MergeFlags how{use_matrices, use_lightmaps, merge_sub_meshes};
+    run_tasks({[&] { merge_positions(pieces, how, out.vertices, box); },
+               [&] {
+                   if (has_normals) merge_normals(pieces, how, out.normals);
+               },
+               [&] {
+                   if (has_uv) merge_uv(pieces, how, false, out.uv);
+               },
+               [&] {
+                   if (has_uv2) merge_uv(pieces, how, true, out.uv2);
+               },
+               [&] { merge_indices(pieces, how, out.sub_meshes); }},
+              parallel);
+
+    if (reads_itself) {
+        vertices = std::move(aside.vertices);
+        normals = std::move(aside.normals);
+        uv = std::move(aside.uv);
+        uv2 = std::move(aside.uv2);
+        sub_meshes = std::move(aside.sub_meshes);
     }
-
-    vertices = std::move(out_v);
-    normals = std::move(out_n);
-    uv = std::move(out_uv);
-    uv2 = std::move(out_uv2);
-    sub_meshes = std::move(out_sub);
+    bounds_ = total_vertices ? box : Bounds{};
+    std::stable_sort(skipped.begin(), skipped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [i, why] : skipped)
+        Log::engine(LogLevel::Error, "mesh combine: entry " + std::to_string(i) + " skipped: " + why);
     index_format = IndexFormat::UInt16;
     if (total_vertices > kMaxVertices16) {
         index_format = IndexFormat::UInt32;
@@ -208,7 +479,6 @@ void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_m
                                         " vertices are more than 16-bit indices address (" +
                                         std::to_string(kMaxVertices16) + "); the merged mesh uses 32-bit indices");
     }
-    recalculate_bounds();
 }
 
 // ---- mesh assets ------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -179,7 +181,21 @@ std::shared_ptr<Ping> ScriptedNetwork::ping(const std::string& address) {
     return std::make_shared<FixedPing>(address, answer_pings);
 }
 
-NetworkReachability SystemNetwork::reachability() {
+SystemNetwork::SystemNetwork(Probe probe, std::chrono::milliseconds refresh) : last_(probe()) {
+    refresher_ = std::jthread([this, probe, refresh](std::stop_token stop) {
+        std::mutex m;
+        std::condition_variable_any wake;
+        std::unique_lock lock(m);
+        // Wakes early only to stop: the backend is going.
+        while (!wake.wait_for(lock, stop, refresh, [] { return false; }) && !stop.stop_requested())
+            last_.store(probe(), std::memory_order_relaxed);
+    });
+}
+
+// The worker is stopped and joined before the answer it writes goes.
+SystemNetwork::~SystemNetwork() { refresher_ = {}; }
+
+NetworkReachability SystemNetwork::interfaces_up() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
     bool up = false;

@@ -1,10 +1,13 @@
 // Application services: quit, links, platform, frame pacing, audio volume, network and ping.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fd {
@@ -65,11 +68,24 @@ public:
     std::vector<std::string> pinged;  // every address asked, in order
 };
 
-// The real machine: interfaces that are up, and a TCP connect as the ping.
+// The real machine: interfaces that are up, and a TCP connect as the ping. Asking the
+// system takes system calls, so it is asked once when the backend is made and then by a
+// worker every `refresh` (a second by default); reachability() reads the last answer.
 class SystemNetwork : public NetworkBackend {
 public:
-    NetworkReachability reachability() override;
+    using Probe = NetworkReachability (*)();
+    explicit SystemNetwork(Probe probe = &interfaces_up,
+                           std::chrono::milliseconds refresh = std::chrono::seconds(1));
+    ~SystemNetwork() override;
+    NetworkReachability reachability() override { return last_.load(std::memory_order_relaxed); }
     std::shared_ptr<Ping> ping(const std::string& address) override;
+
+    // The system's answer now: a non-loopback interface that is up.
+    static NetworkReachability interfaces_up();
+
+private:
+    std::atomic<NetworkReachability> last_;
+    std::jthread refresher_;
 };
 
 class Application {

@@ -1,6 +1,8 @@
 // Lifecycle order, activation, handles, destruction and faults at the engine boundary.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/fixture.h"
 #include "support/probe.h"
 
@@ -208,6 +210,97 @@ objects:
     Vec3 e = find("Root")->transform().euler_angles();
     EXPECT_NEAR(e.y, 90, 1e-3);
     EXPECT_NEAR(angle_between(Quat::euler({10, 20, 30}), Quat::euler(Quat::euler({10, 20, 30}).to_euler())), 0, 1e-2);
+}
+
+// The world pose is cached; each edit, made on the plain fields or by reparenting, must
+// show in the next query of the deepest object exactly as a fresh product gives it.
+Mat4 fresh_world_matrix(const Transform& t) {
+    Mat4 local = Mat4::trs(t.local_position, t.local_rotation, t.local_scale);
+    return t.parent() ? fresh_world_matrix(*t.parent()) * local : local;
+}
+Quat fresh_world_rotation(const Transform& t) {
+    return t.parent() ? fresh_world_rotation(*t.parent()) * t.local_rotation : t.local_rotation;
+}
+
+TEST_F(EngineTest, CachedWorldPoseFollowsEveryEditUpTheChain) {
+    load(R"(
+objects:
+  - name: A
+    transform: { position: [1, 0, 0] }
+    children:
+      - name: B
+        transform: { position: [0, 2, 0], rotation: [0, 30, 0] }
+        children:
+          - name: C
+            transform: { position: [0, 0, 3] }
+  - name: Other
+    transform: { position: [-4, 0, 0], scale: [2, 2, 2] }
+)");
+    GameObject* a = find("A");
+    GameObject* b = find("A/B");
+    GameObject* other = find("Other");
+    const Transform& leaf = find("A/B/C")->transform();
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        {"grandparent moves", [&] { a->transform().local_position = {5, 0, 0}; }},
+        {"grandparent turns", [&] { a->transform().local_rotation = Quat::euler({0, 90, 0}); }},
+        {"parent scales", [&] { b->transform().local_scale = {1, 3, 1}; }},
+        {"leaf itself moves", [&] { find("A/B/C")->transform().local_position = {1, 1, 1}; }},
+        {"parent moves under another root", [&] { b->set_parent(other, false); }},
+        {"the new grandparent turns", [&] { other->transform().local_rotation = Quat::euler({10, 0, 0}); }},
+        {"the old grandparent moves (no effect)", [&] { a->transform().local_position = {9, 9, 9}; }},
+        {"parent back to the top", [&] { b->set_parent(nullptr, false); }},
+    };
+    (void)leaf.local_to_world();  // fills the cache before the first edit
+    for (const Edit& e : edits) {
+        e.apply();
+        const Mat4 want = fresh_world_matrix(leaf);
+        const Mat4& got = leaf.local_to_world();
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) EXPECT_EQ(got.m[c][r], want.m[c][r]) << e.what << " [" << c << "][" << r << "]";
+        const Quat q = leaf.rotation(), wq = fresh_world_rotation(leaf);
+        EXPECT_TRUE(q.x == wq.x && q.y == wq.y && q.z == wq.z && q.w == wq.w) << e.what;
+        EXPECT_EQ(leaf.position(), want.transform_point({0, 0, 0})) << e.what;
+    }
+}
+
+// The scene's top level is kept as a list; it must read as the scene file's order with
+// whatever has left or joined it, at once, not only after the frame.
+TEST_F(EngineTest, RootListKeepsFileOrderThroughReparentingAndDestruction) {
+    load(R"(
+objects:
+  - name: A
+  - name: B
+    children:
+      - name: B1
+  - name: C
+)");
+    auto names = [](int scene) {
+        std::vector<std::string> out;
+        for (GameObject* r : world().roots(scene)) out.push_back(r->name());
+        return out;
+    };
+    const int scene = world().scenes().active_scene();
+    GameObject* b1 = find("B/B1");
+    b1->set_parent(nullptr);
+    EXPECT_EQ(names(scene), (Lines{"A", "B", "B1", "C"}));  // by creation, not by when it joined
+    world().destroy(find("B"));
+    EXPECT_EQ(names(scene), (Lines{"A", "B1", "C"}));
+    find("C")->set_parent(find("A"));
+    EXPECT_EQ(names(scene), (Lines{"A", "B1"}));
+    world().dont_destroy_on_load(b1);
+    world().dont_destroy_on_load(b1);  // kept already: listed once
+    EXPECT_EQ(names(scene), (Lines{"A"}));
+    EXPECT_EQ(names(Scenes::kPersistent), (Lines{"B1"}));
+    frames(1);
+    EXPECT_EQ(names(scene), (Lines{"A"}));
+    load("objects:\n  - name: D\n");
+    EXPECT_EQ(names(world().scenes().active_scene()), (Lines{"D"}));
+    EXPECT_TRUE(names(scene).empty());
+    EXPECT_EQ(names(Scenes::kPersistent), (Lines{"B1"}));
 }
 
 }  // namespace

@@ -1,8 +1,17 @@
 // Scene changes: direct loads at the end of the frame, held asynchronous loads, survivors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "support/fixture.h"
 #include "support/probe.h"
+#include "engine/core/scene_cache.h"
+#include "engine/render/mesh.h"
 
 namespace fd::test {
 namespace {
@@ -23,6 +32,18 @@ protected:
     void TearDown() override {
         WorldTest::TearDown();
         Assets::set_root(saved_root_);
+    }
+    // A load of "second" ready at 0.9 stays held however many frames pass, and replaces
+    // the scene once allowed.
+    void expect_held_until_allowed(AsyncLoad& op) {
+        frames(30);
+        EXPECT_EQ(op.progress(), 0.9f);
+        EXPECT_FALSE(op.is_done());
+        EXPECT_TRUE(find("First"));
+        op.allow_scene_activation = true;
+        frames(1);
+        EXPECT_TRUE(op.is_done());
+        EXPECT_TRUE(find("Second"));
     }
     std::string saved_root_;
 };
@@ -57,14 +78,7 @@ TEST_F(ScenesTest, AsyncLoadHoldsAtExactlyNinetyPercentUntilAllowed) {
     EXPECT_EQ(op->progress(), 0.0f);  // nothing happens in the frame of the request
     frames(1);
     EXPECT_EQ(op->progress(), 0.9f);
-    frames(30);
-    EXPECT_EQ(op->progress(), 0.9f);
-    EXPECT_FALSE(op->is_done());
-    EXPECT_TRUE(find("First"));
-    op->allow_scene_activation = true;
-    frames(1);
-    EXPECT_TRUE(op->is_done());
-    EXPECT_TRUE(find("Second"));
+    expect_held_until_allowed(*op);
 }
 
 TEST_F(ScenesTest, ABrokenSceneIsNotLoadedAndTheCurrentOneStays) {
@@ -98,6 +112,88 @@ TEST_F(ScenesTest, ReloadOfTheActiveSceneStartsItAfresh) {
     EXPECT_FALSE(old);
     ASSERT_TRUE(find("First"));
     EXPECT_EQ(find("First")->get_component<Probe>()->count, 0);
+}
+
+// A scene file is parsed once; an edit must show in the next load however soon it
+// follows, a broken edit must not replace the good form, and once the asset cache is
+// emptied the scene must not hand out the assets it held.
+TEST_F(ScenesTest, AKeptSceneServesOnlyWhileItsTextAndAssetsAreUnchanged) {
+    const std::string file = testing::TempDir() + "fd-kept-" + std::to_string(::getpid()) + ".yaml";
+    auto write = [&](const std::string& name) {
+        std::ofstream(file, std::ios::trunc) << "objects:\n  - name: " << name
+                                             << "\n    components: [{ type: MeshRenderer, material: materials/wood.yaml }]\n";
+    };
+    auto read = [&] {
+        std::vector<std::string> errors;
+        return SceneCache::read(file, "kept.yaml", errors);
+    };
+    auto load = [&] {
+        std::vector<std::string> errors;
+        return world().scenes().load_now(file, -1, errors);
+    };
+    write("Alpha");
+    auto alpha = read();
+    ASSERT_TRUE(alpha);
+    EXPECT_EQ(read(), alpha);  // parsed once
+
+    write("Bravo");  // the same size, at once
+    auto bravo = read();
+    ASSERT_TRUE(bravo);
+    EXPECT_NE(bravo, alpha);
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(find("Bravo"));
+
+    std::ofstream(file, std::ios::trunc) << "objects:\n  - name: Bravo\n    components: [{ type: NoSuchType }]\n";
+    EXPECT_FALSE(read());
+    EXPECT_FALSE(load());
+    EXPECT_TRUE(find("Bravo"));
+    write("Bravo");
+    EXPECT_EQ(read(), bravo);  // the broken text replaced nothing
+
+    AssetPtr<Material> before = find("Bravo")->get_component<MeshRenderer>()->material;
+    Assets::clear_cache();
+    EXPECT_NE(read(), bravo);
+    ASSERT_TRUE(load());
+    std::string error;
+    EXPECT_NE(find("Bravo")->get_component<MeshRenderer>()->material, before);
+    EXPECT_EQ(find("Bravo")->get_component<MeshRenderer>()->material, Assets::load<Material>("materials/wood.yaml", error));
+    std::filesystem::remove(file);
+}
+
+// The kept form holds what the scene's prefabs said: an edit of a prefab must show too.
+TEST_F(ScenesTest, AKeptSceneIsParsedAgainWhenOneOfItsPrefabsChanges) {
+    const std::string root = testing::TempDir() + "fd-kept-assets-" + std::to_string(::getpid());
+    std::filesystem::create_directories(root + "/prefabs");
+    Assets::set_root(root);
+    auto prefab = [&](const std::string& child) {
+        std::ofstream(root + "/prefabs/box.yaml", std::ios::trunc) << "objects:\n  - name: Box\n    children:\n"
+                                                                   << "      - name: " << child << "\n";
+    };
+    std::ofstream(root + "/scene.yaml") << "objects:\n  - prefab: prefabs/box.yaml\n    name: Crate\n";
+    std::vector<std::string> errors;
+    prefab("Lid");
+    ASSERT_TRUE(world().scenes().load_now(root + "/scene.yaml", -1, errors)) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(find("Crate/Lid"));
+    prefab("Top");  // the same size, at once
+    ASSERT_TRUE(world().scenes().load_now(root + "/scene.yaml", -1, errors)) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(find("Crate/Top"));
+    EXPECT_FALSE(find("Crate/Lid"));
+    std::filesystem::remove_all(root);
+}
+
+// The window lets frames run while a scene is read: the load must still hold at 0.9 and
+// arrive whole when allowed.
+TEST_F(ScenesTest, WithFramesRunningDuringReadsTheLoadStillHoldsAndArrivesWhole) {
+    world().scenes().set_frames_run_during_reads(true);
+    auto op = world().scenes().load_async(1);
+    op->allow_scene_activation = false;
+    for (int i = 0; i < 10000 && op->progress() < 0.9f; ++i) {
+        frames(1);
+        ASSERT_LE(op->progress(), 0.9f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(op->progress(), 0.9f);
+    expect_held_until_allowed(*op);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -88,6 +89,126 @@ TEST_F(MeshTest, MergeMovesPointsByTheMatrixAndKeepsNormalsPerpendicularUnderUne
         EXPECT_EQ(out.vertices[i], src->vertices[i]);
         EXPECT_EQ(out.normals[i], src->normals[i]);
         EXPECT_FLOAT_EQ(out.uv2[i].x, src->uv2[i].x);
+    }
+}
+
+// The merge tells translations and uniform scales apart from other matrices and takes
+// shortcuts there; every row must give what the plain arithmetic gives (points by the
+// matrix, normals by its inverse transpose, renormalised), for unit and other normals.
+TEST_F(MeshTest, EveryKindOfMatrixGivesWhatThePlainArithmeticGives) {
+    auto src = std::make_shared<Mesh>();
+    for (int i = 0; i < 9; ++i) {
+        float f = static_cast<float>(i);
+        src->vertices.push_back({f, f * 0.5f - 2, 3 - f});
+        src->normals.push_back(Vec3{f - 4, 1, 0.5f * f}.normalized());
+    }
+    src->normals[4] = {0, 3, 0};  // not of unit length: it comes out renormalised
+    src->sub_meshes = {{{0, 1, 2, 3, 4, 5, 6, 7, 8}}};
+    auto unit_only = std::make_shared<Mesh>(*src);
+    unit_only->normals[4] = {0, 1, 0};
+    struct Case {
+        const char* what;
+        Mat4 matrix;
+    };
+    const Quat turn = Quat::euler({15, 40, -70});
+    const Case cases[] = {
+        {"identity", Mat4{}},
+        {"translation", Mat4::trs({3, -1, 7}, {}, {1, 1, 1})},
+        {"turn", Mat4::trs({3, -1, 7}, turn, {1, 1, 1})},
+        {"uniform scale and turn", Mat4::trs({0, 2, 0}, turn, {2.5f, 2.5f, 2.5f})},
+        {"uniform scale mirrored", Mat4::trs({0, 2, 0}, turn, {-2, -2, -2})},
+        {"uneven scale", Mat4::trs({1, 1, 1}, turn, {1, 3, 0.5f})},
+        {"one mirrored axis", Mat4::trs({}, {}, {-1, 1, 1})},
+        {"almost uniform", Mat4::trs({}, turn, {1, 1.001f, 1})},
+    };
+    for (const Case& c : cases)
+        for (const auto& mesh : {src, unit_only}) {
+            SCOPED_TRACE(std::string(c.what) + (mesh == src ? ", one normal of length 3" : ", unit normals"));
+            Mesh out;
+            out.combine({entry(mesh, 0, c.matrix)});
+            ASSERT_EQ(out.vertex_count(), mesh->vertex_count());
+            const Mat4 nm = c.matrix.inverse().transposed();
+            for (size_t i = 0; i < mesh->vertex_count(); ++i) {
+                expect_near(out.vertices[i], c.matrix.transform_point(mesh->vertices[i]));
+                const Vec3 n = mesh->normals[i];
+                const Vec3 want = Vec3{nm.m[0][0] * n.x + nm.m[1][0] * n.y + nm.m[2][0] * n.z,
+                                       nm.m[0][1] * n.x + nm.m[1][1] * n.y + nm.m[2][1] * n.z,
+                                       nm.m[0][2] * n.x + nm.m[1][2] * n.y + nm.m[2][2] * n.z}
+                                      .normalized();
+                expect_near(out.normals[i], want, 1e-6f);
+            }
+        }
+}
+
+// Merging again into a mesh keeps its memory, never its contents: what the last merge
+// left, or what only a skipped entry had, must not show. The box is the result's, and
+// skipped entries are told in their order whatever made them wrong.
+TEST_F(MeshTest, AMeshMergedAgainHoldsOnlyTheNewResult) {
+    auto lit = sloped_triangle();
+    auto bare = std::make_shared<Mesh>();  // positions only
+    bare->vertices = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    bare->sub_meshes = {{{0, 1, 2}}};
+    auto stray = std::make_shared<Mesh>(*lit);
+    stray->sub_meshes = {{{0, 1, 9}}};
+
+    Mesh out;
+    out.combine({entry(lit), entry(lit, 0, Mat4::trs({0, 5, 0}, {}, {1, 1, 1})), entry(lit)}, false);
+    ASSERT_EQ(out.sub_mesh_count(), 3);
+    Log::clear_capture();
+    out.combine({entry(stray), entry(bare, 0, Mat4::trs({2, 0, 0}, {}, {1, 1, 1})), entry(nullptr)}, false);
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"mesh combine: entry 0 skipped: its sub-mesh uses vertex 9 of 3",
+                                                     "mesh combine: entry 2 skipped: it has no mesh"}));
+    EXPECT_EQ(out.check(), "");
+    EXPECT_EQ(out.vertex_count(), 3u);
+    EXPECT_TRUE(out.normals.empty() && out.uv.empty() && out.uv2.empty());  // only the stray entry had them
+    ASSERT_EQ(out.sub_mesh_count(), 1);
+    EXPECT_EQ(out.sub_meshes[0].indices, (std::vector<uint32_t>{0, 1, 2}));
+    const Bounds merged = out.bounds();
+    out.recalculate_bounds();
+    EXPECT_EQ(merged.min, out.bounds().min);
+    EXPECT_EQ(merged.max, out.bounds().max);
+    EXPECT_EQ(merged.min, (Vec3{2, 0, 0}));
+}
+
+// A merge of several megabytes of indices is split over threads, a channel each: the
+// result must be the same vertex for vertex and index for index as the arithmetic says.
+TEST_F(MeshTest, ABigMergeOnSeveralThreadsGivesEveryVertexAndIndex) {
+    auto src = std::make_shared<Mesh>();
+    constexpr uint32_t kVerts = 100000, kTris = 150000;
+    for (uint32_t v = 0; v < kVerts; ++v) {
+        float f = static_cast<float>(v);
+        src->vertices.push_back({f * 0.001f, std::sin(f), -f * 0.002f});
+        src->normals.push_back(Vec3{std::cos(f), 1, 0.5f}.normalized());
+        src->uv.push_back({f / kVerts, 0.5f});
+    }
+    src->sub_meshes.resize(1);
+    for (uint32_t t = 0; t < kTris; ++t) src->sub_meshes[0].indices.insert(src->sub_meshes[0].indices.end(), {(t * 7) % kVerts, (t * 13 + 1) % kVerts, (t * 31 + 2) % kVerts});
+    const std::vector<Mat4> places = {Mat4::trs({1, 2, 3}, {}, {1, 1, 1}), Mat4::trs({0, 1, 0}, Quat::euler({0, 30, 0}), {2, 2, 2}),
+                                      Mat4::trs({-5, 0, 0}, Quat::euler({10, 0, 40}), {1, 2, 0.5f})};
+    std::vector<CombineInstance> entries;
+    for (const Mat4& m : places) entries.push_back(entry(src, 0, m));
+    for (bool one : {true, false}) {
+        SCOPED_TRACE(one ? "one sub-mesh" : "a sub-mesh each");
+        Mesh out;
+        out.combine(entries, one);
+        ASSERT_EQ(out.vertex_count(), size_t(kVerts) * places.size());
+        ASSERT_EQ(out.index_count(), src->index_count() * places.size());
+        ASSERT_EQ(out.uv.size(), out.vertex_count());
+        for (size_t e = 0; e < places.size(); ++e) {
+            for (uint32_t v = 0; v < kVerts; v += 997) {
+                expect_near(out.vertices[e * kVerts + v], places[e].transform_point(src->vertices[v]), 1e-3f);
+                EXPECT_TRUE(out.uv[e * kVerts + v].x == src->uv[v].x && out.uv[e * kVerts + v].y == src->uv[v].y);
+            }
+            const auto& got = out.sub_meshes[one ? 0 : e].indices;
+            const size_t at = one ? e * src->index_count() : 0;
+            bool same = true;
+            for (size_t i = 0; i < src->index_count(); ++i) same &= got[at + i] == src->sub_meshes[0].indices[i] + e * kVerts;
+            EXPECT_TRUE(same) << "entry " << e;
+        }
+        const Bounds merged = out.bounds();
+        out.recalculate_bounds();
+        EXPECT_EQ(merged.min, out.bounds().min);
+        EXPECT_EQ(merged.max, out.bounds().max);
     }
 }
 

@@ -79,7 +79,20 @@ TEST_F(RenderSettingsTest, TheSkiesCarryAnExposureThatChangesForEveryUser) {
     const float before = material("materials/sky_scene.yaml")->get_float("_Exposure");
     RenderSettings::skybox()->set_float("_Exposure", 0.4f);
     EXPECT_FLOAT_EQ(material("materials/sky_scene.yaml")->get_float("_Exposure"), 0.4f);
+    EXPECT_FLOAT_EQ(material("materials/sky_scene.yaml")->sky().exposure, 0.4f);  // what a frame reads
     RenderSettings::skybox()->set_float("_Exposure", before);
+}
+
+TEST_F(RenderSettingsTest, ASkyReadsItsNamedColoursOnceWhenItLoads) {
+    auto gym = material("materials/sky_gym.yaml");
+    ASSERT_TRUE(gym && gym->sky().tint && gym->sky().ground);
+    EXPECT_EQ(*gym->sky().tint, (Color{0.45f, 0.4f, 0.5f, 1}));
+    EXPECT_EQ(*gym->sky().ground, (Color{0.25f, 0.22f, 0.2f, 1}));
+    EXPECT_FLOAT_EQ(gym->sky().exposure, gym->get_float("_Exposure"));
+    auto plain = material("materials/furniture_wood.yaml");  // no sky properties: the defaults
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->sky().tint || plain->sky().ground);
+    EXPECT_FLOAT_EQ(plain->sky().exposure, 1);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Settings file checks, link opening and the scripted network.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "support/fixture.h"
@@ -80,6 +83,35 @@ TEST_F(ServicesTest, ScriptedNetworkAnswersAsToldAndRecordsPings) {
     n->answer_pings = true;
     EXPECT_TRUE(Application::ping("8.8.4.4")->is_done());
     EXPECT_EQ(n->pinged, (std::vector<std::string>{"8.8.8.8", "8.8.4.4"}));
+}
+
+// The window's backend: the answer a frame reads comes from the last probe, never from a
+// system call in the frame, and a change on the machine shows within a refresh.
+std::atomic<NetworkReachability> g_machine{NetworkReachability::ViaLocalAreaNetwork};
+std::atomic<int> g_probes{0};
+NetworkReachability fake_probe() {
+    ++g_probes;
+    return g_machine.load();
+}
+
+TEST_F(ServicesTest, SystemNetworkAnswersFromItsLastProbeAndFollowsTheMachine) {
+    g_machine = NetworkReachability::ViaLocalAreaNetwork;
+    g_probes = 0;
+    {
+        SystemNetwork net(&fake_probe, std::chrono::hours(1));
+        EXPECT_EQ(net.reachability(), NetworkReachability::ViaLocalAreaNetwork);  // known from the start
+        g_machine = NetworkReachability::NotReachable;
+        for (int frame = 0; frame < 1000; ++frame) ASSERT_EQ(net.reachability(), NetworkReachability::ViaLocalAreaNetwork);
+        EXPECT_EQ(g_probes.load(), 1);  // a thousand frames, one question to the machine
+    }  // stops its worker at once, an hour early
+
+    SystemNetwork net(&fake_probe, std::chrono::milliseconds(5));
+    EXPECT_EQ(net.reachability(), NetworkReachability::NotReachable);
+    g_machine = NetworkReachability::ViaLocalAreaNetwork;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (net.reachability() != NetworkReachability::ViaLocalAreaNetwork && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(net.reachability(), NetworkReachability::ViaLocalAreaNetwork);
 }
 
 }  // namespace
