@@ -212,5 +212,47 @@ objects:
     EXPECT_TRUE(logged("book put"));
 }
 
+// A hold longer than the machine's patience with a press that ends nothing: while the ring
+// fills, it keeps the key down.
+TEST_F(LevelPlayerTest, HoldsALongHoldThroughWhileItsRingFills) {
+    load(R"(
+objects:
+  - name: Camera
+    components: [{ type: ThirdPersonCamera, pitch: 0 }]
+  - name: Floor
+    transform: { position: [0, -0.5, 0] }
+    components: [{ type: BoxCollider, size: [40, 1, 40] }]
+  - name: Mother
+    components:
+      - { type: ThirdPersonInput, camera: Camera }
+      - { type: CharacterMovement }
+  - name: HUD
+    components: [{ type: TaskPrompt, label: HUD/Prompt, ring: HUD/Ring, message: HUD/Message }]
+    children:
+      - { name: Prompt, components: [{ type: Text }] }
+      - { name: Ring, components: [{ type: Image, ring: true }] }
+      - { name: Message, components: [{ type: Text }] }
+  - { name: Log, components: [{ type: SceneActions }] }
+  - name: Lawn
+    transform: { position: [0, 0, 5] }
+    components:
+      - { type: NavMarker }
+      - type: TaskStep
+        kind: use
+        action: "Mow the lawn"
+        hold: 14
+        onDone: [{ target: Log, call: SceneActions.log, arg: "mown" }]
+)");
+    NavHud::set_player(find("Mother"));
+    frames(2);
+    LevelPlayer player;
+    player.begin(0);
+    for (int i = 0; i < 60 * 30 && !logged("mown") && !player.gave_up(); ++i) {
+        player.think(1.0f / 60);
+        frames(1);
+    }
+    EXPECT_TRUE(logged("mown"));
+}
+
 }  // namespace
 }  // namespace fd

@@ -239,8 +239,11 @@ bool LevelPlayer::act_on_prompt(const TaskPrompt& prompt, const std::string& tex
         return false;
     }
     prompt_held_ += Time::delta_time();
-    // A press that ends nothing is let go and tried again, as a player would.
-    bool hold = prompt_held_ < 12.0f;
+    // A press that ends nothing is let go and tried again, as a player would; a hold whose
+    // ring still fills is kept however long it asks.
+    const Image* ring = prompt.ring.get();
+    bool filling = ring && ring->game_object().active_in_hierarchy() && ring->fill > 0 && ring->fill < 1;
+    bool hold = prompt_held_ < 12.0f || filling;
     Input::set_key(Key::Action, hold);
     if (!hold) prompt_held_ = 0;
     return true;
