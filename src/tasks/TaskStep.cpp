@@ -45,10 +45,17 @@ void TaskStep::update() {
     GameObject* player = NavHud::player().get();
     if (!player || !player->active_in_hierarchy()) return let_go();
 
+    // Not yet: the step it follows in its group (iron the shirt, then hang it) is not done.
+    if (const TaskStep* first = after.get(); first && !first->done()) {
+        step_aside(true);
+        return let_go();
+    }
+
     GameObject* self = &game_object();
     GameObject* target = place.get() ? place.get() : (thing.get() ? thing.get() : self);
     if (kind == StepKind::Take && thing.get()) target = thing.get();
     if (kind == StepKind::Reach) {
+        step_aside(false);
         if (ground_distance(*player, *target) <= range) complete();
         return;
     }
@@ -75,7 +82,10 @@ void TaskStep::update() {
     TaskPrompt* prompt = TaskPrompt::instance.get();
     if (prompt && prompt->owned_by(*this) && mode != shown_) prompt->release(*this);
     shown_ = mode;
-    if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, distance)) {
+    // At a place shared by several steps (the ironing board), the one for what is carried
+    // comes first.
+    const float claim_distance = other_in_hands ? distance + 1.0f : distance;
+    if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, claim_distance)) {
         pressing_ = false;
         held_ = 0;
         return;
@@ -195,6 +205,7 @@ void TaskStep::bind(Bind<TaskStep>& b) {
         .field("thing", &TaskStep::thing)
         .field("place", &TaskStep::place)
         .field("needs", &TaskStep::needs)
+        .field("after", &TaskStep::after)
         .field("takeAction", &TaskStep::takeAction)
         .field("emptyText", &TaskStep::emptyText)
         .field("listLabel", &TaskStep::listLabel)

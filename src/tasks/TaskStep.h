@@ -19,6 +19,7 @@ public:
     fd::GameObjectRef thing;       // used or taken; for a put, the thing that goes there
     fd::GameObjectRef place;       // a put's place (the thing becomes its child); else where to stand
     fd::GameObjectRef needs;       // a use that needs a carried thing (the bottle to warm)
+    fd::Ref<TaskStep> after;       // a step of its group to be done first; none: any time
     std::string takeAction = "Take it";   // prompt at a put's or a use's thing lying about
     std::string emptyText = "Your hands are empty";
     std::string listLabel;         // a gathering group's line for this step; empty: not listed

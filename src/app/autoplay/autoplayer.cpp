@@ -220,6 +220,7 @@ void LevelPlayer::think(float dt) {
 // Holds the action key while the prompt stays; a new prompt gets a fresh press.
 bool LevelPlayer::act_on_prompt(const TaskPrompt& prompt, const std::string& text) {
     if (text == refused_prompt_) return false;
+    refused_prompt_.clear();  // another prompt: what was refused may do now (the hands changed)
     const Text* message = prompt.message.get();
     const bool message_shown = message && message->game_object().active_in_hierarchy();
     if (text != last_prompt_) {
