@@ -28,3 +28,6 @@ FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev libbullet-de
                    "${FD_FRONTEND_PACKAGES[@]}")
 # appstream and desktop-file-utils check the metainfo and the desktop entry as desktops read them.
 FD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev appstream desktop-file-utils)
+# The fuzz targets (fuzz/): libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer
+# need clang; Debian 12's clang 14 cannot compile the library headers we use, clang 16 can.
+FD_FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)

@@ -20,13 +20,18 @@ namespace fd {
 
 Folders resolve_folders(const std::string& data_dir) {
     if (!data_dir.empty()) return {data_dir, data_dir};
-    auto base = [](const char* var, const char* fallback) {
+    // Without an absolute HOME there is no user folder: guessing one (/tmp, the current
+    // folder) would put saved progress where it is lost or found by others.
+    auto base = [](const char* var, const char* fallback) -> std::string {
         const char* v = std::getenv(var);
-        if (v && *v && v[0] == '/') return std::filesystem::path(v) / "familyday";
+        if (v && v[0] == '/') return (std::filesystem::path(v) / "familyday").string();
         const char* home = std::getenv("HOME");
-        return std::filesystem::path(home ? home : "/tmp") / fallback / "familyday";
+        if (!home || home[0] != '/') return {};
+        return (std::filesystem::path(home) / fallback / "familyday").string();
     };
-    return {base("XDG_DATA_HOME", ".local/share").string(), base("XDG_STATE_HOME", ".local/state").string()};
+    Folders f{base("XDG_DATA_HOME", ".local/share"), base("XDG_STATE_HOME", ".local/state")};
+    if (f.data.empty() || f.state.empty()) return {};
+    return f;
 }
 
 std::vector<BuildEntry> Game::build_table() {
@@ -39,10 +44,16 @@ std::vector<BuildEntry> Game::build_table() {
 bool Game::init(const Options& opt) {
     dt_ = opt.dt;
     folders_ = resolve_folders(opt.data_dir);
+    if (folders_.data.empty()) {
+        std::cerr << "familyday: no folder for saved progress: HOME is unset, empty or not an absolute "
+                     "path (set HOME or XDG_DATA_HOME and XDG_STATE_HOME, or use --data-dir DIR)\n";
+        return false;
+    }
     std::error_code ec;
     std::filesystem::create_directories(folders_.state, ec);
-    if (ec || !Log::open_file((std::filesystem::path(folders_.state) / "familyday.log").string())) {
-        std::cerr << "familyday: cannot write the log in " << folders_.state << ": " << ec.message()
+    std::string why = ec.message();
+    if (ec || !Log::open_file((std::filesystem::path(folders_.state) / "familyday.log").string(), &why)) {
+        std::cerr << "familyday: cannot write the log in " << folders_.state << ": " << why
                   << " (choose another folder with --data-dir)\n";
         return false;
     }
@@ -95,6 +106,11 @@ void Game::shutdown() {
     Log::close_file();
 }
 
+long frames_for_seconds(double seconds, float dt) {
+    // The small allowance keeps 1 s at 1/60 s from becoming 61 frames through rounding.
+    return static_cast<long>(std::ceil(seconds / dt - 1e-6));
+}
+
 int run_headless(const Options& opt) {
     Game game;
     if (!game.init(opt)) return 2;
@@ -113,8 +129,7 @@ int run_headless(const Options& opt) {
             game.shutdown();
             return 1;
         }
-        long frames = opt.frames ? *opt.frames
-                                 : static_cast<long>(std::ceil((opt.seconds ? *opt.seconds : 10.0) / game.dt()));
+        long frames = opt.frames ? *opt.frames : frames_for_seconds(opt.seconds ? *opt.seconds : 10.0, game.dt());
         for (long i = 0; i < frames && !Application::quit_requested(); ++i) game.frame();
     }
     game.shutdown();

@@ -38,5 +38,7 @@ private:
 };
 
 int run_headless(const Options& opt);
+// Frames of `dt` that make up `seconds` (both checked by the caller: kMaxRunSeconds, kMinFrameStep).
+long frames_for_seconds(double seconds, float dt);
 
 }  // namespace fd

@@ -1,6 +1,8 @@
 // Command-line parsing: long options, each value checked where it enters.
 #include "app/options.h"
 
+#include <set>
+
 #include "engine/core/args.h"
 
 namespace fd {
@@ -60,8 +62,14 @@ std::string usage() {
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
+    std::set<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // The later of two would silently win.
+        if (a.rfind("--", 0) == 0 && !seen.insert(a).second) {
+            error = a + " is given twice";
+            return false;
+        }
         auto value = [&](std::string& v) {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
                 error = a + " needs a value";
@@ -105,16 +113,16 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         } else if (a == "--seconds") {
             double s;
             if (!value(v)) return false;
-            if (!read_number(v, s) || s < 0) {
-                error = "--seconds needs a number of seconds, 0 or more, not \"" + v + "\"";
+            if (!read_number(v, s) || s < 0 || s > kMaxRunSeconds) {
+                error = "--seconds needs a number of seconds from 0 to 1000000, not \"" + v + "\"";
                 return false;
             }
             out.seconds = s;
         } else if (a == "--dt") {
             double d;
             if (!value(v)) return false;
-            if (!read_number(v, d) || d <= 0 || d > 1) {
-                error = "--dt needs a frame step in seconds, above 0 and at most 1, not \"" + v + "\"";
+            if (!read_number(v, d) || d < kMinFrameStep || d > 1) {
+                error = "--dt needs a frame step in seconds, from 0.0001 to 1, not \"" + v + "\"";
                 return false;
             }
             out.dt = static_cast<float>(d);

@@ -8,6 +8,12 @@
 
 namespace fd {
 
+// Longest run a command line or a script may ask for (11 days of frames), and the
+// shortest frame step: their ratio must stay a countable number of frames.
+constexpr double kMaxRunSeconds = 1e6;
+constexpr double kMinFrameStep = 1e-4;
+constexpr double kMaxTimeScale = 100;
+
 struct Options {
     bool headless = false;
     std::optional<long> frames;

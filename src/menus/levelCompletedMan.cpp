@@ -29,7 +29,7 @@ void levelCompletedMan::start() {
         Log::info("-->randomLevelGenerated");
         CustomAnalytics::logLevelCompleted("levelCompleted: " + std::to_string(PlayerPrefs::GetInt(keys::currLevel)));
     } else if (PlayerPrefs::GetInt(keys::levelFailed) == 1) {
-        passingParticle->get_component<AudioSource>()->play_one_shot(loseClip);
+        passingParticle->require<AudioSource>().play_one_shot(loseClip);
         levelFail->set_active(true);
         levelPass->set_active(false);
         // A failed level is replayed, skipped with the rewarded ad, or left: not passed over.
@@ -37,8 +37,8 @@ void levelCompletedMan::start() {
         Log::info("***Level failed");
     } else {
         passingParticle->set_active(true);
-        passingParticle->get_component<ParticleSystem>()->play();
-        passingParticle->get_component<AudioSource>()->play_one_shot(winClip);
+        passingParticle->require<ParticleSystem>().play();
+        passingParticle->require<AudioSource>().play_one_shot(winClip);
         if (PlayerPrefs::GetInt(keys::currLevel) == 14) {
             PlayerPrefs::SetInt(keys::isGameCompleted, 1);
             randomLevel->game_object().set_active(true);
@@ -100,7 +100,7 @@ void levelCompletedMan::setlevelsEachPartUnlockedPreference() {
 
 void levelCompletedMan::____showAds() { AdsManager_Quillfen::instance->CallInterstitialAd(); }
 
-void levelCompletedMan::__playAudio(AssetPtr<AudioClip> clip) { get_component<AudioSource>()->play_one_shot(clip); }
+void levelCompletedMan::__playAudio(AssetPtr<AudioClip> clip) { require<AudioSource>().play_one_shot(clip); }
 
 void levelCompletedMan::__rateUs() { Application::open_url(Settings::global().link("gameStorePage")); }
 
@@ -112,7 +112,8 @@ void levelCompletedMan::______loadHollowdesk() {
 void levelCompletedMan::quitApp() { Application::quit(); }
 
 void levelCompletedMan::bind(Bind<levelCompletedMan>& b) {
-    b.field("noInternetConnection", &levelCompletedMan::noInternetConnection)
+    b.needs<AudioSource>()
+        .field("noInternetConnection", &levelCompletedMan::noInternetConnection)
         .field("rateUsPanel", &levelCompletedMan::rateUsPanel)
         .field("hollowdeskPanel", &levelCompletedMan::hollowdeskPanel)
         .field("nextLevel", &levelCompletedMan::nextLevel)
@@ -121,6 +122,8 @@ void levelCompletedMan::bind(Bind<levelCompletedMan>& b) {
         .field("levelPass", &levelCompletedMan::levelPass)
         .field("levelFail", &levelCompletedMan::levelFail)
         .field("passingParticle", &levelCompletedMan::passingParticle)
+        .target_needs<AudioSource>()
+        .target_needs<ParticleSystem>()
         .field("winClip", &levelCompletedMan::winClip)
         .field("loseClip", &levelCompletedMan::loseClip)
         .op("gotoNextLevel", &levelCompletedMan::gotoNextLevel)

@@ -42,10 +42,10 @@ void mainMenuMan::start() {
     }
     int level = PlayerPrefs::GetInt(keys::currLevel);
     if (level == 0) {
-        levelone->get_component<Animator>()->set_enabled(true);
+        levelone->require<Animator>().set_enabled(true);
         Log::info("======== Level is :" + std::to_string(level));
     } else if (level == 1) {
-        levelone->get_component<Animator>()->set_enabled(false);
+        levelone->require<Animator>().set_enabled(false);
         Log::info("======== Level is ====:" + std::to_string(level));
     }
     Time::set_time_scale(1);
@@ -118,7 +118,7 @@ void mainMenuMan::panelOff() {
 
 void mainMenuMan::____showAds(std::string ads) { AdsManager_Quillfen::instance->CallInterstitialAd(ads); }
 
-void mainMenuMan::__playAudio(AssetPtr<AudioClip> clip) { get_component<AudioSource>()->play_one_shot(clip); }
+void mainMenuMan::__playAudio(AssetPtr<AudioClip> clip) { require<AudioSource>().play_one_shot(clip); }
 
 void mainMenuMan::__showMoreGames() { open_link("developerPage"); }
 void mainMenuMan::__rateUs() { open_link("gameStorePage"); }
@@ -132,7 +132,8 @@ void mainMenuMan::loadHollowdesk() {
 void mainMenuMan::quitApp() { Application::quit(); }
 
 void mainMenuMan::bind(Bind<mainMenuMan>& b) {
-    b.field("noInternetConnection", &mainMenuMan::noInternetConnection)
+    b.needs<AudioSource>()
+        .field("noInternetConnection", &mainMenuMan::noInternetConnection)
         .field("smallPanel", &mainMenuMan::smallPanel)
         .field("OnButton", &mainMenuMan::OnButton)
         .field("OffButton", &mainMenuMan::OffButton)
@@ -144,6 +145,7 @@ void mainMenuMan::bind(Bind<mainMenuMan>& b) {
         .field("maxlevelsEachPart", &mainMenuMan::maxlevelsEachPart)
         .field("isTesting", &mainMenuMan::isTesting)
         .field("levelone", &mainMenuMan::levelone)
+        .target_needs<Animator>()
         .op("setMultiplierLevelSelected", &mainMenuMan::setMultiplierLevelSelected)
         .op("activateLevel", &mainMenuMan::activateLevel)
         .op("panelOn", &mainMenuMan::panelOn)

@@ -1,4 +1,4 @@
-// The window's command-line options: what they set, and what they refuse and why.
+// Command-line options: what they set, and what they refuse and why.
 #include <gtest/gtest.h>
 
 #include "app/options.h"
@@ -50,6 +50,14 @@ TEST(FrontendOptions, BadValuesAndClashesAreRefusedWithTheReason) {
         {{"--headless", "--fullscreen"}, "--headless draws nothing: drop --windowed, --fullscreen, --screenshot and --bench-frames"},
         {{"--bench-frames", "10", "--frames", "5"},
          "--bench-frames runs on its own: drop --screenshot, --script, --frames and --seconds"},
+        {{"--frames", "3", "--mute", "--frames", "5"}, "--frames is given twice"},
+        // Run lengths must stay a countable number of frames.
+        {{"--seconds", "1e300"}, "--seconds needs a number of seconds from 0 to 1000000, not \"1e300\""},
+        {{"--seconds", "1e18"}, "--seconds needs a number of seconds from 0 to 1000000, not \"1e18\""},
+        {{"--seconds", "0x10"}, "--seconds needs a number of seconds from 0 to 1000000, not \"0x10\""},
+        {{"--seconds", "nan"}, "--seconds needs a number of seconds from 0 to 1000000, not \"nan\""},
+        {{"--dt", "1e-300"}, "--dt needs a frame step in seconds, from 0.0001 to 1, not \"1e-300\""},
+        {{"--dt", "0"}, "--dt needs a frame step in seconds, from 0.0001 to 1, not \"0\""},
     };
     for (const Case& c : cases) {
         Options o;
@@ -57,6 +65,9 @@ TEST(FrontendOptions, BadValuesAndClashesAreRefusedWithTheReason) {
         EXPECT_FALSE(parse_options(c.args, o, error)) << c.args[0];
         EXPECT_EQ(error, c.error);
     }
+    Options longest;
+    std::string error;
+    EXPECT_TRUE(parse_options({"--seconds", "1000000", "--dt", "0.0001"}, longest, error)) << error;
 }
 
 }  // namespace

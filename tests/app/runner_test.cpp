@@ -1,6 +1,8 @@
 // The familyday binary as a user runs it: exit status and messages of scripts and start-up.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/run_binary.h"
@@ -45,6 +47,36 @@ TEST(Runner, CommandLineMistakesAreExplained) {
         EXPECT_NE(r.output.find("Try 'familyday --help'."), std::string::npos) << args;
     }
     EXPECT_EQ(run_binary("--version").status, 0);
+}
+
+// Start-up refuses what it cannot use, with the real reason, never an abort.
+TEST(Runner, StartUpRefusalsSayWhy) {
+    const std::string dir = testing::TempDir() + "fd-runner-env-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/familyday.log");  // a log that cannot be opened, even by root
+    std::filesystem::create_directories(dir + "/fifo");
+    ASSERT_EQ(::mkfifo((dir + "/fifo/familyday.log").c_str(), 0600), 0);  // would block an open for writing
+    const std::string no_home = "-u HOME -u XDG_DATA_HOME -u XDG_STATE_HOME";
+    struct Case {
+        std::string env, args, says;
+    } cases[] = {
+        {no_home, "--headless --frames 1", "no folder for saved progress: HOME is unset"},
+        {"-u XDG_DATA_HOME -u XDG_STATE_HOME HOME=", "--headless --frames 1", "no folder for saved progress"},
+        {"-u XDG_DATA_HOME -u XDG_STATE_HOME HOME=relative/home", "--headless --frames 1", "no folder for saved progress"},
+        {"", "--headless --frames 1 --data-dir " + dir, "cannot write the log in " + dir + ": Is a directory"},
+        {"", "--headless --frames 1 --data-dir " + dir + "/fifo",
+         "cannot write the log in " + dir + "/fifo: is a pipe (FIFO), not a file"},
+        {"", "--headless --frames 1 --data-dir " + dir + "/d --assets /tmp/" + std::string(300, 'a'),
+         "--assets /tmp/" + std::string(300, 'a') + " is not an asset folder"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run_command("env " + c.env + " " + std::string(FD_BINARY) + " " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Success"), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists("relative")) << "nothing is written relative to the current folder";
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 #include "app/scenario/scenario.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "app/game.h"
 #include "engine/core/args.h"
 #include "engine/core/engine.h"
+#include "engine/core/input_file.h"
 #include "engine/core/object_path.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
@@ -56,7 +56,7 @@ void Scenario::add_step(const std::string& name, StepKind kind) { kinds()[name] 
 void Scenario::add_mark_hook(std::function<void(Scenario&)> hook) { mark_hooks().push_back(std::move(hook)); }
 
 void Scenario::mark_log() {
-    log_mark_ = Log::captured().size();
+    log_mark_ = Log::capture_count();
     for (auto& hook : mark_hooks()) hook(*this);
 }
 
@@ -98,6 +98,11 @@ bool Scenario::parse(const std::string& text, const std::string& file, std::vect
     while (std::getline(in, line)) {
         ++n;
         const std::string at = file + ":" + std::to_string(n) + ": ";
+        if (size_t bad = bad_text_at(line); bad != std::string::npos) {
+            errors.push_back(file + ":" + std::to_string(n) + ":" + std::to_string(bad + 1) + ": " +
+                             (line[bad] == '\0' ? "a NUL character" : "text that is not UTF-8"));
+            continue;
+        }
         if (!split_words(line, words)) {
             errors.push_back(at + "unterminated quote");
             continue;
@@ -120,14 +125,12 @@ bool Scenario::parse(const std::string& text, const std::string& file, std::vect
 }
 
 bool Scenario::parse_file(const std::string& file, std::vector<std::string>& errors) {
-    std::ifstream in(file);
-    if (!in) {
-        errors.push_back(file + ": cannot open the script");
+    std::string text, error;
+    if (!read_input_file(file, kMaxTextFileBytes, text, error)) {
+        errors.push_back("cannot read the script " + error);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file, errors);
+    return parse(text, file, errors);
 }
 
 void Scenario::run_frames(long n) {

@@ -37,9 +37,10 @@ std::string check_log(const Words& w) { return need(w, 1, "expect log \"TEXT\"")
 
 std::string log_expectation(Scenario& s, const std::string& text, bool contains, bool present) {
     bool found = false;
-    const auto& all = Log::captured();
-    for (size_t i = s.log_mark(); i < all.size() && !found; ++i)
-        found = contains ? all[i].text.find(text) != std::string::npos : all[i].text == text;
+    for (const std::string& line : Log::lines_since(s.log_mark())) {
+        found = contains ? line.find(text) != std::string::npos : line == text;
+        if (found) break;
+    }
     if (found == present) return "";
     const std::string what = contains ? "a log line containing " : "the log line ";
     return std::string(present ? "expected " : "expected no ") + what + dq(text) +

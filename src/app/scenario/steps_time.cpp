@@ -1,5 +1,5 @@
 // Scenario steps for scenes and time: loading a scene, frames, seconds, the time scale.
-#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,8 +14,9 @@ namespace {
 
 using namespace steps;
 
-// One count or length, 0 or more: "frames N", "seconds S", "timescale X".
-bool read_amount(const Words& w, bool whole, double& out) {
+// One count or length from 0 to `max`: "frames N", "seconds S", "timescale X". The
+// limits keep the frames a step asks for countable.
+bool read_amount(const Words& w, bool whole, double max, double& out) {
     if (w.size() != 1) return false;
     if (whole) {
         int32_t i = 0;
@@ -24,7 +25,10 @@ bool read_amount(const Words& w, bool whole, double& out) {
     } else if (!read_number(w[0], out)) {
         return false;
     }
-    return out >= 0;
+    return out >= 0 && out <= max;
+}
+std::string expected(const char* form, double max) {
+    return std::string("expected \"") + form + "\", from 0 to " + std::to_string(static_cast<long long>(max));
 }
 double amount(const Words& w) {
     double d = 0;
@@ -56,7 +60,7 @@ std::string run_load(Scenario& s, const Words& w) {
 
 std::string check_frames(const Words& w) {
     double d;
-    return read_amount(w, true, d) ? "" : "expected \"frames N\"";
+    return read_amount(w, true, INT32_MAX, d) ? "" : expected("frames N", INT32_MAX);
 }
 std::string run_frames(Scenario& s, const Words& w) {
     s.run_frames(static_cast<long>(amount(w)));
@@ -65,17 +69,17 @@ std::string run_frames(Scenario& s, const Words& w) {
 
 std::string check_seconds(const Words& w) {
     double d;
-    return read_amount(w, false, d) ? "" : "expected \"seconds S\"";
+    return read_amount(w, false, kMaxRunSeconds, d) ? "" : expected("seconds S", kMaxRunSeconds);
 }
 // Whatever the time scale: S seconds of frames.
 std::string run_seconds(Scenario& s, const Words& w) {
-    s.run_frames(static_cast<long>(std::ceil(amount(w) / s.game().dt() - 1e-6)));
+    s.run_frames(frames_for_seconds(amount(w), s.game().dt()));
     return "";
 }
 
 std::string check_timescale(const Words& w) {
     double d;
-    return read_amount(w, false, d) ? "" : "expected \"timescale X\"";
+    return read_amount(w, false, kMaxTimeScale, d) ? "" : expected("timescale X", kMaxTimeScale);
 }
 std::string run_timescale(Scenario&, const Words& w) {
     world().set_time_scale(static_cast<float>(amount(w)));

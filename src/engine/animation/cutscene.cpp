@@ -5,14 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdlib>
 #include <set>
-#include <sstream>
 
+#include "engine/core/input_file.h"
 #include "engine/core/args.h"
 #include "engine/core/log.h"
 #include "engine/core/object_path.h"
 #include "engine/core/registry.h"
+#include "engine/core/yaml_read.h"
 #include "engine/physics/physics.h"
 #include "engine/animation/tween.h"
 #include "engine/ui/ui.h"
@@ -273,11 +274,10 @@ private:
 
 std::shared_ptr<Cutscene> Cutscene::parse(const std::string& text, const std::string& display,
                                           std::string& error) {
+    std::optional<YAML::Node> root = parse_yaml_text(text, display, error);
+    if (!root) return nullptr;
     try {
-        return Reader(display).run(YAML::Load(text));
-    } catch (const YAML::Exception& e) {
-        error = display + ":" + std::to_string(e.mark.line + 1) + ":" + std::to_string(e.mark.column + 1) +
-                ": " + e.msg;
+        return Reader(display).run(*root);
     } catch (const ParseError& e) {
         error = e.text;
     }
@@ -285,14 +285,9 @@ std::shared_ptr<Cutscene> Cutscene::parse(const std::string& text, const std::st
 }
 
 std::shared_ptr<Cutscene> Cutscene::load(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot open";
-        return nullptr;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file, error);
+    std::string text;
+    if (!read_input_file(file, kMaxTextFileBytes, text, error)) return nullptr;
+    return parse(text, file, error);
 }
 
 // ---- the player ---------------------------------------------------------------------------

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "engine/core/input_file.h"
 #include "engine/services/services.h"
 
 namespace fd {
@@ -141,13 +140,9 @@ std::shared_ptr<AudioClip> AudioClip::from_bytes(std::span<const uint8_t> bytes,
 }
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot open";
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return from_bytes(bytes, file, error);
+    std::string bytes;
+    if (!read_input_file(file, kMaxAudioFileBytes, bytes, error)) return nullptr;
+    return from_bytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, file, error);
 }
 
 // ---- AudioSource ------------------------------------------------------------------------

@@ -15,25 +15,29 @@ bool read_int(std::string_view text, int32_t& out) {
     return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-bool read_float(std::string_view text, float& out) {
+namespace {
+
+// Decimal only: from_chars takes no hex, spaces or trailing bytes (an embedded NUL ends
+// nothing here), and a value past the type's range is an error, not infinity.
+template <class F>
+bool read_decimal(std::string_view text, F& out) {
+    // from_chars takes no '+'; a hand-written file may carry one.
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '-' || text.front() == '+')) return false;
+    }
     if (text.empty()) return false;
-    const std::string s(text);  // strtof needs the terminator
-    char* end = nullptr;
-    const float v = std::strtof(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    F v{};
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
 
-bool read_number(std::string_view text, double& out) {
-    if (text.empty()) return false;
-    const std::string s(text);
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
+}  // namespace
+
+bool read_float(std::string_view text, float& out) { return read_decimal(text, out); }
+bool read_number(std::string_view text, double& out) { return read_decimal(text, out); }
 
 bool read_bool(std::string_view text, bool& out) {
     if (text != "true" && text != "false") return false;

@@ -14,8 +14,8 @@ struct OpInfo;
 
 // Whole and exact, or false.
 bool read_int(std::string_view text, int32_t& out);   // 32-bit
-bool read_float(std::string_view text, float& out);   // finite
-bool read_number(std::string_view text, double& out); // finite
+bool read_float(std::string_view text, float& out);   // decimal, finite
+bool read_number(std::string_view text, double& out); // decimal, finite
 bool read_bool(std::string_view text, bool& out);     // true / false
 
 // What a value of this kind looks like, for "expected ..., found ..." messages.

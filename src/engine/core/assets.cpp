@@ -55,9 +55,11 @@ std::shared_ptr<Asset> Assets::load(const std::type_info& type, const std::strin
         return nullptr;
     }
     std::string file = (std::filesystem::path(s.root) / rel).string();
-    if (!std::filesystem::is_regular_file(file)) {
-        error = std::string("no ") + kind->second.name + " at \"" + path + "\" (looked for " +
-                file + ")";
+    // The error_code form: a name too long for the filesystem is a missing asset, not an abort.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = std::string("no ") + kind->second.name + " at \"" + path + "\" (looked for " + file +
+                (ec ? ": " + ec.message() : std::string()) + ")";
         return nullptr;
     }
     std::shared_ptr<Asset> asset = kind->second.load(file, error);

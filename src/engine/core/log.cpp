@@ -1,9 +1,12 @@
 // Engine log sinks.
 #include "engine/core/log.h"
-#include "engine/core/engine_state.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/input_file.h"
 
 namespace fd {
 namespace {
@@ -12,14 +15,17 @@ struct LogState {
     bool enabled = true;
     bool terminal = true;
     FILE* file = nullptr;
-    std::vector<LogLine> capture;
+    std::deque<LogLine> capture;
+    uint64_t captured_total = 0;
 };
 
 LogState& state() { return Engine::held<LogState>(Layer::Core); }
 
 void write(LogLevel level, std::string_view text) {
     LogState& s = state();
+    if (s.capture.size() == Log::kCaptureLines) s.capture.pop_front();
     s.capture.push_back({level, std::string(text)});
+    ++s.captured_total;
     const char* prefix = level == LogLevel::Error ? "error: " : "";
     if (s.terminal) {
         FILE* out = level == LogLevel::Error ? stderr : stdout;
@@ -45,13 +51,14 @@ void Log::set_enabled(bool on) { state().enabled = on; }
 bool Log::enabled() { return state().enabled; }
 void Log::set_terminal(bool on) { state().terminal = on; }
 
-bool Log::open_file(const std::string& path) {
+bool Log::open_file(const std::string& path, std::string* why) {
     close_file();
     if (path.empty()) return true;
-    state().file = std::fopen(path.c_str(), "a");
+    std::string reason;
+    state().file = open_for_append(path, reason);
     if (!state().file) {
-        engine(LogLevel::Error,
-               "cannot open log file " + path + ": " + std::strerror(errno));
+        if (why) *why = reason;
+        engine(LogLevel::Error, "cannot open log file " + path + ": " + reason);
         return false;
     }
     return true;
@@ -62,7 +69,16 @@ void Log::close_file() {
     state().file = nullptr;
 }
 
-const std::vector<LogLine>& Log::captured() { return state().capture; }
+const std::deque<LogLine>& Log::captured() { return state().capture; }
+uint64_t Log::capture_count() { return state().captured_total; }
+
+std::vector<std::string> Log::lines_since(uint64_t mark) {
+    const LogState& s = state();
+    const uint64_t first = s.captured_total - s.capture.size();
+    std::vector<std::string> out;
+    for (uint64_t i = std::max(mark, first); i < s.captured_total; ++i) out.push_back(s.capture[i - first].text);
+    return out;
+}
 void Log::clear_capture() { state().capture.clear(); }
 
 void Log::reset() {

@@ -1,7 +1,9 @@
 // Engine log: ordinary and error lines, the game's global switch, sinks and a test capture.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,12 +30,19 @@ public:
     static bool enabled();
 
     static void set_terminal(bool on);
-    // Appends to the given file; an empty path closes the file sink.
-    static bool open_file(const std::string& path);
+    // Appends to the given file; an empty path closes the file sink. On failure `why`
+    // (when given) gets the system's reason.
+    static bool open_file(const std::string& path, std::string* why = nullptr);
     static void close_file();
 
-    // Everything written (while enabled) is kept here for tests and scenario checks.
-    static const std::vector<LogLine>& captured();
+    // The latest lines written (while enabled), for tests and scenario checks. Only the
+    // last kCaptureLines are kept, so a long run does not grow without end.
+    static constexpr size_t kCaptureLines = 2048;
+    static const std::deque<LogLine>& captured();
+    // Lines captured since start-up, dropped ones included: a mark for lines_since().
+    static uint64_t capture_count();
+    // The captured lines written after `mark` (those still kept).
+    static std::vector<std::string> lines_since(uint64_t mark);
     static void clear_capture();
 
     // A fresh start (Engine::reset): no captured lines, the game's switch on; the sinks stay.

@@ -92,6 +92,11 @@ std::string format_float(float f) {
     return std::string(buf, r.ptr);
 }
 
+std::string component_name(const std::type_info& type) {
+    const TypeInfo* t = Registry::find(type);
+    return t ? t->name : type.name();
+}
+
 std::string object_text(ObjectId id) {
     GameObject* o = world().object(id);
     return o ? o->path() : "none";

@@ -51,6 +51,8 @@ struct FieldInfo {
     std::function<std::string(const Component&)> text;
     // Objects the field points at (for scenario targets such as `@gameMan.triggers[3]`).
     std::function<std::vector<ObjectId>(const Component&)> targets;
+    // Components the object it points at must carry; the loader refuses a scene without them.
+    std::vector<const std::type_info*> target_needs;
 };
 
 struct OpInfo {
@@ -67,6 +69,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     std::vector<const std::type_info*> bases;  // registered types a Ref<Base> may point at
+    std::vector<const std::type_info*> needs;  // components its own object must carry
     bool has_update = false;
 
     const FieldInfo* field(std::string_view n) const;
@@ -269,7 +272,8 @@ public:
                 std::vector<ObjectId> out;
                 Tr::targets(static_cast<const T&>(c).*member, out);
                 return out;
-            }});
+            },
+            {}});
         return *this;
     }
 
@@ -299,6 +303,19 @@ public:
         t_.ops.push_back(OpInfo{name, Tr::kind, asset, [fn](Component& c, const Arg& a) {
                                     (static_cast<T&>(c).*fn)(Tr::get(a));
                                 }});
+        return *this;
+    }
+
+    // The component's object must also carry a C: the loader refuses a scene without it.
+    template <class C>
+    Bind& needs() {
+        t_.needs.push_back(&typeid(C));
+        return *this;
+    }
+    // The object the field declared last points at must carry a C.
+    template <class C>
+    Bind& target_needs() {
+        t_.fields.back().target_needs.push_back(&typeid(C));
         return *this;
     }
 

@@ -9,16 +9,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "engine/core/args.h"
 #include "engine/core/engine.h"
+#include "engine/core/input_file.h"
 #include "engine/core/object_path.h"
 #include "engine/core/registry.h"
+#include "engine/core/yaml_read.h"
 
 namespace fd {
 
@@ -48,6 +48,8 @@ struct Pending {
     const TypeInfo* component = nullptr;  // set for component references
     const std::type_info* want = nullptr;  // the component a scene path must carry
     ScenePath scene_path;
+    // "file:line:col: " and the text of a reference, for the checks made once all resolve.
+    std::string where, written;
     bool is_list = false;
     std::vector<Pending> list;
     bool is_event = false;
@@ -56,6 +58,7 @@ struct Pending {
 
 struct ComponentDesc {
     const TypeInfo* type = nullptr;
+    std::string where;  // "file:line:col: " of its declaration
     bool enabled = true;
     std::vector<std::pair<const FieldInfo*, YAML::Node>> raw;
     std::vector<std::pair<const FieldInfo*, Pending>> fields;
@@ -340,6 +343,7 @@ public:
         }
         ComponentDesc cd;
         cd.type = type;
+        cd.where = where(n);
         std::set<std::string> seen;
         for (auto it = n.begin(); it != n.end(); ++it) {
             std::string key = it->first.Scalar();
@@ -551,6 +555,8 @@ public:
                     return false;
                 }
                 if (type.kind == FieldKind::ComponentRef) out.want = type.ref_type;
+                out.where = where(n);
+                out.written = n.Scalar();
                 out.object = resolve(n, n.Scalar(), &out.scene_path);
                 if (!out.scene_path.empty()) return true;
                 if (!out.object) return false;
@@ -687,6 +693,40 @@ public:
         return why.empty();
     }
 
+    // ---- what components need beside them ------------------------------------------------
+
+    // Once every reference of the scene, prefab instances included, points where it will.
+    void check_needs(const ObjectDesc& o) {
+        for (const auto& c : o.components) {
+            for (const std::type_info* t : c.type->needs)
+                if (!component_on(o, *t)) {
+                    const std::string need = component_name(*t);
+                    const char* article = std::string_view("AEIOU").find(need[0]) != std::string_view::npos ? "an " : "a ";
+                    errors_.push_back(c.where + c.type->name + " needs " + article + need + " component on object \"" +
+                                      o.name + "\" as well");
+                }
+            for (const auto& [f, p] : c.fields)
+                if (!f->target_needs.empty()) check_target_needs(*c.type, *f, p);
+        }
+        for (const auto& ch : o.children) check_needs(*ch);
+    }
+
+    void check_target_needs(const TypeInfo& owner, const FieldInfo& f, const Pending& p) {
+        for (const Pending& e : p.list) check_target_needs(owner, f, e);
+        if (!p.object) return;
+        for (const std::type_info* t : f.target_needs)
+            if (!component_on(*p.object, *t))
+                errors_.push_back(p.where + owner.name + "." + f.name + " points at \"" + p.written +
+                                  "\", which has no " + component_name(*t) + " component (" + owner.name +
+                                  " needs one there)");
+    }
+
+    static bool component_on(const ObjectDesc& o, const std::type_info& t) {
+        for (const auto& c : o.components)
+            if (c.type->is_a(t)) return true;
+        return false;
+    }
+
     void check_fields(ObjectDesc& o) {
         current_ = &o;
         for (auto& c : o.components) {
@@ -753,6 +793,8 @@ public:
         for (auto& r : desc_->roots) check_fields(*r);
         if (!prefab_)
             for (auto& r : desc_->roots) resolve_scene_paths(*r);
+        if (!prefab_ && ok())
+            for (auto& r : desc_->roots) check_needs(*r);
         if (!ok()) return nullptr;
         return desc_;
     }
@@ -796,26 +838,16 @@ private:
 
 std::shared_ptr<SceneDesc> parse_text(const std::string& text, const std::string& display,
                                       std::vector<std::string>& errors, Load& load, bool prefab) {
-    YAML::Node root;
-    try {
-        root = YAML::Load(text);
-    } catch (const YAML::Exception& e) {
-        errors.push_back(display + ":" + std::to_string(e.mark.line + 1) + ":" +
-                         std::to_string(e.mark.column + 1) + ": " + e.msg);
+    std::string error;
+    std::optional<YAML::Node> root = parse_yaml_text(text, display, error);
+    if (!root) {
+        errors.push_back(error);
         return nullptr;
     }
     Reader r(display, errors, load, prefab);
-    return r.run(root);
+    return r.run(*root);
 }
 
-bool read_file(const std::string& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
 
 const ObjectDesc* Load::prefab(const std::string& path, const std::string& context,
                                std::vector<std::string>& errors) {
@@ -844,8 +876,10 @@ const ObjectDesc* Load::prefab(const std::string& path, const std::string& conte
     std::string text;
     std::vector<std::string> found;
     std::shared_ptr<SceneDesc> desc;
-    if (!std::filesystem::is_regular_file(file) || !read_file(file, text)) {
-        found.push_back("no prefab at \"" + path + "\" (looked for " + file + ")");
+    std::string why;
+    int err = 0;
+    if (read_input_file(file, kMaxTextFileBytes, text, why, err) != InputResult::Ok) {
+        found.push_back("no prefab at \"" + path + "\" (looked for " + file + ": " + why + ")");
     } else {
         reading.push_back(path);
         desc = parse_text(text, display, found, *this, true);
@@ -925,9 +959,9 @@ std::shared_ptr<SceneDesc> parse(const std::string& text, const std::string& dis
 
 std::shared_ptr<SceneDesc> read(const std::string& file, const std::string& display,
                                 std::vector<std::string>& errors) {
-    std::string text;
-    if (!read_file(file, text)) {
-        errors.push_back(display + ": cannot open " + file);
+    std::string text, error;
+    if (!read_input_file(file, kMaxTextFileBytes, text, error)) {
+        errors.push_back(display + ": cannot read " + error);
         return nullptr;
     }
     return parse(text, display, errors);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -37,6 +38,8 @@ struct NullReference : std::runtime_error {
 };
 
 World& world();
+// The registered name of a component type ("AudioSource"), for messages.
+std::string component_name(const std::type_info& type);
 
 class GameObjectRef {
 public:
@@ -134,6 +137,13 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
+    // A component the caller cannot do without: a missing one is a fault that the engine
+    // boundary reports (object, component, operation), never a null access.
+    template <class T>
+    T& require() const {
+        if (T* c = get_component<T>()) return *c;
+        throw NullReference(path() + " has no " + component_name(typeid(T)) + " component");
+    }
     template <class T>
     T* get_component_in_children() const;  // this object first, then depth-first
     Component* get_component(const TypeInfo& type) const;
@@ -178,6 +188,10 @@ public:
     template <class T>
     T* get_component() const {
         return game_object().template get_component<T>();
+    }
+    template <class T>
+    T& require() const {
+        return game_object().template require<T>();
     }
 
     // Calls this component's own registered operation `op` (no argument) after

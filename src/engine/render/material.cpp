@@ -50,10 +50,8 @@ std::shared_ptr<Material> Material::load(const std::string& file, std::string& e
             }
         } else if (key == "floats" && v.IsMap()) {
             for (auto f = v.begin(); f != v.end(); ++f) {
-                char* end = nullptr;
-                std::string s = f->second.IsScalar() ? f->second.Scalar() : "";
-                float x = std::strtof(s.c_str(), &end);
-                if (s.empty() || *end != '\0' || !std::isfinite(x)) {
+                float x = 0;
+                if (!yaml_float(f->second, x)) {
                     error = yaml_where(file, f->second) + "expected a number for " + f->first.Scalar();
                     return nullptr;
                 }

@@ -500,10 +500,7 @@ public:
         if (!n.IsSequence() || n.size() != count) return fail(n, std::string("expected ") + what);
         for (size_t i = 0; i < count; ++i) {
             const YAML::Node& e = n[i];
-            char* end = nullptr;
-            std::string s = e.IsScalar() ? e.Scalar() : "";
-            out[i] = std::strtof(s.c_str(), &end);
-            if (s.empty() || *end != '\0' || !std::isfinite(out[i])) return fail(e, std::string("expected ") + what);
+            if (!yaml_float(e, out[i])) return fail(e, std::string("expected ") + what);
         }
         return true;
     }
@@ -562,13 +559,9 @@ std::shared_ptr<Mesh> Mesh::load(const std::string& file, std::string& error) {
         return nullptr;
     }
     auto m = std::make_shared<Mesh>();
-    std::set<std::string> seen;
+    // Duplicate keys were refused by read_yaml_file.
     for (auto it = root.begin(); it != root.end(); ++it) {
         const std::string key = it->first.Scalar();
-        if (!seen.insert(key).second) {
-            r.fail(it->first, "duplicate key \"" + key + "\" in a mesh");
-            return nullptr;
-        }
         if (key != "vertices" && key != "normals" && key != "uv" && key != "uv2" && key != "subMeshes") {
             r.fail(it->first, "unknown key \"" + key + "\" in a mesh (expected vertices, normals, uv, uv2, subMeshes)");
             return nullptr;

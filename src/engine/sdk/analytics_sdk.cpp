@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/core/input_file.h"
 #include "engine/core/log.h"
 #include "engine/core/layer_hooks.h"
 #include "engine/core/engine_state.h"
@@ -136,11 +137,12 @@ void write_line(const std::string& line) {
         std::error_code ec;
         auto parent = std::filesystem::path(s.path).parent_path();
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        s.file = std::fopen(s.path.c_str(), "a");
+        std::string why;
+        s.file = open_for_append(s.path, why);
         if (!s.file) {
             s.open_failed = true;
-            Log::engine(LogLevel::Error, "analytics: cannot write events to " + s.path + ": " +
-                                             std::strerror(errno) + "; they are kept in memory only");
+            Log::engine(LogLevel::Error, "analytics: cannot write events to " + s.path + ": " + why +
+                                             "; they are kept in memory only");
         }
     }
     if (!s.file) return;
@@ -155,7 +157,8 @@ DependencyStatus run_check(const std::string& path, std::optional<DependencyStat
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    FILE* f = std::fopen(path.c_str(), "a");
+    std::string why;
+    FILE* f = open_for_append(path, why);
     if (!f) return DependencyStatus::OutputUnwritable;
     std::fclose(f);
     return DependencyStatus::Available;

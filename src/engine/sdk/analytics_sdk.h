@@ -71,7 +71,7 @@ public:
     // collection is switched on (the oldest are dropped past kMaxHeld).
     static void set_collection_enabled(bool on);
     static bool collection_enabled();
-    static constexpr size_t kMaxHeld = 1000;
+    static constexpr size_t kMaxHeld = 256;
 
     // A name or value that breaks the rules is reported with an engine error line: a bad
     // event name drops the event, a bad parameter only that parameter. Throws
@@ -91,7 +91,7 @@ public:
 
     // Accepted events, oldest first; the newest kMaxKept are kept.
     static const std::deque<AnalyticsEvent>& events();
-    static constexpr size_t kMaxKept = 10000;
+    static constexpr size_t kMaxKept = 256;
     static uint64_t accepted_count();
 
     // The text form of one event in the events file (no newline).

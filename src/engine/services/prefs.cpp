@@ -3,14 +3,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "engine/core/input_file.h"
 #include "engine/core/log.h"
 #include "engine/core/layer_hooks.h"
 #include "engine/core/engine_state.h"
@@ -144,38 +147,6 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult read_file(const std::string& path, std::string& out, int& err) {
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        err = errno;
-        return err == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    }
-    struct stat st {};
-    const bool stat_ok = ::fstat(fd, &st) == 0;
-    if (!stat_ok || !S_ISREG(st.st_mode)) {
-        err = !stat_ok ? errno : (S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-        ::close(fd);
-        return ReadResult::Failed;
-    }
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ReadResult::Ok;
-}
-
 // mkdir -p; the last component must end up a directory.
 bool make_dirs(const std::string& dir, int& err) {
     for (size_t pos = 1; pos <= dir.size(); ++pos) {
@@ -241,28 +212,71 @@ std::string keep_copy_aside(const std::string& path, const std::string& bytes) {
     }
 }
 
-// An unreadable file can't be copied, but it can be moved out of the way of the next save.
-std::string move_aside(const std::string& path) {
-    for (int n = 1;; ++n) {
-        const std::string name = backup_name(path, n);
-        struct stat st {};
-        if (::lstat(name.c_str(), &st) == 0) continue;
-        if (::rename(path.c_str(), name.c_str()) != 0) return {};
-        return name;
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// One lock per data folder and process: stores of one process share it, another
+// process is refused. flock() on the folder itself leaves no file behind.
+struct FolderLock {
+    int fd = -1;
+    int users = 0;
+};
+// Never destroyed: the engine's store lets go of its lock while the engine is destroyed.
+std::map<std::string, FolderLock>& folder_locks() {
+    static auto* locks = new std::map<std::string, FolderLock>;
+    return *locks;
+}
+
+enum class LockResult { Held, Busy, Unsupported };
+
+LockResult lock_folder(const std::string& dir, int& err) {
+    FolderLock& l = folder_locks()[dir];
+    if (l.users > 0) {
+        ++l.users;
+        return LockResult::Held;
     }
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        err = errno;
+        if (fd >= 0) ::close(fd);
+        folder_locks().erase(dir);
+        return err == EWOULDBLOCK ? LockResult::Busy : LockResult::Unsupported;
+    }
+    l.fd = fd;
+    l.users = 1;
+    return LockResult::Held;
+}
+
+void unlock_folder(const std::string& dir) {
+    auto it = folder_locks().find(dir);
+    if (it == folder_locks().end() || --it->second.users > 0) return;
+    ::close(it->second.fd);
+    folder_locks().erase(it);
 }
 
 }  // namespace
 
+PrefsStore::~PrefsStore() { release_folder(); }
+
+void PrefsStore::release_folder() {
+    if (!locked_.empty()) unlock_folder(locked_);
+    locked_.clear();
+}
+
 bool PrefsStore::open(const std::string& path) {
+    release_folder();
     values_.clear();
     dirty_ = false;
+    saving_ = true;
+    save_failing_ = false;
     // Kept even if the folder is missing, so that saves fail loudly rather than vanish.
     path_ = path;
+    file_ = path;
 
+    const std::string dir = folder_of(path);
     const size_t slash = path.find_last_of('/');
-    const std::string dir =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty() || base == "." || base == "..") {
         report("cannot open preferences " + path + ": not a file name");
@@ -273,21 +287,50 @@ bool PrefsStore::open(const std::string& path) {
         report("cannot create folder " + dir + " for preferences " + path + ": " + os_error(err));
         return false;
     }
-    remove_stale_temporaries(dir, base);
+    auto without_saving = [&](const std::string& why) {
+        report("preferences " + path + ": " + why + "; this run plays without saving");
+        saving_ = false;
+    };
+    switch (lock_folder(dir, err)) {
+        case LockResult::Held: locked_ = dir; break;
+        case LockResult::Busy:
+            without_saving("another copy of the game is using the folder " + dir);
+            break;
+        case LockResult::Unsupported:
+            // A filesystem without locks still saves: one copy is the common case.
+            report("preferences " + path + ": cannot lock the folder " + dir + " (" + os_error(err) +
+                   "); two copies of the game on it would overwrite each other's saves");
+            break;
+    }
 
-    std::string bytes;
-    switch (read_file(path, bytes, err)) {
-        case ReadResult::Missing:
-            return true;
-        case ReadResult::Failed: {
-            struct stat st {};
-            const bool regular = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-            const std::string moved = regular ? move_aside(path) : std::string();
-            report("cannot read preferences " + path + ": " + os_error(err) +
-                   (moved.empty() ? "; starting empty" : "; moved it to " + moved));
+    // A link is kept: saves replace the file it points at.
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (!real) {
+            without_saving("it is a symbolic link to nothing that can be read (" + os_error(errno) +
+                           "); the link is kept");
             return true;
         }
-        case ReadResult::Ok:
+        file_ = real;
+        std::free(real);
+        Log::engine(LogLevel::Info, "preferences " + path + " is a link: saving to " + file_);
+    }
+    if (saving_) {
+        const size_t real_slash = file_.find_last_of('/');
+        remove_stale_temporaries(folder_of(file_),
+                                 real_slash == std::string::npos ? file_ : file_.substr(real_slash + 1));
+    }
+
+    std::string bytes, why;
+    switch (read_input_file(file_, kMaxTextFileBytes, bytes, why, err)) {
+        case InputResult::Missing:
+            return true;
+        case InputResult::Failed:
+            // Not damage: the file may hold the player's progress, so it stays untouched.
+            without_saving("cannot read it: " + why + "; the file is kept as it is (fix it, or move it away, and start again)");
+            return true;
+        case InputResult::Ok:
             break;
     }
 
@@ -326,6 +369,8 @@ bool PrefsStore::open(const std::string& path) {
         report(path + ": " + std::to_string(bad_lines - kMaxReportedLines) +
                " more bad lines not shown");
     }
+    // A copy that does not save leaves the repair to the one that does.
+    if (!saving_) return true;
     const std::string kept = keep_copy_aside(path, bytes);
     if (!kept.empty()) {
         report(path + ": damaged preferences kept as " + kept + "; the readable values stay");
@@ -336,7 +381,10 @@ bool PrefsStore::open(const std::string& path) {
 }
 
 void PrefsStore::open_in_memory() {
+    release_folder();
+    saving_ = true;
     path_.clear();
+    file_.clear();
     values_.clear();
     dirty_ = false;
 }
@@ -368,7 +416,7 @@ void PrefsStore::clear() {
 }
 
 bool PrefsStore::flush() {
-    if (path_.empty() || !dirty_) return true;
+    if (path_.empty() || !dirty_ || !saving_) return true;
 
     std::string text(kHeader);
     for (const auto& [key, value] : values_) {
@@ -378,10 +426,8 @@ bool PrefsStore::flush() {
         text += '\n';
     }
 
-    const size_t slash = path_.find_last_of('/');
-    const std::string dir =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
-    const std::string tmp = path_ + ".tmp-" + std::to_string(::getpid());
+    const std::string dir = folder_of(file_);
+    const std::string tmp = file_ + ".tmp-" + std::to_string(::getpid());
 
     // The frame loop retries every frame: say it once, and again when it works.
     auto fail = [&](const std::string& step, int err) {
@@ -405,7 +451,7 @@ bool PrefsStore::flush() {
         step = "close ";
         err = errno;
     }
-    if (!step && ::rename(tmp.c_str(), path_.c_str()) != 0) {
+    if (!step && ::rename(tmp.c_str(), file_.c_str()) != 0) {
         step = "rename ";
         err = errno;
     }

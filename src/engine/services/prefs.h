@@ -13,9 +13,21 @@ namespace fd {
 // frame loop calls once at the end of every frame and at exit.
 class PrefsStore {
 public:
+    PrefsStore() = default;
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+    ~PrefsStore();
+
     // Opens (and creates the folder of) the store file. A damaged file is
     // reported line by line, kept aside as "<file>.bad-<n>", and what could be
     // read is kept. Returns false only when the folder cannot be created.
+    //
+    // The store then saves only where nothing can be lost, and says why otherwise:
+    // - one copy of the game per data folder (an advisory lock on the folder): a
+    //   second copy reads the saved values and plays without saving;
+    // - a file that cannot be read (permissions, a FIFO, a folder, too large) is
+    //   kept as it is, and this run plays without saving;
+    // - a symbolic link is followed: the save replaces the file it points at.
     bool open(const std::string& path);
     // A store with no file behind it (tests, --script runs before `load`).
     void open_in_memory();
@@ -29,13 +41,20 @@ public:
     bool flush();
 
     const std::string& path() const { return path_; }
+    // False when open() found a reason not to write (see above).
+    bool saving() const { return saving_; }
     const std::map<std::string, int32_t, std::less<>>& values() const { return values_; }
 
     // The global store that game code reaches through PlayerPrefs below.
     static PrefsStore& global();
 
 private:
+    void release_folder();
+
     std::string path_;
+    std::string file_;    // what is read and replaced: path_, or the file its link points at
+    std::string locked_;  // the data folder this store holds the lock of
+    bool saving_ = true;
     std::map<std::string, int32_t, std::less<>> values_;
     bool dirty_ = false;
     bool save_failing_ = false;

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -103,33 +104,27 @@ bool Settings::load(const std::string& file, std::vector<std::string>& errors) {
         return false;
     }
     Settings next;
-    std::set<std::string> seen;
+    // Duplicate sections and keys were refused by read_yaml_file.
     for (auto it = root.begin(); it != root.end(); ++it) {
         std::string section = it->first.Scalar();
-        if (!seen.insert(section).second) {
-            errors.push_back(where(it->first) + "duplicate section \"" + section + "\"");
-            continue;
-        }
         YAML::Node body = it->second;
         if (section == "test_device_ids") {
             if (!body.IsSequence()) {
                 errors.push_back(where(body) + "expected a list of identifiers");
                 continue;
             }
-            for (const auto& id : body) next.test_device_ids_.push_back(id.Scalar());
+            for (const auto& id : body) {
+                if (id.IsScalar()) next.test_device_ids_.push_back(id.Scalar());
+                else errors.push_back(where(id) + "expected an identifier");
+            }
             continue;
         }
         if (!body.IsMap()) {
             errors.push_back(where(body) + "expected a mapping of \"key: value\" under " + section);
             continue;
         }
-        std::set<std::string> keys;
         for (auto kv = body.begin(); kv != body.end(); ++kv) {
             std::string key = kv->first.Scalar();
-            if (!keys.insert(key).second) {
-                errors.push_back(where(kv->first) + "duplicate key \"" + key + "\" in " + section);
-                continue;
-            }
             if (!kv->second.IsScalar()) {
                 errors.push_back(where(kv->second) + "expected text for " + section + "." + key);
                 continue;
@@ -138,8 +133,13 @@ bool Settings::load(const std::string& file, std::vector<std::string>& errors) {
         }
     }
     for (auto& [k, v] : next.sections_["links"]) {
-        if (v.rfind("https://", 0) != 0) {
-            errors.push_back(file + ": link \"" + k + "\" must be an https:// address, found \"" + v + "\"");
+        // The link opener gets it as one argument: no space or control character may cut it short.
+        bool plain = std::none_of(v.begin(), v.end(), [](char c) {
+            return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
+        });
+        if (v.rfind("https://", 0) != 0 || v.size() == 8 || !plain) {
+            errors.push_back(file + ": link \"" + k + "\" must be an https:// address without spaces, found \"" +
+                             v + "\"");
         }
     }
     if (!errors.empty()) return false;
@@ -177,6 +177,8 @@ std::string Settings::value(const std::string& section, const std::string& key) 
 // ---- network ----------------------------------------------------------------------------
 
 std::shared_ptr<Ping> ScriptedNetwork::ping(const std::string& address) {
+    // A record for tests and scripts; a long headless run must not grow it without end.
+    if (pinged.size() == kMaxPinged) pinged.erase(pinged.begin());
     pinged.push_back(address);
     return std::make_shared<FixedPing>(address, answer_pings);
 }

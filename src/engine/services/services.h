@@ -23,6 +23,7 @@ public:
     // A configured link by name ("privacyPolicy", ...); empty when not configured.
     std::string link(const std::string& name) const;
     bool is_configured_link(const std::string& url) const;
+    const std::map<std::string, std::string>& links() const { return links_; }
     const std::string& ping_address() const { return ping_address_; }
     const std::vector<std::string>& test_device_ids() const { return test_device_ids_; }
     std::string value(const std::string& section, const std::string& key) const;
@@ -65,7 +66,8 @@ public:
     bool answer_pings = true;
     NetworkReachability reachability() override { return state; }
     std::shared_ptr<Ping> ping(const std::string& address) override;
-    std::vector<std::string> pinged;  // every address asked, in order
+    std::vector<std::string> pinged;  // the addresses asked, in order (the latest kMaxPinged)
+    static constexpr size_t kMaxPinged = 64;
 };
 
 // The real machine: interfaces that are up, and a TCP connect as the ping. Asking the

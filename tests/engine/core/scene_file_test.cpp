@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "test.yaml:4:31: path \"A/Missing\" names nothing: no object \"Missing\" under \"A\""},
         BadScene{"objects:\n  - name: A\n  - name: A\n  - name: B\n    components:\n      - { type: Probe, other: A }\n",
                  "test.yaml:6:31: path \"A\" is ambiguous: 2 objects are named \"A\" at the top of the scene"},
-        BadScene{"objects:\n  - name: A\n    name: B\n", "test.yaml:3:5: duplicate key \"name\" in object"},
+        BadScene{"objects:\n  - name: A\n    name: B\n", "test.yaml:3:5: duplicate key \"name\""},
         BadScene{"objects:\n  - name: A\n    colour: red\n",
                  "test.yaml:3:5: unknown key \"colour\" in object (expected one of: name, tag, active, "
                  "transform, components, children)"},

@@ -368,7 +368,7 @@ TEST_F(MeshFileTest, MistakesNameTheLineAndWhatWasExpected) {
     const Case cases[] = {
         {"normals: [[0, 1, 0]]\n", "1:1: a mesh needs \"vertices\""},
         {"vertices: [[0, 0, 0]]\ncolour: red\n", "2:1: unknown key \"colour\" in a mesh"},
-        {"vertices: [[0, 0, 0]]\nvertices: [[1, 1, 1]]\n", "2:1: duplicate key \"vertices\" in a mesh"},
+        {"vertices: [[0, 0, 0]]\nvertices: [[1, 1, 1]]\n", "2:1: duplicate key \"vertices\""},
         {"vertices: [[0, 0]]\n", "1:12: expected a position [x, y, z]"},
         {"vertices: [[0, 0, x]]\n", "1:19: expected a position [x, y, z]"},
         {"vertices: [[0, 0, 0], [1, 0, 0]]\nnormals: [[0, 1, 0]]\n", "2:10: normals lists 1 entries for 2 vertices"},

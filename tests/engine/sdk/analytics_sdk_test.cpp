@@ -181,7 +181,8 @@ TEST_F(AnalyticsSdkTest, HeldEventsAreCappedAndTheDropIsReported) {
     auto lines = file_lines();
     ASSERT_EQ(lines.size(), AnalyticsSdk::kMaxHeld);
     EXPECT_TRUE(lines.front().starts_with("{\"seq\":6,")) << lines.front();
-    EXPECT_TRUE(logged("analytics: 5 events logged while collection was off were dropped (at most 1000 are kept)"));
+    EXPECT_TRUE(logged("analytics: 5 events logged while collection was off were dropped (at most " +
+                       std::to_string(AnalyticsSdk::kMaxHeld) + " are kept)"));
 }
 
 TEST_F(AnalyticsSdkTest, AnUnwritableFileIsReportedOnceAndEventsStayInMemory) {

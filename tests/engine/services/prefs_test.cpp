@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <regex>
@@ -356,8 +357,12 @@ TEST_F(PrefsTest, KilledWriterLeavesOneWholeRound) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> delay_ms(1, 30);
 
+    // ctest's prefs_kill_soak (label long) runs hundreds of rounds.
+    const char* rounds_env = std::getenv("FD_KILL_ROUNDS");
+    const int rounds = rounds_env ? std::atoi(rounds_env) : 20;
+    ASSERT_GT(rounds, 0);
     int32_t last = 0;
-    for (int kill_round = 0; kill_round < 20; ++kill_round) {
+    for (int kill_round = 0; kill_round < rounds; ++kill_round) {
         SCOPED_TRACE("kill " + std::to_string(kill_round));
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
@@ -391,6 +396,129 @@ TEST_F(PrefsTest, KilledWriterLeavesOneWholeRound) {
         last = round;
         EXPECT_EQ(files(), std::vector<std::string>{"prefs.txt"});
     }
+}
+
+}  // namespace
+}  // namespace fd
+
+namespace fd {
+namespace {
+
+// What the store was given, and that it neither lost nor replaced it.
+struct KeptCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* says;
+    bool needs_non_root = false;
+};
+
+class PrefsKeptTest : public PrefsTest, public testing::WithParamInterface<KeptCase> {};
+
+// A file that cannot be read is not damage: reported, kept as it is, and no save replaces it.
+TEST_P(PrefsKeptTest, UnreadableFileIsReportedKeptAndNotReplaced) {
+    const KeptCase& c = GetParam();
+    if (c.needs_non_root && ::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    c.make(path_);
+    struct stat before {};
+    ASSERT_EQ(::lstat(path_.c_str(), &before), 0);
+
+    PrefsStore store;
+    ASSERT_TRUE(store.open(path_));  // returns at once: a FIFO must not block start-up
+    EXPECT_FALSE(store.saving());
+    const std::vector<std::string> errors = engine_errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(path_), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("plays without saving"), std::string::npos) << errors[0];
+
+    store.set_int("currLevel", 3);
+    EXPECT_TRUE(store.flush());
+    struct stat after {};
+    ASSERT_EQ(::lstat(path_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    for (const std::string& f : files()) EXPECT_EQ(f.find(".bad-"), std::string::npos) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, PrefsKeptTest,
+    testing::Values(
+        KeptCase{"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is a pipe (FIFO)"},
+        KeptCase{"folder", [](const std::string& p) { fs::create_directory(p); }, "is a folder"},
+        KeptCase{"too_large",
+                 [](const std::string& p) {
+                     write_bytes(p, "a = 1\n");
+                     fs::resize_file(p, 9u << 20);
+                 },
+                 "over the limit"},
+        KeptCase{"no_permission",
+                 [](const std::string& p) {
+                     write_bytes(p, "currLevel = 9\n");
+                     ::chmod(p.c_str(), 0);
+                 },
+                 std::strerror(EACCES), true},
+        KeptCase{"dangling_link", [](const std::string& p) { fs::create_symlink(p + ".gone", p); }, "symbolic link"}),
+    [](const testing::TestParamInfo<KeptCase>& i) { return std::string(i.param.name); });
+
+TEST_F(PrefsTest, ALinkIsFollowedAndKept) {
+    const std::string target = dir_ + "/synced/real-prefs.txt";
+    fs::create_directories(dir_ + "/synced");
+    write_bytes(target, "currLevel = 4\n");
+    fs::create_symlink(target, path_);
+
+    PrefsStore store;
+    ASSERT_TRUE(store.open(path_));
+    EXPECT_TRUE(store.saving());
+    EXPECT_EQ(store.get_int("currLevel"), 4);
+    store.set_int("currLevel", 5);
+    ASSERT_TRUE(store.flush());
+    EXPECT_TRUE(fs::is_symlink(path_)) << "the link was replaced by a plain file";
+    EXPECT_NE(read_bytes(target).find("currLevel = 5\n"), std::string::npos);
+    EXPECT_TRUE(engine_errors().empty());
+}
+
+// A second copy of the game on the same data folder reads the saves and writes none.
+TEST_F(PrefsTest, ASecondCopyOnTheFolderPlaysWithoutSaving) {
+    write_bytes(path_, "currLevel = 2\n");
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PrefsStore first;
+        if (!first.open(path_) || !first.saving()) ::_exit(2);
+        const char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
+        char wait = 0;
+        (void)!::read(done[0], &wait, 1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+    PrefsStore second;
+    ASSERT_TRUE(second.open(path_));
+    EXPECT_FALSE(second.saving());
+    EXPECT_EQ(second.get_int("currLevel"), 2);
+    ASSERT_EQ(engine_errors().size(), 1u);
+    EXPECT_NE(engine_errors()[0].find("another copy of the game is using the folder " + dir_), std::string::npos)
+        << engine_errors()[0];
+    second.set_int("currLevel", 7);
+    second.flush();
+    EXPECT_EQ(read_bytes(path_), "currLevel = 2\n");
+
+    // Still refused while the other copy runs; once it is gone, saving works again.
+    PrefsStore again;
+    ASSERT_TRUE(again.open(path_));
+    EXPECT_FALSE(again.saving());
+    (void)!::write(done[1], &byte, 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    PrefsStore later;
+    ASSERT_TRUE(later.open(path_));
+    EXPECT_TRUE(later.saving());
 }
 
 }  // namespace

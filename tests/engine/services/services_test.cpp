@@ -46,7 +46,7 @@ TEST_F(ServicesTest, BadSettingsAreRefusedWholeWithTheReason) {
     } cases[] = {
         {"links:\n  shop: \"file:///etc/passwd\"\n", "link \"shop\" must be an https:// address"},
         {"network:\n  ping_address: \"8.8.8.8; rm -rf /\"\n", "ping_address must be a dotted IPv4 address"},
-        {"links:\n  a: \"https://x\"\n  a: \"https://y\"\n", "duplicate key \"a\" in links"},
+        {"links:\n  a: \"https://x\"\n  a: \"https://y\"\n", "3:3: duplicate key \"a\""},
         {"links: [1, 2]\n", "expected a mapping of \"key: value\" under links"},
         {"links:\n  a: [1]\n", "expected text for links.a"},
     };
