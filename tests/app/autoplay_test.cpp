@@ -133,6 +133,34 @@ TEST_F(LevelPlayerTest, WalksThroughTheDoorwayAroundTheTableToTheMarker) {
     EXPECT_FALSE(player.gave_up());
 }
 
+// The machine may look before the level's world is switched on (the set-up still to come):
+// the mesh is made once there is a world to make it from.
+TEST_F(LevelPlayerTest, MakesItsMeshOnceTheWorldIsSwitchedOn) {
+    std::string room = kRoom;
+    // Everything solid under one root that starts switched off.
+    size_t at = room.find("  - name: Floor");
+    size_t end = room.find("  - name: Mother");
+    std::string solids = room.substr(at, end - at), indented;
+    for (size_t i = 0; i < solids.size(); ++i) {
+        if (i == 0 || solids[i - 1] == '\n') indented += "    ";
+        indented += solids[i];
+    }
+    room = room.substr(0, at) + "  - name: World\n    active: false\n    children:\n" + indented + room.substr(end);
+    load(room);
+    NavHud::set_player(find("Mother"));
+    frames(2);
+    LevelPlayer player;
+    player.begin(0);
+    player.think(1.0f / 60);  // nothing solid to see yet
+    find("World")->set_active(true);
+    frames(1);
+    for (int i = 0; i < 60 * 30 && !logged("reached") && !player.gave_up(); ++i) {
+        player.think(1.0f / 60);
+        frames(1);
+    }
+    EXPECT_TRUE(logged("reached"));
+}
+
 TEST_F(LevelPlayerTest, GivesUpWhereItIsStuckAndSaysWhere) {
     // The doorway walled up: no way to the marker.
     load(std::string(kRoom) + R"(

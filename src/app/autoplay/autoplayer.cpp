@@ -121,7 +121,10 @@ void LevelPlayer::ensure_nav() {
             }
             add_collider(statics_, obj, c);
         });
-    if (statics_.empty()) return;
+    if (statics_.empty()) {
+        nav_ready_ = false;  // the level's world is not on yet (a menu, a set-up to come): later
+        return;
+    }
     Vec3 lo = statics_.min - Vec3{10, 0, 10}, hi = statics_.max + Vec3{10, 0, 10};
     statics_.add_triangle({lo.x, 0, lo.z}, {lo.x, 0, hi.z}, {hi.x, 0, hi.z});
     statics_.add_triangle({lo.x, 0, lo.z}, {hi.x, 0, hi.z}, {hi.x, 0, lo.z});
