@@ -132,8 +132,9 @@ void LevelPlayer::ensure_nav() {
     for (const Mover& m : movers_)
         if (GameObject* o = m.obj.get())
             each_solid(*o, [&](GameObject& obj, Collider& c) { add_collider(scratch_, obj, c); });
-    // Fine cells, so a 0.9 m door stays open; tiles are built where paths go.
-    nav_.prepare(scratch_, NavConfig{.cell = 0.1f, .agent_radius = 0.2f, .tile = 16});
+    // Fine cells, so a 0.9 m door stays open; the walker's own radius, so a path does not
+    // cut a door jamb closer than its capsule can; tiles are built where paths go.
+    nav_.prepare(scratch_, NavConfig{.cell = 0.1f, .agent_radius = 0.25f, .tile = 16});
 }
 
 // A door that opened or closed changes the mesh where it stands.
