@@ -36,6 +36,10 @@ std::string usage() {
            "                       --script) to FILE as PNG, and exit\n"
            "  --bench-frames N     time N frames of the gameplay scene in play and print the\n"
            "                       shortest, median and longest frame\n"
+           "  --bench-view NAME    with --bench-frames, time the named camera view instead\n"
+           "                       (also prints draw calls, triangles and what the view\n"
+           "                       shows); with --screenshot, write that view's picture\n"
+           "  --views FILE         the named views (default: views.yaml in the assets)\n"
            "  --frames N           stop after N frames\n"
            "  --seconds S          stop after S seconds of frames\n"
            "  --dt SECONDS         fixed frame step of a headless run (default 0.0166667)\n"
@@ -56,9 +60,9 @@ std::string usage() {
            "\n"
            "Controls: W/A/S/D or the arrows walk (in the car: throttle, brake and steering),\n"
            "dragging the mouse looks around, Shift sprints, E acts, Escape goes back; the\n"
-           "on-screen buttons work with the mouse. A gamepad: left stick walks or steers,\n"
-           "right stick looks, south acts, east goes back, triggers are throttle and brake,\n"
-           "start pauses; the d-pad and south work the menus.\n";
+           "on-screen buttons and the walking stick work with the mouse. A gamepad: left\n"
+           "stick walks or steers, right stick looks, south acts, east goes back, triggers\n"
+           "are throttle and brake, start pauses; the d-pad and south work the menus.\n";
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -102,7 +106,11 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
             }
             out.bench_frames = n;
         }
-        else if (a == "--frames") {
+        else if (a == "--bench-view") {
+            if (!value(out.bench_view)) return false;
+        } else if (a == "--views") {
+            if (!value(out.views_file)) return false;
+        } else if (a == "--frames") {
             int32_t n;
             if (!value(v)) return false;
             if (!read_int(v, n) || n < 0) {
@@ -173,6 +181,21 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
     }
     if (out.headless && (out.windowed || out.fullscreen || !out.screenshot.empty() || out.bench_frames)) {
         error = "--headless draws nothing: drop --windowed, --fullscreen, --screenshot and --bench-frames";
+        return false;
+    }
+    if (!out.bench_view.empty()) {
+        if (!out.bench_frames == out.screenshot.empty()) {
+            error = "--bench-view needs either --bench-frames N (to time the view) or --screenshot FILE (to picture it)";
+            return false;
+        }
+        if (!out.script.empty() || out.frames || out.seconds) {
+            error = "--bench-view runs on its own: drop --script, --frames and --seconds";
+            return false;
+        }
+        return true;
+    }
+    if (!out.views_file.empty()) {
+        error = "--views names the views for --bench-view; give a view too";
         return false;
     }
     if (!out.screenshot.empty() && !out.frames && out.script.empty()) {

@@ -37,9 +37,12 @@ struct Options {
     bool mute = false;
     std::string screenshot;        // write the last frame to this PNG and exit
     std::optional<long> bench_frames;  // measure this many frames of the gameplay scene
+    std::string bench_view;            // a named view to time or to picture instead
+    std::string views_file;            // empty: the assets' views.yaml
 
     // Screenshots and frame timing need no one to look: they may draw off screen.
     bool draws_off_screen() const { return !screenshot.empty() || bench_frames.has_value(); }
+    bool views_a_view() const { return !bench_view.empty(); }
 };
 
 // Returns false with a message for the user (and the usage hint) on bad input.

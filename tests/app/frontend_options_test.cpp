@@ -27,6 +27,13 @@ TEST(FrontendOptions, WindowOptionsSetWhatTheySay) {
     Options bench;
     ASSERT_TRUE(parse_options({"--bench-frames", "300"}, bench, error)) << error;
     EXPECT_EQ(bench.bench_frames, 300);
+    Options view;
+    ASSERT_TRUE(parse_options({"--bench-frames", "60", "--bench-view", "market", "--views", "v.yaml"}, view, error))
+        << error;
+    EXPECT_EQ(view.bench_view, "market");
+    EXPECT_EQ(view.views_file, "v.yaml");
+    Options view_shot;
+    EXPECT_TRUE(parse_options({"--bench-view", "market", "--screenshot", "m.png"}, view_shot, error)) << error;
     Options scripted;
     EXPECT_TRUE(parse_options({"--script", "s.fds", "--screenshot", "end.png"}, scripted, error)) << error;
 }
@@ -50,6 +57,13 @@ TEST(FrontendOptions, BadValuesAndClashesAreRefusedWithTheReason) {
         {{"--headless", "--fullscreen"}, "--headless draws nothing: drop --windowed, --fullscreen, --screenshot and --bench-frames"},
         {{"--bench-frames", "10", "--frames", "5"},
          "--bench-frames runs on its own: drop --screenshot, --script, --frames and --seconds"},
+        {{"--bench-view", "market"},
+         "--bench-view needs either --bench-frames N (to time the view) or --screenshot FILE (to picture it)"},
+        {{"--bench-view", "market", "--bench-frames", "5", "--screenshot", "m.png"},
+         "--bench-view needs either --bench-frames N (to time the view) or --screenshot FILE (to picture it)"},
+        {{"--bench-view", "market", "--screenshot", "m.png", "--frames", "3"},
+         "--bench-view runs on its own: drop --script, --frames and --seconds"},
+        {{"--views", "v.yaml", "--bench-frames", "5"}, "--views names the views for --bench-view; give a view too"},
         {{"--frames", "3", "--mute", "--frames", "5"}, "--frames is given twice"},
         // Run lengths must stay a countable number of frames.
         {{"--seconds", "1e300"}, "--seconds needs a number of seconds from 0 to 1000000, not \"1e300\""},

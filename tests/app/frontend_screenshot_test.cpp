@@ -1,12 +1,16 @@
 // Screenshots through SDL's off-screen driver (EGL on Mesa's software renderer): what a
 // player would see on the main menu, in level 0, on the result screen, under the four
-// sky bands, on the fixture's widgets and with a test ad open.
+// sky bands, on the fixture's widgets, with a test ad open, and from the named views
+// (the game's own and the test world's): their props in sight, sun shadows, lamps and
+// stars at night.
 #include <gtest/gtest.h>
+#include "app/frontend/named_views.h"
 #include <stb_image.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,22 +62,16 @@ struct Shot {
 
 std::string shell_word(const std::string& s) { return "'" + s + "'"; }
 
-// Runs the game in a window drawn off screen through `script` (or, when it is empty,
-// from the start-up scene for `frames` frames) and reads back the frame. Leak checks are
-// left to the headless runs: Mesa's software renderer keeps some allocations to the end
-// of the process.
-Shot shoot(const std::string& name, const std::string& script, int frames = 0) {
-    std::string dir = testing::TempDir() + "fd-shot-" + std::to_string(::getpid()) + "-" + name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::string script_file = dir + "/shot.fds", png = dir + "/shot.png";
-    std::ofstream(script_file) << script;
+// Runs the game in a window drawn off screen with `args` (and a screenshot, a data folder
+// of its own) and reads back the frame. Leak checks are left to the headless runs:
+// Mesa's software renderer keeps some allocations to the end of the process.
+Shot run_shot(const std::string& name, const std::string& dir, const std::string& args) {
+    std::string png = dir + "/shot.png";
     Shot shot;
     fd::test::Outcome run = fd::test::run_command(
         "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + shell_word(FD_BINARY) +
-        " --windowed --mute --size 1280x720" +
-        (script.empty() ? " --frames " + std::to_string(frames) : " --script " + shell_word(script_file)) +
-        " --screenshot " + shell_word(png) + " --data-dir " + shell_word(dir + "/data"));
+        " --windowed --mute --size 1280x720 " + args + " --screenshot " + shell_word(png) + " --data-dir " +
+        shell_word(dir + "/data"));
     shot.output = run.output;
     EXPECT_EQ(run.status, 0) << "the " << name << " screenshot run failed:\n" << shot.output;
     int ch = 0;
@@ -86,7 +84,59 @@ Shot shoot(const std::string& name, const std::string& script, int frames = 0) {
     return shot;
 }
 
+std::string shot_dir(const std::string& name) {
+    std::string dir = testing::TempDir() + "fd-shot-" + std::to_string(::getpid()) + "-" + name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Through `script` or, when it is empty, from the start-up scene for `frames` frames.
+Shot shoot(const std::string& name, const std::string& script, int frames = 0) {
+    std::string dir = shot_dir(name);
+    std::string script_file = dir + "/shot.fds";
+    std::ofstream(script_file) << script;
+    return run_shot(name, dir,
+                    script.empty() ? "--frames " + std::to_string(frames) : "--script " + shell_word(script_file));
+}
+
+// A named view of `views_file` (the game's own when empty).
+Shot shoot_view(const std::string& view, const std::string& views_file = "") {
+    return run_shot("view-" + view, shot_dir("view-" + view),
+                    "--bench-view " + shell_word(view) + (views_file.empty() ? "" : " --views " + shell_word(views_file)));
+}
+
+// The line the run printed of the share of the picture `object` covers, from the share on.
+std::string share_line(const Shot& s, const std::string& view, const std::string& object) {
+    std::string key = "familyday: view " + view + " shows " + object + " on ";
+    size_t at = s.output.find(key);
+    if (at == std::string::npos) return "";
+    at += key.size();
+    return s.output.substr(at, s.output.find('\n', at) - at);
+}
+// That share, 0 to 1; -1 when the run did not say.
+float share_of(const Shot& s, const std::string& view, const std::string& object) {
+    std::string line = share_line(s, view, object);
+    return line.empty() ? -1 : std::stof(line) / 100;
+}
+
+// The largest share of the picture one coarse colour takes.
+float largest_colour_share(const Shot& s) {
+    std::map<int, size_t> count;
+    for (size_t i = 0; i + 2 < s.px.size(); i += 3) ++count[(s.px[i] >> 4) << 8 | (s.px[i + 1] >> 4) << 4 | s.px[i + 2] >> 4];
+    size_t most = 0;
+    for (auto& [c, n] : count) most = std::max(most, n);
+    return s.px.empty() ? 1 : float(most) / float(s.px.size() / 3);
+}
+
+int draw_calls_of(const Shot& s, const std::string& view) {
+    std::string key = "familyday: view " + view + ": ";
+    size_t at = s.output.find(key);
+    return at == std::string::npos ? -1 : std::stoi(s.output.substr(at + key.size()));
+}
+
 std::string fixture(const std::string& rel) { return fd::test::fixture_file(rel); }
+const std::string kTestViews = fixture("frontend/views/views.yaml");
 
 // A gameplay level in play, once its opening fade has cleared.
 std::string level_script(int level) {
@@ -133,6 +183,24 @@ TEST(FrontendScreenshot, LevelZeroInPlayShowsSkyGroundAndTheHud) {
     EXPECT_GT(distance(ground, sky), 40);
     // The countdown at the top in white over the sky.
     EXPECT_GT(s.count_unlike(580, 22, 700, 60, sky, 60), 150);
+}
+
+// Each label of the top row stays inside its button: the button's own colour runs
+// along both ends, clear of letters.
+TEST(FrontendScreenshot, TheHudsButtonLabelsFitTheirButtons) {
+    Shot s = shoot("labels", level_script(0));
+    ASSERT_FALSE(s.px.empty());
+    struct Button {
+        const char* label;
+        int x0, x1;  // window pixels; the row spans y 10 to 70
+    } buttons[] = {{"Replay", 10, 130}, {"Checkpoint", 140, 290}, {"Skip", 300, 400},
+                   {"Pause", 1040, 1140}, {"Sound Off", 1150, 1270}};
+    for (const Button& b : buttons) {
+        Rgb fill = s.mean(b.x0 + 2, 12, b.x0 + 8, 18);
+        EXPECT_GT(s.count_unlike(b.x0 + 20, 25, b.x1 - 20, 55, fill, 100), 30) << b.label << " has its label";
+        EXPECT_LE(s.count_unlike(b.x0 + 1, 12, b.x0 + 7, 68, fill, 60), 2) << b.label << " reaches its left end";
+        EXPECT_LE(s.count_unlike(b.x1 - 7, 12, b.x1 - 1, 68, fill, 60), 2) << b.label << " reaches its right end";
+    }
 }
 
 TEST(FrontendScreenshot, SkyBandsDarkenFromPartToPart) {
@@ -206,6 +274,81 @@ TEST(FrontendScreenshot, MergedFurnitureLooksLikeThePiecesItWasMadeOf) {
     }
     EXPECT_GT(wood, 20000u) << "the furniture is in view";
     EXPECT_LT(differing, 50u) << "merging changed what the player sees";
+}
+
+// Every view the game names shows a varied picture with each of its props in sight:
+// when a room is moved and its view is not, this says which.
+TEST(FrontendScreenshot, TheGamesNamedViewsShowWhatTheyName) {
+    std::vector<fd::frontend::NamedView> views;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(fd::frontend::load_views(std::string(FD_DEFAULT_ASSET_DIR) + "/views.yaml", views, errors)) << errors[0];
+    for (const auto& v : views) {
+        Shot s = shoot_view(v.name);
+        if (s.px.empty()) continue;
+        EXPECT_LT(largest_colour_share(s), 0.6f) << v.name << " is mostly one colour";
+        for (const std::string& prop : v.shows) EXPECT_GE(share_of(s, v.name, prop), 0.001f) << v.name << ": " << prop;
+    }
+}
+
+TEST(FrontendScreenshot, AViewSeesThePropsInFrontOfItAndNotThoseBehindAWall) {
+    struct Case {
+        const char* view;
+        const char* prop;
+        float least, most;
+        bool by_bounds;  // drawn merged by another object
+    } cases[] = {
+        {"living_room", "LivingRoom/Sofa", 0.02f, 0.2f, false},
+        {"living_room", "LivingRoom/Table", 0.01f, 0.2f, false},
+        {"living_room", "LivingRoom/TV", 0.003f, 0.1f, false},
+        {"living_room", "Kitchen/Fridge", 0.003f, 0.1f, false},  // through the doorway
+        {"living_room", "LivingRoom/Stool", 0.002f, 0.05f, true},
+        {"behind_the_wall", "Kitchen/Pantry", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        Shot s = shoot_view(c.view, kTestViews);
+        float share = share_of(s, c.view, c.prop);
+        EXPECT_GE(share, c.least) << c.view << ": " << c.prop;
+        EXPECT_LE(share, c.most) << c.view << ": " << c.prop;
+        bool said = share_line(s, c.view, c.prop).find("by its merged meshes' bounds") != std::string::npos;
+        EXPECT_EQ(said, c.by_bounds) << c.view << ": " << c.prop << "\n" << s.output;
+    }
+}
+
+// Still furniture of one material is one draw: the room's thirteen meshes in three
+// materials, with the sky, take a handful of draw calls.
+TEST(FrontendScreenshot, AStillRoomIsAFewDrawCalls) {
+    Shot s = shoot_view("living_room", kTestViews);
+    int calls = draw_calls_of(s, "living_room");
+    EXPECT_GT(calls, 0) << s.output;
+    EXPECT_LE(calls, 5) << s.output;
+}
+
+TEST(FrontendScreenshot, TheSunCastsASoftShadowBesideTheCrate) {
+    Shot s = shoot_view("yard", kTestViews);
+    ASSERT_FALSE(s.px.empty());
+    Rgb open = s.mean(300, 500, 400, 600), shadow = s.mean(568, 325, 586, 365);
+    EXPECT_LT(shadow.luma(), open.luma() - 50) << "the ground behind the crate, away from the sun";
+    // The edge fades over a few pixels rather than stepping from lit to dark.
+    int between = 0;
+    for (int x = 540; x < 600; ++x) {
+        float l = s.at(x, 345).luma();
+        between += l > shadow.luma() + 15 && l < open.luma() - 15;
+    }
+    EXPECT_GE(between, 2);
+}
+
+TEST(FrontendScreenshot, AtNightTheLampsLightTheStreetAndTheSkyHasStars) {
+    Shot s = shoot_view("street_night", kTestViews);
+    ASSERT_FALSE(s.px.empty());
+    // Two lit lamps on the left; the one on the right is switched off.
+    Rgb left = s.mean(300, 390, 600, 460), right = s.mean(700, 390, 1000, 460);
+    EXPECT_GT(left.luma(), right.luma() + 25);
+    // The lit lamp's own bulb glows; the switched-off one is a dark shape.
+    Rgb lit_bulb = s.mean(462, 242, 472, 252), off_bulb = s.mean(808, 242, 818, 252);
+    EXPECT_GT(lit_bulb.luma(), off_bulb.luma() + 60);
+    Rgb sky = s.mean(0, 0, 1280, 300);
+    EXPECT_LT(sky.luma(), 25) << "a night sky is dark";
+    EXPECT_GT(s.count_unlike(0, 0, 1280, 300, sky, 120), 20) << "stars";
 }
 
 }  // namespace

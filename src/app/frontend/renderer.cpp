@@ -1,10 +1,13 @@
-// OpenGL 3.3 sky pass and lit mesh pass; meshes are uploaded once and kept while alive.
+// OpenGL 3.3 shadow, mesh, sky and object-id passes. Meshes are uploaded once and kept
+// while alive; meshes that stand still are merged into one buffer per material and patch
+// of ground.
 #include "app/frontend/renderer.h"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <vector>
+#include <cmath>
+#include <numeric>
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -14,32 +17,128 @@ namespace fd::frontend {
 
 namespace {
 
-// Lit per vertex: one directional light and flat ambient give the same result per pixel
-// on flat faces, and the software renderer fills pixels far faster with nothing to do.
+// Flat shading, lit per face: the face's light is worked out at its first corner and
+// held across it, so the software renderer's per-pixel work is the shadow tap, the
+// lamps and the fog. The shadow-map position and the view depth are affine in the
+// world position, so interpolating them per vertex is exact. Each per-pixel step that
+// does not apply to a whole block of pixels is skipped by a branch.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
-uniform mat4 u_mvp;
+uniform mat4 u_vp;
+uniform mat4 u_model;
 uniform mat3 u_normal;
+uniform mat4 u_view;
 uniform vec4 u_color;
 uniform vec3 u_ambient;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
-out vec4 v_color;
+uniform vec3 u_eye;
+uniform mat4 u_shadow_vp;
+uniform vec2 u_fog;
+out vec3 v_world;
+out vec3 v_shadow;
+out float v_fog;
+flat out vec3 v_n;
+flat out vec3 v_base;
+flat out vec3 v_sun;
 void main() {
+    vec4 w = u_model * vec4(a_pos, 1.0);
     vec3 n = normalize(u_normal * a_normal);
-    // Two-sided: meshes come with either winding.
-    float ndl = abs(dot(n, -u_sun_dir));
-    vec3 light = u_ambient * 0.55 + u_sun_color * 0.65 * ndl;
-    v_color = vec4(min(u_color.rgb * light, vec3(1.0)), u_color.a);
-    gl_Position = u_mvp * vec4(a_pos, 1.0);
+    // Two-sided: the side facing the eye is lit.
+    if (dot(n, u_eye - w.xyz) < 0.0) n = -n;
+    v_n = n;
+    v_world = w.xyz;
+    v_base = u_color.rgb * u_ambient * 0.55;
+    v_sun = u_color.rgb * u_sun_color * (0.65 * max(dot(n, -u_sun_dir), 0.0));
+    // Pushed off the surface along its normal: no self-shadowing stripes.
+    v_shadow = (u_shadow_vp * vec4(w.xyz + n * 0.05, 1.0)).xyz * 0.5 + 0.5;
+    // 0 at the fog's start, 1 at its end; linear in the view depth, so exact per vertex.
+    v_fog = ((u_view * w).z - u_fog.x) / (u_fog.y - u_fog.x);
+    gl_Position = u_vp * w;
 }
 )";
 
 const char* kMeshFs = R"(#version 330 core
-in vec4 v_color;
+in vec3 v_world;
+in vec3 v_shadow;
+in float v_fog;
+flat in vec3 v_n;
+flat in vec3 v_base;
+flat in vec3 v_sun;
+uniform vec4 u_color;
+uniform float u_glow;
+uniform vec3 u_fog_color;
+uniform sampler2DShadow u_shadow;
+uniform int u_light_count;
+uniform vec3 u_light_pos[4];
+uniform vec3 u_light_color[4];
+uniform float u_light_range[4];
 out vec4 o_color;
-void main() { o_color = v_color; }
+
+void main() {
+    vec3 c = v_base;
+#if SHADOWS
+    // One filtered tap compares 2x2 texels: a soft edge at the cost of one look-up.
+    // Faces turned from the sun skip the look-up (a whole block of them skips it).
+    if (v_sun != vec3(0.0)) {
+        bool inside = all(greaterThan(v_shadow, vec3(0.0))) && all(lessThan(v_shadow, vec3(1.0)));
+        c += v_sun * (inside ? texture(u_shadow, v_shadow) : 1.0);
+    }
+#else
+    c += v_sun;
+#endif
+#if LAMPS
+    for (int i = 0; i < u_light_count; ++i) {
+        vec3 d = u_light_pos[i] - v_world;
+        float dist = length(d);
+        float a = clamp(1.0 - dist / u_light_range[i], 0.0, 1.0);
+        c += u_color.rgb * u_light_color[i] * (a * a * (0.3 + 0.7 * max(dot(v_n, d) / max(dist, 1e-4), 0.0)));
+    }
+#endif
+    if (u_glow > 0.0) c = mix(c, u_color.rgb, u_glow);
+    c = min(c, vec3(1.0));
+    // Near things, a room's whole view, skip the fog.
+    if (v_fog > 0.0) c = mix(c, u_fog_color, min(v_fog, 1.0));
+    o_color = vec4(c, u_color.a);
+}
+)";
+
+// Stars: points at the far plane along fixed directions, added to the night sky where
+// no mesh stands, fading towards the horizon.
+const char* kStarVs = R"(#version 330 core
+layout(location = 0) in vec4 a_star;  // direction, brightness
+uniform mat4 u_sky_vp;
+uniform float u_night;
+out float v_light;
+void main() {
+    vec4 p = u_sky_vp * vec4(a_star.xyz, 1.0);
+    gl_Position = p.xyww;
+    gl_PointSize = 1.5 + a_star.w;
+    v_light = a_star.w * u_night * smoothstep(0.02, 0.2, a_star.y);
+}
+)";
+
+const char* kStarFs = R"(#version 330 core
+in float v_light;
+out vec4 o_color;
+void main() { o_color = vec4(vec3(v_light), 1.0); }
+)";
+
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_pos, 1.0); }
+)";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+const char* kIdFs = R"(#version 330 core
+uniform vec4 u_id_color;
+out vec4 o_color;
+void main() { o_color = u_id_color; }
 )";
 
 const char* kSkyVs = R"(#version 330 core
@@ -54,15 +153,35 @@ void main() {
 }
 )";
 
+// The software renderer runs both sides of a branch, so day and night are programs of
+// their own, as are the mesh programs with and without shadows and lamps.
+// At night the sky keeps a deep blue and shows the moon, lit from one side; the stars
+// are points drawn over it.
 const char* kSkyFs = R"(#version 330 core
 in vec3 v_dir;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
+uniform float u_night;
+uniform vec3 u_moon_dir;
 out vec4 o_color;
 void main() {
-    float y = normalize(v_dir).y;
+    vec3 d = normalize(v_dir);
+    float y = d.y;
     vec3 sky = mix(u_horizon, u_zenith, smoothstep(0.0, 0.5, y));
+#if NIGHT
+    if (y > 0.0) {
+        float m = dot(d, u_moon_dir);
+        if (m > 0.9990) {
+            // A bright disc, darker on the side away from the sun.
+            vec3 side = normalize(cross(u_moon_dir, vec3(0.0, 1.0, 0.0)));
+            float shade = 0.75 + 0.25 * clamp(dot(d - u_moon_dir * m, side) * 40.0, -1.0, 1.0);
+            sky = mix(sky, vec3(0.95, 0.93, 0.82) * shade, smoothstep(0.9990, 0.9993, m) * u_night);
+        } else if (m > 0.99) {
+            sky += vec3(0.05, 0.06, 0.09) * u_night * smoothstep(0.99, 0.999, m);
+        }
+    }
+#endif
     o_color = vec4(mix(u_ground, sky, smoothstep(-0.03, 0.03, y)), 1.0);
 }
 )";
@@ -108,10 +227,91 @@ unsigned link(const char* vs, const char* fs, std::string& error) {
     return 0;
 }
 
+// The source with `defines` after its version line.
+std::string variant(const char* src, const char* defines) {
+    std::string s(src);
+    size_t eol = s.find('\n') + 1;
+    return s.substr(0, eol) + defines + s.substr(eol);
+}
+
 Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, 1}; }
 Color mixed(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
 }
+
+// The sun: fixed, high in the sky and slightly from the side, as the levels were lit.
+// The moon lights the night from the other side of the sky.
+const Vec3 kSunDir = (Quat::euler({50, -30, 0}) * Vec3{0, 0, 1}).normalized();
+const Vec3 kMoonDir = (Quat::euler({40, 140, 0}) * Vec3{0, 0, 1}).normalized();
+constexpr Color kSunColor{1, 0.97f, 0.92f, 1};
+constexpr Color kMoonColor{0.22f, 0.27f, 0.4f, 1};
+// The deep blue a night sky keeps when its exposure is down to nothing.
+constexpr Color kNightZenith{0.01f, 0.015f, 0.05f, 1};
+constexpr Color kNightHorizon{0.04f, 0.05f, 0.1f, 1};
+
+// The shadow map covers a square this many metres across, ahead of the eye.
+constexpr int kStars = 900;
+constexpr int kShadowSize = 1024;
+constexpr float kShadowSpan = 64;
+// The box moves in steps this long (whole texels), so that the still world's shadows are
+// drawn again only when the eye has gone some way.
+constexpr float kShadowStep = 8;
+constexpr float kShadowDepth = 150;
+// A draw that kept its mesh and matrix this many frames joins its material's batch.
+constexpr uint32_t kStillFrames = 30;
+// Batches are made per patch of ground this many metres square, so that the frustum
+// and the shadow map leave out the parts of the town not in them.
+constexpr float kBatchCell = 40;
+
+uint64_t key_of(ObjectId id) { return uint64_t(id.index) << 32 | id.gen; }
+
+struct Plane {
+    float a, b, c, d;
+};
+
+// Rows of a column-major matrix: m[col][row].
+void frustum_planes(const Mat4& m, Plane out[6]) {
+    auto row = [&](int r) { return Plane{m.m[0][r], m.m[1][r], m.m[2][r], m.m[3][r]}; };
+    Plane r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    auto add = [](Plane p, Plane q, float s) { return Plane{p.a + s * q.a, p.b + s * q.b, p.c + s * q.c, p.d + s * q.d}; };
+    out[0] = add(r3, r0, 1), out[1] = add(r3, r0, -1);
+    out[2] = add(r3, r1, 1), out[3] = add(r3, r1, -1);
+    out[4] = add(r3, r2, 1), out[5] = add(r3, r2, -1);
+}
+
+bool box_in_planes(const Plane planes[6], const Bounds& b) {
+    for (int i = 0; i < 6; ++i) {
+        const Plane& p = planes[i];
+        // The box corner farthest along the plane's normal.
+        float x = p.a >= 0 ? b.max.x : b.min.x, y = p.b >= 0 ? b.max.y : b.min.y, z = p.c >= 0 ? b.max.z : b.min.z;
+        if (p.a * x + p.b * y + p.c * z + p.d < 0) return false;
+    }
+    return true;
+}
+
+// The sun's view: an orthographic box along its direction, centred ahead of the eye and
+// moved in whole steps (whole texels too), so that shadow edges stay put while the
+// camera moves and the still world's shadows can be kept from frame to frame.
+Mat4 light_view_proj(Vec3 dir, Vec3 eye, Vec3 forward) {
+    Vec3 f = dir.normalized();
+    Vec3 up_hint = std::fabs(f.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    Vec3 r = cross(up_hint, f).normalized();
+    Vec3 u = cross(f, r);
+    const float half = kShadowSpan * 0.5f;
+    Vec3 centre = eye + forward * (half * 0.5f);
+    float cx = std::round(dot(centre, r) / kShadowStep) * kShadowStep;
+    float cy = std::round(dot(centre, u) / kShadowStep) * kShadowStep;
+    float cz = std::round(dot(centre, f) / kShadowStep) * kShadowStep;
+    Mat4 m;
+    m.m[0][0] = r.x / half, m.m[1][0] = r.y / half, m.m[2][0] = r.z / half, m.m[3][0] = -cx / half;
+    m.m[0][1] = u.x / half, m.m[1][1] = u.y / half, m.m[2][1] = u.z / half, m.m[3][1] = -cy / half;
+    m.m[0][2] = f.x / kShadowDepth, m.m[1][2] = f.y / kShadowDepth, m.m[2][2] = f.z / kShadowDepth,
+    m.m[3][2] = -cz / kShadowDepth;
+    m.m[0][3] = m.m[1][3] = m.m[2][3] = 0, m.m[3][3] = 1;
+    return m;
+}
+
+void set_color(int location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
 
 // Normal matrix: the inverse transpose of the model matrix's upper 3x3.
 void normal_matrix(const Mat4& model, float out[9]) {
@@ -119,9 +319,10 @@ void normal_matrix(const Mat4& model, float out[9]) {
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) out[c * 3 + r] = it.m[c][r];
 }
+constexpr float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-// The sun: fixed, high in the sky and slightly from the side, as the levels were lit.
-const Vec3 kSunDir = (Quat::euler({50, -30, 0}) * Vec3{0, 0, 1}).normalized();
+// A vertex on the card: position and normal; a mesh without normals gets upward ones.
+void put_vertex(std::vector<float>& out, Vec3 p, Vec3 n) { out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
 
 }  // namespace
 
@@ -147,17 +348,80 @@ SkyColors sky_colors(const Material* sky) {
     return s;
 }
 
+float night_of(const Material* sky) {
+    if (!sky) return 0;
+    return std::clamp(1.0f - sky->sky().exposure / 0.5f, 0.0f, 1.0f);
+}
+
+Bounds world_box(const Bounds& local, const Mat4& model) {
+    Vec3 c = (local.min + local.max) * 0.5f, e = (local.max - local.min) * 0.5f;
+    Vec3 wc = model.transform_point(c);
+    Vec3 we{std::fabs(model.m[0][0]) * e.x + std::fabs(model.m[1][0]) * e.y + std::fabs(model.m[2][0]) * e.z,
+            std::fabs(model.m[0][1]) * e.x + std::fabs(model.m[1][1]) * e.y + std::fabs(model.m[2][1]) * e.z,
+            std::fabs(model.m[0][2]) * e.x + std::fabs(model.m[1][2]) * e.y + std::fabs(model.m[2][2]) * e.z};
+    return {wc - we, wc + we};
+}
+
+bool box_in_view(const Mat4& view_proj, const Bounds& box) {
+    Plane planes[6];
+    frustum_planes(view_proj, planes);
+    return box_in_planes(planes, box);
+}
+
+void pick_lights(const std::vector<LightDraw>& lights, const Mat4& view_proj, Vec3 eye, float night,
+                 std::vector<int>& out) {
+    out.clear();
+    Plane planes[6];
+    frustum_planes(view_proj, planes);
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const LightDraw& l = lights[i];
+        float strength = l.intensity * (l.night_only ? night : 1.0f);
+        if (strength < 0.01f || l.range <= 0.01f) continue;
+        Vec3 reach{l.range, l.range, l.range};
+        if (!box_in_planes(planes, {l.position - reach, l.position + reach})) continue;
+        out.push_back(int(i));
+    }
+    auto nearness = [&](int i) { return (lights[size_t(i)].position - eye).length() - lights[size_t(i)].range; };
+    size_t keep = std::min(out.size(), size_t(kMaxLights));
+    std::partial_sort(out.begin(), out.begin() + std::ptrdiff_t(keep), out.end(),
+                      [&](int a, int b) { return nearness(a) < nearness(b); });
+    out.resize(keep);
+}
+
+// A mesh on the card: positions and normals, all its sub-meshes in one index list, as
+// one material draws them.
 struct Renderer::GpuMesh {
     std::weak_ptr<const Mesh> source;
     unsigned vao = 0, vbo = 0, ebo = 0;
     // What the upload was made from: an edited mesh (a merge) is uploaded again.
     const void* data = nullptr;
     size_t vertex_count = 0, index_count = 0;
-    struct Range {
-        size_t first = 0, count = 0;
-    };
-    std::vector<Range> ranges;  // one per sub-mesh, into the index buffer
+    GLsizei count = 0;  // indices drawn
+    Bounds bounds;
 
+    void fill(const std::vector<float>& vertices, const std::vector<uint32_t>& indices) {
+        if (!vao) {
+            glGenVertexArrays(1, &vao);
+            glGenBuffers(1, &vbo);
+            glGenBuffers(1, &ebo);
+        }
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        glBindVertexArray(0);
+        count = GLsizei(indices.size());
+    }
+    void draw() const {
+        glBindVertexArray(vao);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    }
     ~GpuMesh() {
         if (ebo) glDeleteBuffers(1, &ebo);
         if (vbo) glDeleteBuffers(1, &vbo);
@@ -165,34 +429,90 @@ struct Renderer::GpuMesh {
     }
 };
 
+struct Renderer::Track {
+    const Mesh* mesh = nullptr;
+    const void* data = nullptr;
+    size_t vertex_count = 0;
+    Mat4 model;
+    uint32_t still = 0;  // frames without a change
+    unsigned seen = 0;   // last frame drawn
+};
+
+// Still meshes of one material on one patch of ground, merged in world space.
+struct Renderer::Batch {
+    std::vector<uint64_t> members;  // object keys, in draw order
+    GpuMesh gpu;
+    unsigned seen = 0;
+};
+
 Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
 bool Renderer::init(std::string& error) {
-    mesh_program_ = link(kMeshVs, kMeshFs, error);
-    if (!mesh_program_) return false;
-    sky_program_ = link(kSkyVs, kSkyFs, error);
-    if (!sky_program_) return false;
-    u_mvp_ = glGetUniformLocation(mesh_program_, "u_mvp");
-    u_normal_ = glGetUniformLocation(mesh_program_, "u_normal");
-    u_color_ = glGetUniformLocation(mesh_program_, "u_color");
-    u_ambient_ = glGetUniformLocation(mesh_program_, "u_ambient");
-    u_sun_dir_ = glGetUniformLocation(mesh_program_, "u_sun_dir");
-    u_sun_color_ = glGetUniformLocation(mesh_program_, "u_sun_color");
-    u_inv_vp_ = glGetUniformLocation(sky_program_, "u_inv_vp");
-    u_zenith_ = glGetUniformLocation(sky_program_, "u_zenith");
-    u_horizon_ = glGetUniformLocation(sky_program_, "u_horizon");
-    u_ground_ = glGetUniformLocation(sky_program_, "u_ground");
+    auto load = [&](MeshProgram& m, const std::string& fs) {
+        m.id = link(kMeshVs, fs.c_str(), error);
+        if (!m.id) return false;
+        auto at = [&](const char* name) { return glGetUniformLocation(m.id, name); };
+        m.vp = at("u_vp"), m.model = at("u_model"), m.normal = at("u_normal"), m.view = at("u_view");
+        m.color = at("u_color"), m.glow = at("u_glow"), m.ambient = at("u_ambient"), m.sun_dir = at("u_sun_dir");
+        m.sun_color = at("u_sun_color"), m.eye = at("u_eye"), m.fog = at("u_fog"), m.fog_color = at("u_fog_color");
+        m.shadow_vp = at("u_shadow_vp"), m.shadow = at("u_shadow"), m.light_count = at("u_light_count");
+        m.light_pos = at("u_light_pos"), m.light_color = at("u_light_color"), m.light_range = at("u_light_range");
+        return true;
+    };
+    for (int v = 0; v < 4; ++v) {
+        std::string defines = std::string("#define SHADOWS ") + (v & 1 ? "1" : "0") + "\n#define LAMPS " +
+                              (v & 2 ? "1" : "0") + "\n";
+        if (!load(mesh_[v], variant(kMeshFs, defines.c_str()))) return false;
+    }
+    for (int v = 0; v < 2; ++v) {
+        SkyProgram& k = sky_[v];
+        k.id = link(kSkyVs, variant(kSkyFs, v ? "#define NIGHT 1\n" : "#define NIGHT 0\n").c_str(), error);
+        if (!k.id) return false;
+        k.inv_vp = glGetUniformLocation(k.id, "u_inv_vp");
+        k.zenith = glGetUniformLocation(k.id, "u_zenith");
+        k.horizon = glGetUniformLocation(k.id, "u_horizon");
+        k.ground = glGetUniformLocation(k.id, "u_ground");
+        k.night = glGetUniformLocation(k.id, "u_night");
+        k.moon_dir = glGetUniformLocation(k.id, "u_moon_dir");
+    }
+    star_program_ = link(kStarVs, kStarFs, error);
+    if (!star_program_) return false;
+    u_star_vp_ = glGetUniformLocation(star_program_, "u_sky_vp");
+    u_star_night_ = glGetUniformLocation(star_program_, "u_night");
+    make_stars();
+    depth_program_ = link(kDepthVs, kDepthFs, error);
+    if (!depth_program_) return false;
+    id_program_ = link(kDepthVs, kIdFs, error);
+    if (!id_program_) return false;
+    u_depth_mvp_ = glGetUniformLocation(depth_program_, "u_mvp");
+    u_id_mvp_ = glGetUniformLocation(id_program_, "u_mvp");
+    u_id_color_ = glGetUniformLocation(id_program_, "u_id_color");
     glGenVertexArrays(1, &sky_vao_);
     return true;
 }
 
 void Renderer::shutdown() {
     meshes_.clear();
+    batches_.clear();
+    tracks_.clear();
     if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
-    if (mesh_program_) glDeleteProgram(mesh_program_);
-    if (sky_program_) glDeleteProgram(sky_program_);
-    sky_vao_ = mesh_program_ = sky_program_ = 0;
+    if (star_vao_) glDeleteVertexArrays(1, &star_vao_);
+    if (star_vbo_) glDeleteBuffers(1, &star_vbo_);
+    star_vao_ = star_vbo_ = 0;
+    for (unsigned* p : {&mesh_[0].id, &mesh_[1].id, &mesh_[2].id, &mesh_[3].id, &sky_[0].id, &sky_[1].id,
+                        &star_program_, &depth_program_, &id_program_})
+        if (*p) glDeleteProgram(*p), *p = 0;
+    for (unsigned* f : {&shadow_fbo_, &still_fbo_})
+        if (*f) glDeleteFramebuffers(1, f);
+    for (unsigned* t : {&shadow_tex_, &still_tex_})
+        if (*t) glDeleteTextures(1, t);
+    still_fbo_ = still_tex_ = 0;
+    still_valid_ = false;
+    if (id_fbo_) glDeleteFramebuffers(1, &id_fbo_);
+    if (id_color_) glDeleteRenderbuffers(1, &id_color_);
+    if (id_depth_) glDeleteRenderbuffers(1, &id_depth_);
+    sky_vao_ = shadow_fbo_ = shadow_tex_ = id_fbo_ = id_color_ = id_depth_ = 0;
 }
 
 Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
@@ -206,119 +526,480 @@ Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
     g.data = mesh->vertices.data();
     g.vertex_count = mesh->vertex_count();
     g.index_count = mesh->index_count();
-
-    // Interleaved position and normal; a mesh without normals gets an upward one.
+    g.bounds = mesh->bounds();
     std::vector<float> vertices;
     vertices.reserve(mesh->vertex_count() * 6);
-    bool has_normals = mesh->normals.size() == mesh->vertices.size();
-    for (size_t i = 0; i < mesh->vertex_count(); ++i) {
-        Vec3 p = mesh->vertices[i];
-        Vec3 n = has_normals ? mesh->normals[i] : Vec3{0, 1, 0};
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-    }
+    const bool has_normals = mesh->normals.size() == mesh->vertices.size();
+    for (size_t i = 0; i < mesh->vertex_count(); ++i)
+        put_vertex(vertices, mesh->vertices[i], has_normals ? mesh->normals[i] : Vec3{0, 1, 0});
     std::vector<uint32_t> indices;
     indices.reserve(mesh->index_count());
     for (const SubMesh& s : mesh->sub_meshes) {
-        GpuMesh::Range r{indices.size(), 0};
+        size_t first = indices.size();
         for (uint32_t i : s.indices)
             if (i < mesh->vertex_count()) indices.push_back(i);  // a broken index is dropped, not drawn
-        r.count = indices.size() - r.first;
-        r.count -= r.count % 3;
-        g.ranges.push_back(r);
+        indices.resize(first + (indices.size() - first) / 3 * 3);
     }
-    glGenVertexArrays(1, &g.vao);
-    glBindVertexArray(g.vao);
-    glGenBuffers(1, &g.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STATIC_DRAW);
-    glGenBuffers(1, &g.ebo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-    glBindVertexArray(0);
+    g.fill(vertices, indices);
     return g;
 }
 
-void Renderer::forget_dead_meshes() {
+void Renderer::forget_unused() {
     std::erase_if(meshes_, [](const auto& kv) { return !kv.second || kv.second->source.expired(); });
+    std::erase_if(tracks_, [&](const auto& kv) { return frames_ - kv.second.seen > 60; });
+    std::erase_if(batches_, [&](const auto& kv) { return frames_ - kv.second->seen > 60; });
 }
 
-void Renderer::draw_meshes(const SceneSnapshot& scene, const Mat4& vp, bool transparent) {
-    if (!transparent) has_transparent_ = false;
-    for (const MeshDraw& d : scene.meshes) {
-        Color c = d.material ? d.material->color : Color{0.8f, 0.8f, 0.8f, 1};
-        bool see_through = c.a < 0.999f;
-        if (!transparent && see_through) has_transparent_ = true;
-        if (see_through != transparent || c.a <= 0) continue;
-        GpuMesh& g = upload(d.mesh);
-        Mat4 mvp = vp * d.model;
-        float nm[9];
-        normal_matrix(d.model, nm);
-        glUniformMatrix4fv(u_mvp_, 1, GL_FALSE, &mvp.m[0][0]);
-        glUniformMatrix3fv(u_normal_, 1, GL_FALSE, nm);
-        glUniform4f(u_color_, c.r, c.g, c.b, c.a);
-        glBindVertexArray(g.vao);
-        for (const auto& r : g.ranges)
-            if (r.count)
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(r.first * sizeof(uint32_t)));
+size_t Renderer::group_end(const SceneSnapshot& scene, size_t first) const {
+    const uint32_t a = order_[first];
+    size_t last = first + 1;
+    while (last < order_.size() && scene.meshes[order_[last]].material == scene.meshes[a].material &&
+           cells_[order_[last]] == cells_[a])
+        ++last;
+    return last;
+}
+
+void Renderer::sort_and_batch(const SceneSnapshot& scene) {
+    const size_t n = scene.meshes.size();
+    order_.resize(n);
+    std::iota(order_.begin(), order_.end(), 0u);
+    cells_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const MeshDraw& d = scene.meshes[i];
+        Bounds b = world_box(d.mesh->bounds(), d.model);
+        // Patches centred on the origin, where a scene's middle usually is.
+        auto cell = [](float a, float b) { return uint32_t(int32_t(std::floor((a + b) * 0.5f / kBatchCell + 0.5f))); };
+        cells_[i] = uint64_t(cell(b.min.x, b.max.x)) << 32 | cell(b.min.z, b.max.z);
+    }
+    // State sorting: one material's draws together, by patch of ground, one mesh's draws
+    // next to each other.
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        const MeshDraw &x = scene.meshes[a], &y = scene.meshes[b];
+        if (x.material != y.material) return std::less<>()(x.material, y.material);
+        if (cells_[a] != cells_[b]) return cells_[a] < cells_[b];
+        if (x.mesh != y.mesh) return std::less<>()(x.mesh.get(), y.mesh.get());
+        return key_of(x.object) < key_of(y.object);
+    });
+    batched_.assign(n, 0);
+    frame_batches_.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const MeshDraw& d = scene.meshes[i];
+        Track& t = tracks_[key_of(d.object)];
+        bool same = t.mesh == d.mesh.get() && t.data == d.mesh->vertices.data() &&
+                    t.vertex_count == d.mesh->vertex_count() && std::equal(&t.model.m[0][0], &t.model.m[0][0] + 16, &d.model.m[0][0]);
+        if (same && t.seen + 1 >= frames_) {
+            if (t.still < kStillFrames) ++t.still;
+        } else {
+            t = {d.mesh.get(), d.mesh->vertices.data(), d.mesh->vertex_count(), d.model, 0, frames_};
+        }
+        t.seen = frames_;
+        bool opaque = !d.material || d.material->color.a >= 0.999f;
+        // A lamp's glow comes and goes with the night: it is drawn on its own.
+        batched_[i] = t.still >= kStillFrames && opaque && d.glow == MeshDraw::Glow::None;
+    }
+    // One batch per material and patch, rebuilt when the still draws it holds change.
+    for (size_t first = 0; first < n;) {
+        size_t last = group_end(scene, first);
+        keys_.clear();
+        for (size_t k = first; k < last; ++k)
+            if (batched_[order_[k]]) keys_.push_back(key_of(scene.meshes[order_[k]].object));
+        if (!keys_.empty()) {
+            auto& slot = batches_[{scene.meshes[order_[first]].material, cells_[order_[first]]}];
+            if (!slot) slot = std::make_unique<Batch>();
+            Batch& b = *slot;
+            if (b.members != keys_) rebuild(b, scene, first, last);
+            b.seen = frames_;
+            frame_batches_.push_back(&b);
+        } else {
+            frame_batches_.push_back(nullptr);
+        }
+        first = last;
     }
 }
 
+void Renderer::rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_t last) {
+    ++batch_version_;
+    b.members = keys_;
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    Bounds box{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+    for (size_t k = first; k < last; ++k) {
+        if (!batched_[order_[k]]) continue;
+        const MeshDraw& d = scene.meshes[order_[k]];
+        const Mesh& mesh = *d.mesh;
+        auto base = uint32_t(vertices.size() / 6);
+        const Mat4 nm = d.model.inverse().transposed();
+        const bool has_normals = mesh.normals.size() == mesh.vertices.size();
+        for (size_t v = 0; v < mesh.vertex_count(); ++v) {
+            Vec3 w = d.model.transform_point(mesh.vertices[v]);
+            put_vertex(vertices, w, nm.transform_vector(has_normals ? mesh.normals[v] : Vec3{0, 1, 0}).normalized());
+            box.min = {std::min(box.min.x, w.x), std::min(box.min.y, w.y), std::min(box.min.z, w.z)};
+            box.max = {std::max(box.max.x, w.x), std::max(box.max.y, w.y), std::max(box.max.z, w.z)};
+        }
+        for (const SubMesh& s : mesh.sub_meshes) {
+            size_t start = indices.size();
+            for (uint32_t i : s.indices)
+                if (i < mesh.vertex_count()) indices.push_back(base + i);
+            indices.resize(start + (indices.size() - start) / 3 * 3);
+        }
+    }
+    b.gpu.bounds = box;
+    b.gpu.fill(vertices, indices);
+}
+
+namespace {
+
+// A depth texture of the shadow map's size on a framebuffer of its own.
+bool make_depth_target(unsigned& tex, unsigned& fbo, bool compare) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, compare ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, compare ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (compare) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+}
+
+}  // namespace
+
+bool Renderer::ensure_shadow_map() {
+    if (shadow_fbo_) return true;
+    return make_depth_target(shadow_tex_, shadow_fbo_, true) && make_depth_target(still_tex_, still_fbo_, false);
+}
+
+// Two maps: the still world's, drawn again only when its batches or the sun's box
+// change, and this frame's: a copy of it with what moves drawn on top.
+void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp) {
+    Plane planes[6];
+    frustum_planes(light_vp, planes);
+    glUseProgram(depth_program_);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    uint64_t still = batch_version_;
+    for (Batch* b : frame_batches_) still = still * 31 + reinterpret_cast<uintptr_t>(b);
+    const bool same_box = std::equal(&light_vp.m[0][0], &light_vp.m[0][0] + 16, &still_light_vp_.m[0][0]);
+    if (!still_valid_ || still != still_signature_ || !same_box) {
+        glBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, &light_vp.m[0][0]);
+        for (Batch* b : frame_batches_) {
+            if (!b || !box_in_planes(planes, b->gpu.bounds)) continue;
+            b->gpu.draw();
+            ++stats_.shadow_draw_calls;
+        }
+        still_valid_ = true;
+        still_signature_ = still;
+        still_light_vp_ = light_vp;
+        moving_drawn_ = true;  // the frame's map must be copied again
+    }
+    bool moving = false;
+    for (uint32_t i : order_) {
+        const MeshDraw& d = scene.meshes[i];
+        if (batched_[i] || (d.material && d.material->color.a < 0.999f)) continue;
+        if (!moving) {
+            moving = true;
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo_);
+            glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
+                              GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+        }
+        GpuMesh& g = upload(d.mesh);
+        if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
+        Mat4 mvp = light_vp * d.model;
+        glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, &mvp.m[0][0]);
+        g.draw();
+        ++stats_.shadow_draw_calls;
+    }
+    if (!moving && moving_drawn_) {
+        // Nothing moves: the frame's map is the still one, copied once.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo_);
+        glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    moving_drawn_ = moving;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
+    Plane planes[6];
+    frustum_planes(vp, planes);
+    // Small groups first and the widest (the ground) last: what stands on the ground then
+    // hides it before it is shaded, and the software renderer skips hidden pixels.
+    groups_.clear();
+    size_t group = 0;
+    for (size_t first = 0; first < order_.size(); ++group) {
+        size_t last = group_end(scene, first);
+        float extent = 0;
+        if (const Batch* b = frame_batches_[group]) {
+            Vec3 e = b->gpu.bounds.max - b->gpu.bounds.min;
+            extent = e.x * e.z;
+        }
+        groups_.push_back({first, last, group, extent});
+        first = last;
+    }
+    std::sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) { return a.extent < b.extent; });
+    const Mat4 identity;
+    has_transparent_ = false;
+    for (const Group& gr : groups_) {
+        const Material* m = scene.meshes[order_[gr.first]].material;
+        Color c = m ? m->color : Color{0.8f, 0.8f, 0.8f, 1};
+        if (c.a < 0.999f) {
+            has_transparent_ = has_transparent_ || c.a > 0;
+            continue;
+        }
+        glUniform4f(mesh_program_->color, c.r, c.g, c.b, c.a);
+        for (size_t k = gr.first; k < gr.last; ++k) {
+            uint32_t i = order_[k];
+            if (batched_[i]) continue;
+            const MeshDraw& d = scene.meshes[i];
+            GpuMesh& g = upload(d.mesh);
+            if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
+            float glow = d.glow == MeshDraw::Glow::None ? 0 : d.glow == MeshDraw::Glow::Always ? 1 : night_;
+            glUniform1f(mesh_program_->glow, glow);
+            draw_placed(g, d.model);
+        }
+        if (Batch* b = frame_batches_[gr.index]; b && box_in_planes(planes, b->gpu.bounds)) {
+            glUniform1f(mesh_program_->glow, 0);
+            glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &identity.m[0][0]);
+            glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
+            b->gpu.draw();
+            ++stats_.draw_calls;
+            stats_.triangles += size_t(b->gpu.count) / 3;
+        }
+    }
+}
+
+void Renderer::draw_transparent(const SceneSnapshot& scene, const Mat4& vp) {
+    Plane planes[6];
+    frustum_planes(vp, planes);
+    for (uint32_t i : order_) {
+        const MeshDraw& d = scene.meshes[i];
+        Color c = d.material ? d.material->color : Color{0.8f, 0.8f, 0.8f, 1};
+        if (c.a >= 0.999f || c.a <= 0) continue;
+        GpuMesh& g = upload(d.mesh);
+        if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
+        glUniform4f(mesh_program_->color, c.r, c.g, c.b, c.a);
+        glUniform1f(mesh_program_->glow, 0);
+        draw_placed(g, d.model);
+    }
+}
+
+void Renderer::draw_placed(const GpuMesh& g, const Mat4& model) {
+    glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &model.m[0][0]);
+    float nm[9];
+    normal_matrix(model, nm);
+    glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, nm);
+    g.draw();
+    ++stats_.draw_calls;
+    stats_.triangles += size_t(g.count) / 3;
+}
+
+void Renderer::draw_sky(const Mat4& view, const Mat4& proj, float night) {
+    SkyColors sky = sky_colors(RenderSettings::skybox().get());
+    sky.zenith = mixed(sky.zenith, {std::max(sky.zenith.r, kNightZenith.r), std::max(sky.zenith.g, kNightZenith.g),
+                                    std::max(sky.zenith.b, kNightZenith.b), 1}, night);
+    sky.horizon = mixed(sky.horizon, {std::max(sky.horizon.r, kNightHorizon.r), std::max(sky.horizon.g, kNightHorizon.g),
+                                      std::max(sky.horizon.b, kNightHorizon.b), 1}, night);
+    const SkyProgram& k = sky_[night > 0 ? 1 : 0];
+    glUseProgram(k.id);
+    Mat4 rot_only = view;
+    rot_only.m[3][0] = rot_only.m[3][1] = rot_only.m[3][2] = 0;
+    Mat4 inv_vp = (proj * rot_only).inverse();
+    glUniformMatrix4fv(k.inv_vp, 1, GL_FALSE, &inv_vp.m[0][0]);
+    set_color(k.zenith, sky.zenith);
+    set_color(k.horizon, sky.horizon);
+    set_color(k.ground, sky.ground);
+    glUniform1f(k.night, night);
+    glUniform3f(k.moon_dir, -kMoonDir.x, -kMoonDir.y, -kMoonDir.z);
+    glBindVertexArray(sky_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draw_calls;
+    if (night <= 0) return;
+    glUseProgram(star_program_);
+    Mat4 sky_vp = proj * rot_only;
+    glUniformMatrix4fv(u_star_vp_, 1, GL_FALSE, &sky_vp.m[0][0]);
+    glUniform1f(u_star_night_, night);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindVertexArray(star_vao_);
+    glDrawArrays(GL_POINTS, 0, kStars);
+    glDisable(GL_BLEND);
+    ++stats_.draw_calls;
+}
+
+void Renderer::make_stars() {
+    // The same sky every run: a fixed sequence spreads them evenly over the upper half.
+    std::vector<float> stars;
+    stars.reserve(kStars * 4);
+    uint32_t seed = 12345;
+    auto next = [&] { return float((seed = seed * 1664525u + 1013904223u) >> 8) / float(1u << 24); };
+    for (int i = 0; i < kStars; ++i) {
+        float y = 0.04f + 0.96f * next(), a = next() * 6.2831853f, r = std::sqrt(1 - y * y);
+        float light = 0.35f + 0.65f * next() * next();
+        stars.insert(stars.end(), {r * std::cos(a), y, r * std::sin(a), light});
+    }
+    glGenVertexArrays(1, &star_vao_);
+    glBindVertexArray(star_vao_);
+    glGenBuffers(1, &star_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, star_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stars.size() * sizeof(float)), stars.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+}
+
 void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
-    if (++frames_ % 300 == 0) forget_dead_meshes();
-    glViewport(0, 0, width, height);
+    ++frames_;
+    if (frames_ % 300 == 0) forget_unused();
+    stats_ = {};
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    // Every pixel gets a mesh or the sky: only depth needs clearing.
+    glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
 
     float aspect = height > 0 ? float(width) / float(height) : 1.0f;
     Mat4 view = view_matrix(scene.view);
     Mat4 proj = projection_matrix(scene.view, aspect);
     Mat4 vp = proj * view;
+    Vec3 eye = scene.view.position, forward = scene.view.rotation * Vec3{0, 0, 1};
 
-    glEnable(GL_DEPTH_TEST);
+    const Material* sky_material = RenderSettings::skybox().get();
+    const float night = night_ = night_of(sky_material);
+    // The key light: the sun by day, the moon once night has mostly fallen.
+    const Vec3 key_dir = night < 0.5f ? kSunDir : kMoonDir;
+    const Color key = mixed(kSunColor, kMoonColor, night);
+
+    sort_and_batch(scene);
+    stats_.batches = int(std::count_if(frame_batches_.begin(), frame_batches_.end(), [](Batch* b) { return b; }));
+    Mat4 light_vp = light_view_proj(key_dir, eye, forward);
+    // The moon is too faint to cast shadows worth their cost.
+    bool shadows = night < 0.5f && ensure_shadow_map();
+    if (shadows) {
+        glDepthFunc(GL_LESS);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        draw_shadow_map(scene, light_vp);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    glViewport(0, 0, width, height);
+    // Every pixel gets a mesh or the sky: only depth needs clearing.
+    glClear(GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(mesh_program_);
+    pick_lights(scene.lights, vp, eye, night, picked_);
+    const MeshProgram& m = mesh_[(shadows ? 1 : 0) | (picked_.empty() ? 0 : 2)];
+    mesh_program_ = &m;
+    glUseProgram(m.id);
     Color amb = RenderSettings::ambient_light();
-    glUniform3f(u_ambient_, amb.r, amb.g, amb.b);
-    glUniform3f(u_sun_dir_, kSunDir.x, kSunDir.y, kSunDir.z);
-    glUniform3f(u_sun_color_, 1, 0.97f, 0.92f);
-    draw_meshes(scene, vp, false);
+    SkyColors sky = sky_colors(sky_material);
+    Color fog_color = mixed(sky.horizon, kNightHorizon, night);
+    RenderSettings::Fog fog = RenderSettings::fog();
+    glUniformMatrix4fv(m.vp, 1, GL_FALSE, &vp.m[0][0]);
+    glUniformMatrix4fv(m.view, 1, GL_FALSE, &view.m[0][0]);
+    set_color(m.ambient, amb);
+    glUniform3f(m.sun_dir, key_dir.x, key_dir.y, key_dir.z);
+    set_color(m.sun_color, key);
+    glUniform3f(m.eye, eye.x, eye.y, eye.z);
+    glUniform2f(m.fog, fog.start, std::max(fog.end, fog.start + 1));
+    set_color(m.fog_color, fog_color);
+    glUniformMatrix4fv(m.shadow_vp, 1, GL_FALSE, &light_vp.m[0][0]);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    glUniform1i(m.shadow, 0);
+    float pos[3 * kMaxLights], col[3 * kMaxLights], range[kMaxLights];
+    for (size_t k = 0; k < picked_.size(); ++k) {
+        const LightDraw& l = scene.lights[size_t(picked_[k])];
+        float s = l.intensity * (l.night_only ? night : 1.0f);
+        pos[3 * k] = l.position.x, pos[3 * k + 1] = l.position.y, pos[3 * k + 2] = l.position.z;
+        col[3 * k] = l.color.r * s, col[3 * k + 1] = l.color.g * s, col[3 * k + 2] = l.color.b * s;
+        range[k] = l.range;
+    }
+    glUniform1i(m.light_count, GLint(picked_.size()));
+    if (!picked_.empty()) {
+        glUniform3fv(m.light_pos, GLsizei(picked_.size()), pos);
+        glUniform3fv(m.light_color, GLsizei(picked_.size()), col);
+        glUniform1fv(m.light_range, GLsizei(picked_.size()), range);
+    }
+    draw_opaque(scene, vp);
 
     // The sky at the far plane, only where no mesh stands: each pixel is shaded once.
-    const AssetPtr<Material>& sky_material = RenderSettings::skybox();
-    SkyColors sky = sky_colors(sky_material.get());
     glDepthMask(GL_FALSE);
-    glUseProgram(sky_program_);
-    Mat4 rot_only = view;
-    rot_only.m[3][0] = rot_only.m[3][1] = rot_only.m[3][2] = 0;
-    Mat4 inv_vp = (proj * rot_only).inverse();
-    glUniformMatrix4fv(u_inv_vp_, 1, GL_FALSE, &inv_vp.m[0][0]);
-    glUniform3f(u_zenith_, sky.zenith.r, sky.zenith.g, sky.zenith.b);
-    glUniform3f(u_horizon_, sky.horizon.r, sky.horizon.g, sky.horizon.b);
-    glUniform3f(u_ground_, sky.ground.r, sky.ground.g, sky.ground.b);
-    glBindVertexArray(sky_vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    draw_sky(view, proj, night);
 
     // See-through materials over both.
     if (has_transparent_) {
-        glUseProgram(mesh_program_);
+        glUseProgram(m.id);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        draw_meshes(scene, vp, true);
+        draw_transparent(scene, vp);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+void Renderer::draw_ids(const SceneSnapshot& scene, int width, int height, std::vector<int32_t>& out) {
+    if (!id_fbo_ || id_w_ != width || id_h_ != height) {
+        if (!id_fbo_) {
+            glGenFramebuffers(1, &id_fbo_);
+            glGenRenderbuffers(1, &id_color_);
+            glGenRenderbuffers(1, &id_depth_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, id_color_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, id_depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, id_fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, id_color_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, id_depth_);
+        id_w_ = width, id_h_ = height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, id_fbo_);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    float aspect = height > 0 ? float(width) / float(height) : 1.0f;
+    Mat4 vp = projection_matrix(scene.view, aspect) * view_matrix(scene.view);
+    glUseProgram(id_program_);
+    for (size_t i = 0; i < scene.meshes.size(); ++i) {
+        const MeshDraw& d = scene.meshes[i];
+        if (d.material && d.material->color.a < 0.999f) continue;
+        // The draw's index plus one in 24 bits of colour: zero stays the sky.
+        auto id = uint32_t(i + 1);
+        glUniform4f(u_id_color_, float(id & 0xff) / 255.0f, float((id >> 8) & 0xff) / 255.0f,
+                    float((id >> 16) & 0xff) / 255.0f, 1);
+        Mat4 mvp = vp * d.model;
+        glUniformMatrix4fv(u_id_mvp_, 1, GL_FALSE, &mvp.m[0][0]);
+        upload(d.mesh).draw();
+    }
+    std::vector<unsigned char> px(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindVertexArray(0);
+    out.resize(size_t(width) * size_t(height));
+    for (size_t p = 0; p < out.size(); ++p)
+        out[p] = int32_t(px[p * 4] | px[p * 4 + 1] << 8 | px[p * 4 + 2] << 16) - 1;
 }
 
 }  // namespace fd::frontend

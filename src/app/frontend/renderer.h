@@ -1,12 +1,16 @@
-// OpenGL 3.3 drawing of the 3D view: the sky from the skybox material, and meshes lit
-// by one directional light and the scene's ambient light.
+// OpenGL 3.3 drawing of the 3D view: the sun's shadow map, flat-shaded meshes lit by
+// the sun (the moon at night), the ambient light and the nearest lamps, distance fog,
+// and the sky with its stars and moon at night.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/frontend/scene_view.h"
+#include "engine/physics/physics.h"
 
 namespace fd {
 class Material;
@@ -22,6 +26,31 @@ struct SkyColors {
 };
 SkyColors sky_colors(const Material* sky);
 
+// How far the sky has darkened into night, 0 (day) to 1, from its "_Exposure": lamps
+// that shine only at night, the stars and the moon come with it.
+float night_of(const Material* sky);
+
+// Up to kMaxLights of the lamps that light the view, nearest first: those that shine
+// now (a night-only lamp by `night`) and whose reach is in the frustum. Reuses `out`
+// (indices into `lights`).
+constexpr int kMaxLights = 4;
+void pick_lights(const std::vector<LightDraw>& lights, const Mat4& view_proj, Vec3 eye, float night,
+                 std::vector<int>& out);
+
+// A world box against the frustum of a view-projection matrix: false only when the box
+// is wholly outside one of its planes.
+bool box_in_view(const Mat4& view_proj, const Bounds& world_box);
+// A mesh's local box through its model matrix (the box around the turned box).
+Bounds world_box(const Bounds& local, const Mat4& model);
+
+// What the last frame cost the driver.
+struct FrameStats {
+    int draw_calls = 0;         // the view's own, sky and see-through meshes included
+    int shadow_draw_calls = 0;  // into the sun's shadow map (the still world's only when it changed)
+    size_t triangles = 0;       // drawn in the view
+    int batches = 0;            // merged groups of still meshes, one per material and patch
+};
+
 class Renderer {
 public:
     Renderer();
@@ -31,19 +60,82 @@ public:
     bool init(std::string& error);
     void shutdown();
     void draw(const SceneSnapshot& scene, int width, int height);
+    const FrameStats& stats() const { return stats_; }
+
+    // Which of scene.meshes covers each pixel of the view (-1: sky or see-through),
+    // rows bottom first, drawn off screen without lights: a check of what a view shows.
+    void draw_ids(const SceneSnapshot& scene, int width, int height, std::vector<int32_t>& out);
 
 private:
     struct GpuMesh;
+    struct Track;
+    struct Batch;
     GpuMesh& upload(const std::shared_ptr<const Mesh>& mesh);
-    void forget_dead_meshes();
-    void draw_meshes(const SceneSnapshot& scene, const Mat4& vp, bool transparent);
+    void forget_unused();
+    void sort_and_batch(const SceneSnapshot& scene);
+    size_t group_end(const SceneSnapshot& scene, size_t first) const;  // past the draws sharing a batch
+    void rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_t last);
+    void draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp);
+    void draw_opaque(const SceneSnapshot& scene, const Mat4& vp);
+    void draw_transparent(const SceneSnapshot& scene, const Mat4& vp);
+    void draw_placed(const GpuMesh& g, const Mat4& model);  // one mesh in the view's program
+    void draw_sky(const Mat4& view, const Mat4& proj, float night);
+    bool ensure_shadow_map();
+    void make_stars();
 
-    unsigned mesh_program_ = 0, sky_program_ = 0, sky_vao_ = 0;
-    int u_mvp_ = -1, u_normal_ = -1, u_color_ = -1, u_ambient_ = -1, u_sun_dir_ = -1,
-        u_sun_color_ = -1;
-    int u_inv_vp_ = -1, u_zenith_ = -1, u_horizon_ = -1, u_ground_ = -1;
+    struct MeshProgram {
+        unsigned id = 0;
+        int vp = -1, model = -1, normal = -1, view = -1, color = -1, glow = -1, ambient = -1, sun_dir = -1, sun_color = -1,
+            eye = -1, fog = -1, fog_color = -1, shadow_vp = -1, shadow = -1, light_count = -1, light_pos = -1,
+            light_color = -1, light_range = -1;
+    };
+    struct SkyProgram {
+        unsigned id = 0;
+        int inv_vp = -1, zenith = -1, horizon = -1, ground = -1, night = -1, moon_dir = -1;
+    };
+    MeshProgram mesh_[4];  // with shadows (1), with lamps (2)
+    SkyProgram sky_[2];    // day, night
+    const MeshProgram* mesh_program_ = nullptr;  // this frame's
+    unsigned depth_program_ = 0, id_program_ = 0, sky_vao_ = 0;
+    unsigned star_program_ = 0, star_vao_ = 0, star_vbo_ = 0;
+    int u_star_vp_ = -1, u_star_night_ = -1;
+    int u_depth_mvp_ = -1, u_id_mvp_ = -1, u_id_color_ = -1;
+    unsigned shadow_fbo_ = 0, shadow_tex_ = 0;  // this frame's sun shadows
+    unsigned still_fbo_ = 0, still_tex_ = 0;    // the still world's, kept while nothing there changes
+    bool still_valid_ = false, moving_drawn_ = false;
+    uint64_t still_signature_ = 0, batch_version_ = 0;
+    Mat4 still_light_vp_;
+    unsigned id_fbo_ = 0, id_color_ = 0, id_depth_ = 0;
+    int id_w_ = 0, id_h_ = 0;
+
     std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
+    std::unordered_map<uint64_t, Track> tracks_;  // by object: how long its draw stood still
+    struct GroupKey {
+        const Material* material;
+        uint64_t cell;
+        bool operator==(const GroupKey&) const = default;
+    };
+    struct GroupHash {
+        size_t operator()(const GroupKey& k) const {
+            return std::hash<const void*>()(k.material) ^ std::hash<uint64_t>()(k.cell) * 31;
+        }
+    };
+    std::unordered_map<GroupKey, std::unique_ptr<Batch>, GroupHash> batches_;
+    // Per frame, reused: draw order (by material, then mesh), which draws a batch holds.
+    std::vector<uint32_t> order_;
+    std::vector<uint64_t> cells_;  // each draw's patch of ground
+    std::vector<uint8_t> batched_;
+    std::vector<uint64_t> keys_;
+    std::vector<Batch*> frame_batches_;
+    struct Group {
+        size_t first, last, index;  // into order_, and the group's place in frame_batches_
+        float extent;               // its batch's ground area, square metres
+    };
+    std::vector<Group> groups_;
+    std::vector<int> picked_;
+    FrameStats stats_;
     unsigned frames_ = 0;
+    float night_ = 0;  // this frame's
     bool has_transparent_ = false;
 };
 

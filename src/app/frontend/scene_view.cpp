@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/render/camera.h"
+#include "engine/render/light.h"
 #include "engine/actors/car_camera.h"
 #include "engine/actors/character.h"
 #include "engine/core/engine.h"
@@ -27,6 +28,7 @@ struct Found {
 void visit(GameObject& obj, SceneSnapshot& out, Found& found) {
     if (!obj.active_self()) return;
     MeshFilter* filter = nullptr;
+    const Light* lamp = nullptr;
     MeshRenderer* renderer = nullptr;
     for (const auto& cp : obj.components()) {
         Component* c = cp.get();
@@ -34,7 +36,11 @@ void visit(GameObject& obj, SceneSnapshot& out, Found& found) {
         const std::type_info& t = typeid(*c);
         if (t == typeid(MeshFilter)) filter = static_cast<MeshFilter*>(c);
         else if (t == typeid(MeshRenderer)) renderer = static_cast<MeshRenderer*>(c);
-        else if (t == typeid(AudioSource)) out.sources.push_back(static_cast<AudioSource*>(c));
+        else if (t == typeid(Light)) {
+            auto* l = static_cast<Light*>(c);
+            lamp = l;
+            out.lights.push_back({obj.transform().position(), l->color, l->range, l->intensity, l->night_only});
+        } else if (t == typeid(AudioSource)) out.sources.push_back(static_cast<AudioSource*>(c));
         else if (t == typeid(CarCamera) && !found.car) found.car = static_cast<CarCamera*>(c);
         else if (t == typeid(ThirdPersonCamera) && !found.follow) found.follow = static_cast<ThirdPersonCamera*>(c);
         else if (t == typeid(Camera)) {
@@ -46,7 +52,10 @@ void visit(GameObject& obj, SceneSnapshot& out, Found& found) {
     if (filter && renderer) {
         const std::shared_ptr<Mesh>& mesh = filter->shared_mesh();
         if (mesh && !mesh->vertices.empty())
-            out.meshes.push_back({mesh, renderer->material.get(), obj.transform().local_to_world()});
+            out.meshes.push_back({mesh, renderer->material.get(), obj.transform().local_to_world(), obj.id(),
+                                  !lamp || lamp->intensity <= 0 ? MeshDraw::Glow::None
+                                  : lamp->night_only        ? MeshDraw::Glow::AtNight
+                                                            : MeshDraw::Glow::Always});
     }
     for (ObjectId id : obj.children())
         if (GameObject* child = world().object(id)) visit(*child, out, found);
@@ -67,6 +76,7 @@ void take_pose(ViewPose& v, const Transform& t) {
 void gather_scene(SceneSnapshot& out) {
     out.meshes.clear();
     out.sources.clear();
+    out.lights.clear();
     out.view = ViewPose{};
     out.look = nullptr;
     Found found;

@@ -1,11 +1,13 @@
-// What the window shows of the 3D world this frame: the meshes to draw, the camera
-// they are seen from, the sound sources, and the projection between world and screen.
+// What the window shows of the 3D world this frame: the meshes to draw, the lamps, the
+// camera they are seen from, the sound sources, and the projection between world and screen.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/world.h"
 
 namespace fd {
 class Mesh;
@@ -28,10 +30,22 @@ struct MeshDraw {
     std::shared_ptr<const Mesh> mesh;
     const Material* material = nullptr;  // none: plain grey
     Mat4 model;
+    ObjectId object;  // the object whose renderer this is
+    // A lamp's own shape glows in its colour while its light shines.
+    enum class Glow : uint8_t { None, Always, AtNight } glow = Glow::None;
+};
+
+// A point light where it stands this frame.
+struct LightDraw {
+    Vec3 position;
+    Color color;
+    float range = 0, intensity = 0;
+    bool night_only = false;
 };
 
 struct SceneSnapshot {
     std::vector<MeshDraw> meshes;
+    std::vector<LightDraw> lights;  // enabled lights on active objects
     std::vector<AudioSource*> sources;  // active and enabled
     ViewPose view;
     float view_yaw = 0;                    // degrees about Y of the view, 0 along +Z

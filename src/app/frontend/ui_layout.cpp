@@ -3,6 +3,7 @@
 #include "app/frontend/ui_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 #include "engine/animation/animator.h"
@@ -61,6 +62,8 @@ void visit(Walk& w, GameObject& obj, const Frame& parent, float alpha, int handl
             item.slider = static_cast<Slider*>(c);
         } else if (t == typeid(OnScreenControl) && c->enabled()) {
             item.control = static_cast<OnScreenControl*>(c);
+        } else if (t == typeid(OnScreenStick) && c->enabled()) {
+            item.stick = static_cast<OnScreenStick*>(c);
         } else if (t == typeid(Animator) && c->enabled()) {
             alpha *= fader_opacity(*static_cast<Animator*>(c));
         }
@@ -70,7 +73,7 @@ void visit(Walk& w, GameObject& obj, const Frame& parent, float alpha, int handl
     item.alpha = alpha;
     item.scale = w.fit.scale * std::min(std::fabs(f.scale.x), std::fabs(f.scale.y));
     int index = static_cast<int>(w.out->size());
-    if (item.button || item.slider || item.control) handler = index;
+    if (item.button || item.slider || item.control || item.stick) handler = index;
     item.handler = handler;
     w.out->push_back(item);
     for (ObjectId id : obj.children())
@@ -135,10 +138,21 @@ int pointer_target(const std::vector<UiItem>& items, float x, float y) {
         if (!it.rect.contains(x, y)) continue;
         bool visible = it.alpha > 0.01f && ((it.image && it.image->color.a > 0.01f) ||
                                             (it.text && !it.text->text.empty() && it.text->color.a > 0.01f));
-        bool catches = visible || it.button || it.slider || it.control;
+        bool catches = visible || it.button || it.slider || it.control || it.stick;
         if (catches) return it.handler;
     }
     return -1;
+}
+
+Vec2 stick_walk(const Rect& r, float dead_zone, float x, float y) {
+    float radius = std::min(r.w, r.h) * 0.5f;
+    if (radius <= 0) return {0, 0};
+    float dx = (x - r.cx()) / radius, dy = (r.cy() - y) / radius;
+    float len = std::sqrt(dx * dx + dy * dy);
+    float dz = std::clamp(dead_zone, 0.0f, 0.9f);
+    if (len <= dz) return {0, 0};
+    float amount = std::min(1.0f, (len - dz) / (1 - dz));
+    return {dx / len * amount, dy / len * amount};
 }
 
 float slider_value_at(const UiItem& item, float x) {

@@ -14,6 +14,7 @@ class Button;
 class Slider;
 class Animator;
 class OnScreenControl;
+class OnScreenStick;
 }  // namespace fd
 
 namespace fd::frontend {
@@ -46,6 +47,7 @@ struct UiItem {
     Button* button = nullptr;
     Slider* slider = nullptr;
     OnScreenControl* control = nullptr;
+    OnScreenStick* stick = nullptr;
     int handler = -1;  // nearest item at or above this one with a button, slider or control
 };
 
@@ -67,5 +69,10 @@ int pointer_target(const std::vector<UiItem>& items, float x, float y);
 
 // A slider's value for a pointer at window x over its rect.
 float slider_value_at(const UiItem& item, float x);
+
+// The walk a stick's rect gives a pointer at (x, y): right and up from its centre, the
+// rim (the smaller half-side) being 1, held inside the circle; nothing inside the dead
+// zone, and from its edge the walk rises from 0.
+Vec2 stick_walk(const Rect& rect, float dead_zone, float x, float y);
 
 }  // namespace fd::frontend

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/ui/navhud.h"
@@ -75,6 +76,19 @@ void UiView::draw_item(ImDrawList* dl, const UiItem& it) const {
     if (it.alpha <= 0.001f || it.rect.w <= 0 || it.rect.h <= 0) return;
     ImVec2 a(it.rect.x, it.rect.y), b(it.rect.x + it.rect.w, it.rect.y + it.rect.h);
     bool pressed = pressed_ && pressed_.get() == it.obj;
+    if (it.stick) {
+        // A round pad with its knob where the drag holds it.
+        Color c = it.image ? it.image->color : Color{0.95f, 0.95f, 0.95f, 0.5f};
+        float radius = std::min(it.rect.w, it.rect.h) * 0.5f;
+        ImVec2 centre(it.rect.cx(), it.rect.cy());
+        dl->AddCircleFilled(centre, radius, rgba({c.r, c.g, c.b, c.a * 0.6f}, it.alpha), 48);
+        dl->AddCircle(centre, radius, rgba(c, it.alpha), 48, std::max(2.0f, radius * 0.04f));
+        Vec2 k = pressed ? stick_ : Vec2{0, 0};
+        dl->AddCircleFilled({centre.x + k.x * radius * 0.6f, centre.y - k.y * radius * 0.6f}, radius * 0.38f,
+                            rgba(c, it.alpha), 32);
+        if (it.text && !it.text->text.empty()) draw_text(dl, it, *it.text);
+        return;
+    }
     if (it.image) {
         Color c = it.image->color;
         if (it.button) c = button_tint(c, it.button->interactable, pressed);
@@ -144,8 +158,8 @@ void UiView::draw_nav(ImDrawList* dl, const SceneSnapshot& scene, int width, int
             dl->AddText(font_, font_size, {sx - ts.x * 0.5f, head.y - r - ts.y - 2 * s}, IM_COL32(255, 255, 255, 255),
                         label);
         } else {
-            // An arrow near the top of the screen turned towards the marker.
-            ImVec2 c(width * 0.5f, 110 * s);
+            // An arrow under the mission text turned towards the marker.
+            ImVec2 c(width * 0.5f, 170 * s);
             float rad = p.bearing * kDegToRad, len = 30 * s, half = 18 * s;
             ImVec2 dir(std::sin(rad), -std::cos(rad)), side(-dir.y, dir.x);
             ImVec2 tip(c.x + dir.x * len, c.y + dir.y * len);
@@ -161,10 +175,15 @@ void UiView::draw_nav(ImDrawList* dl, const SceneSnapshot& scene, int width, int
 bool UiView::press(float x, float y) {
     int h = pointer_target(items_, x, y);
     pressed_ = {};
-    pressed_slider_ = false;
+    pressed_slider_ = pressed_stick_ = false;
+    stick_ = {0, 0};
     if (h < 0) return false;
     const UiItem& it = items_[h];
     pressed_ = it.obj;
+    if (it.stick) {
+        pressed_stick_ = true;
+        stick_ = frontend::stick_walk(it.rect, it.stick->dead_zone, x, y);
+    }
     if (it.slider) {
         pressed_slider_ = true;
         it.slider->set_value(slider_value_at(it, x));
@@ -172,21 +191,31 @@ bool UiView::press(float x, float y) {
     return true;
 }
 
-void UiView::drag(float x, float) {
-    if (!pressed_slider_) return;
+void UiView::drag(float x, float y) {
+    if (!pressed_slider_ && !pressed_stick_) return;
     GameObject* obj = pressed_.get();
     if (!obj) return;
-    for (const UiItem& it : items_)
-        if (it.obj == obj && it.slider) {
-            it.slider->set_value(slider_value_at(it, x));
-            return;
-        }
+    for (const UiItem& it : items_) {
+        if (it.obj != obj) continue;
+        if (it.slider && pressed_slider_) it.slider->set_value(slider_value_at(it, x));
+        if (it.stick && pressed_stick_) stick_ = frontend::stick_walk(it.rect, it.stick->dead_zone, x, y);
+        return;
+    }
+}
+
+bool UiView::stick_walk(Vec2& out) const {
+    // A stick switched off or hidden mid-press walks no more.
+    GameObject* obj = pressed_.get();
+    if (!pressed_stick_ || !obj || !obj->active_in_hierarchy()) return false;
+    out = stick_;
+    return true;
 }
 
 void UiView::release(float x, float y) {
     GameObject* obj = pressed_.get();
     pressed_ = {};
-    if (!obj || pressed_slider_) return;
+    stick_ = {0, 0};
+    if (!obj || pressed_slider_ || std::exchange(pressed_stick_, false)) return;
     // A click is a press and a release on the same control.
     int h = pointer_target(items_, x, y);
     if (h >= 0 && items_[h].obj == obj && items_[h].button) items_[h].button->click();
@@ -194,7 +223,8 @@ void UiView::release(float x, float y) {
 
 void UiView::cancel() {
     pressed_ = {};
-    pressed_slider_ = false;
+    pressed_slider_ = pressed_stick_ = false;
+    stick_ = {0, 0};
 }
 
 void UiView::held_keys(std::array<bool, static_cast<int>(Key::Count)>& out) const {

@@ -47,6 +47,8 @@ public:
 
     // Game keys held by the on-screen control under the pointer.
     void held_keys(std::array<bool, static_cast<int>(Key::Count)>& out) const;
+    // The walk the on-screen stick gives (right, forward), while it is pressed.
+    bool stick_walk(Vec2& out) const;
 
     const std::vector<UiItem>& items() const { return items_; }
 
@@ -58,6 +60,8 @@ private:
     std::vector<UiItem> items_;
     GameObjectRef pressed_;  // the control object the current press started on
     bool pressed_slider_ = false;
+    bool pressed_stick_ = false;
+    Vec2 stick_{0, 0};  // the pressed stick's walk
     ImFont* font_ = nullptr;
     float font_base_ = 64;
     mutable std::vector<TextLine> lines_;

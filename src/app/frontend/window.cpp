@@ -15,12 +15,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "app/frontend/ads_view.h"
 #include "app/frontend/gamepad.h"
 #include "engine/ui/ui.h"
 #include "app/frontend/input_map.h"
+#include "app/frontend/named_views.h"
 #include "app/frontend/renderer.h"
 #include "app/frontend/scene_view.h"
 #include "app/frontend/sound.h"
@@ -205,6 +207,9 @@ public:
         if (from_pad.move_x != 0 || from_pad.move_y != 0) Input::set_axis(from_pad.move_x, from_pad.move_y);
         look_.dx += from_pad.look_dx;
         look_.dy += from_pad.look_dy;
+        // The on-screen stick walks while the keyboard does not.
+        if (Vec2 walk; ui_.stick_walk(walk) && keyboard_.move_x() == 0 && keyboard_.move_y() == 0)
+            Input::set_axis(walk.x, walk.y);
         if (look_.dx != 0 || look_.dy != 0) {
             if (ThirdPersonCamera* cam = look_camera_.get(); cam && cam->is_active_and_enabled()) {
                 ThirdPersonCamera& c = *cam;
@@ -217,6 +222,10 @@ public:
     // Reads the world as the frame left it, plays its sound and draws it.
     void present_prepare() {
         gather_scene(scene_);
+        if (fixed_view_) {
+            scene_.view = *fixed_view_;
+            scene_.look = nullptr;
+        }
         look_camera_ = scene_.look;
         sound_.update(scene_.sources);
         int w, h, dw, dh;
@@ -225,6 +234,7 @@ public:
         ui_.layout(w, h);
         ads_.layout(w, h);
         renderer_.draw(scene_, dw, dh);
+        if (fixed_view_) return;  // a named view shows the world alone
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
@@ -237,6 +247,23 @@ public:
     }
 
     void hold_sound(bool on) { sound_.hold(on); }
+
+    // Draws from this pose, the world without the HUD, until the run ends.
+    void fix_view(const ViewPose& pose) { fixed_view_ = pose; }
+    const Renderer& renderer() const { return renderer_; }
+    // The share of the last drawn picture each object covers, from an object-id pass.
+    void picture_shares(const std::vector<ObjectId>& objects, int w, int h, std::vector<float>& out,
+                        std::vector<bool>& by_bounds) {
+        std::vector<int32_t> ids;
+        renderer_.draw_ids(scene_, w, h, ids);
+        out.clear();
+        by_bounds.clear();
+        for (ObjectId o : objects) {
+            bool bounds = false;
+            out.push_back(picture_share(ids, w, h, scene_, o, bounds));
+            by_bounds.push_back(bounds);
+        }
+    }
 
 private:
     void on_window(const SDL_WindowEvent& w) {
@@ -345,6 +372,7 @@ private:
     LookDelta look_;
     bool looking_ = false;
     bool minimised_ = false;
+    std::optional<ViewPose> fixed_view_;
     bool window_mode_ = false;  // fullscreen as the settings last asked
 };
 
@@ -352,19 +380,71 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Frames of the gameplay scene in play, each timed from the game's step to the
-// finished picture.
-int bench(Game& game, Frontend& fe, Window& win, long frames) {
+// The named view a run asks for, with its level set for the coming load; nullptr (and
+// why, on the terminal) when the file or the name is wrong.
+const NamedView* pick_view(const Options& opt, std::vector<NamedView>& views) {
+    std::string file = opt.views_file.empty() ? (std::filesystem::path(Assets::root()) / "views.yaml").string()
+                                              : opt.views_file;
+    std::vector<std::string> errors;
+    if (!load_views(file, views, errors)) {
+        std::cerr << "familyday: the named views have errors:\n";
+        for (auto& e : errors) std::cerr << "  " << e << "\n";
+        return nullptr;
+    }
+    for (const NamedView& v : views)
+        if (v.name == opt.bench_view) {
+            PlayerPrefs::SetInt("currLevel", v.level);
+            return &v;
+        }
+    std::cerr << "familyday: no view \"" << opt.bench_view << "\" in " << file << " (there are:";
+    for (const NamedView& v : views) std::cerr << " " << v.name;
+    std::cerr << ")\n";
+    return nullptr;
+}
+
+// Prints how much of the picture each object the view names covers; false when one of
+// them is not in the loaded world.
+bool report_shares(Frontend& fe, Window& win, const NamedView& view) {
+    std::vector<ObjectId> objects;
+    Scenario paths;
+    for (const std::string& p : view.shows) {
+        std::string error;
+        GameObject* obj = paths.target(p, error);
+        if (!obj) {
+            std::cerr << "familyday: view " << view.name << " shows " << p << ", but " << error << "\n";
+            return false;
+        }
+        objects.push_back(obj->id());
+    }
+    int w, h;
+    win.drawable(w, h);
+    std::vector<float> shares;
+    std::vector<bool> by_bounds;
+    fe.picture_shares(objects, w, h, shares, by_bounds);
+    for (size_t i = 0; i < shares.size(); ++i)
+        std::printf("familyday: view %s shows %s on %.2f %% of the picture%s\n", view.name.c_str(),
+                    view.shows[i].c_str(), shares[i] * 100, by_bounds[i] ? " (by its merged meshes' bounds)" : "");
+    return true;
+}
+
+// Frames of the gameplay scene in play (or of a named view of it), each timed from the
+// game's step to the finished picture; or the view's picture alone.
+int bench(Game& game, Frontend& fe, Window& win, const Options& opt) {
     // Saved progress stays as it is: the run plays level 0 from a store of its own.
     PrefsStore::global().open_in_memory();
     PrefsStore::global().clear();
+    std::vector<NamedView> views;
+    const NamedView* view = nullptr;
+    if (opt.views_a_view() && !(view = pick_view(opt, views))) return 1;
     std::vector<std::string> errors;
     std::string file = (std::filesystem::path(Assets::root()) / Game::build_table()[2].file).string();
+    if (view && !view->scene.empty()) file = view->scene;
     if (!world().scenes().load_now(file, 2, errors)) {
-        std::cerr << "familyday: the gameplay scene has errors:\n";
+        std::cerr << "familyday: the scene " << file << " has errors:\n";
         for (auto& e : errors) std::cerr << "  " << e << "\n";
         return 1;
     }
+    if (view) fe.fix_view(view->pose());
     // Past the level's opening, so the countdown runs; the last second is drawn too, so
     // the driver has built its shaders before the timing starts.
     for (int i = 0; i < 600 && !Application::quit_requested(); ++i) {
@@ -374,7 +454,24 @@ int bench(Game& game, Frontend& fe, Window& win, long frames) {
         SDL_GL_SwapWindow(win.window);
         glFinish();
     }
+    int w, h;
+    win.drawable(w, h);
+    if (!opt.screenshot.empty()) {
+        fe.present_prepare();
+        std::string error;
+        if (!write_png(opt.screenshot, w, h, error)) {
+            std::cerr << "familyday: " << error << "\n";
+            return 1;
+        }
+        if (view) {
+            const FrameStats& st = fe.renderer().stats();
+            std::printf("familyday: view %s: %d draw calls (and %d into the shadow map), %zu triangles, %d merged batches\n",
+                        view->name.c_str(), st.draw_calls, st.shadow_draw_calls, st.triangles, st.batches);
+        }
+        return view && !report_shares(fe, win, *view) ? 1 : 0;
+    }
     std::vector<double> times;
+    const long frames = *opt.bench_frames;
     times.reserve(size_t(frames));
     for (long i = 0; i < frames && !Application::quit_requested(); ++i) {
         if (!fe.poll()) break;
@@ -388,12 +485,13 @@ int bench(Game& game, Frontend& fe, Window& win, long frames) {
     if (times.empty()) return 1;
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
-    int w, h;
-    win.drawable(w, h);
-    std::printf("familyday: %zu frames of the gameplay scene at %dx%d on %s: frame time min %.2f ms, median %.2f ms, max %.2f ms\n",
-                sorted.size(), w, h, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), sorted.front(),
-                sorted[sorted.size() / 2], sorted.back());
-    return 0;
+    const FrameStats& st = fe.renderer().stats();
+    std::printf("familyday: %zu frames of %s at %dx%d on %s: frame time min %.2f ms, median %.2f ms, max %.2f ms; "
+                "%d draw calls (and %d into the shadow map), %zu triangles, %d merged batches\n",
+                sorted.size(), view ? ("the view " + view->name).c_str() : "the gameplay scene", w, h,
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), sorted.front(), sorted[sorted.size() / 2],
+                sorted.back(), st.draw_calls, st.shadow_draw_calls, st.triangles, st.batches);
+    return view && !report_shares(fe, win, *view) ? 1 : 0;
 }
 
 int play(Game& game, Frontend& fe, Window& win, const Options& opt) {
@@ -504,7 +602,7 @@ int run_window(const Options& opt) {
     int status = 1;
     if (fe.init(error)) {
         if (!opt.autoplay.empty()) status = demo(game, fe, win, opt);
-        else status = opt.bench_frames ? bench(game, fe, win, *opt.bench_frames) : play(game, fe, win, opt);
+        else status = opt.bench_frames || opt.views_a_view() ? bench(game, fe, win, opt) : play(game, fe, win, opt);
     } else {
         std::cerr << "familyday: " << error << "\n";
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -100,10 +101,30 @@ void ThirdPersonCamera::look(float dx, float dy) {
     const CameraState& s = current_state();
     yaw = std::fmod(yaw + dx * s.x_sensitivity, 360.0f);
     pitch = std::clamp(pitch - dy * s.y_sensitivity, min_pitch, max_pitch);
+    since_look_ = 0;
+}
+
+void ThirdPersonCamera::settle_behind(float dt) {
+    GameObject* t = target_.get();
+    if (!t || dt <= 0) return;
+    Vec3 p = t->transform().position();
+    Vec3 d = p - last_target_;
+    bool had = std::exchange(has_last_target_, true);
+    last_target_ = p;
+    since_look_ += dt;
+    if (!had || since_look_ < settle_delay || settle_rate <= 0) return;
+    float travelled = std::sqrt(d.x * d.x + d.z * d.z);
+    if (travelled < 0.3f * dt || travelled > 20 * dt) return;  // standing, or placed elsewhere
+    float off = angle_delta(yaw, std::atan2(d.x, d.z) * kRadToDeg);
+    // Walking back at the camera keeps the view: swinging round would turn the walk too.
+    if (std::fabs(off) > 135) return;
+    float limit = std::max(0.0f, settle_turn) * dt;
+    yaw = std::fmod(yaw + std::clamp(off * (1.0f - std::exp(-settle_rate * dt)), -limit, limit), 360.0f);
 }
 
 void ThirdPersonCamera::set_target(GameObjectRef t) {
     target_ = t;
+    has_last_target_ = false;
     snap();
 }
 
@@ -119,6 +140,7 @@ void ThirdPersonCamera::update() {
             blending_ = false;
         }
     }
+    settle_behind(Time::delta_time());
     place(false);
 }
 
@@ -151,6 +173,9 @@ void ThirdPersonCamera::bind(Bind<ThirdPersonCamera>& b) {
         .field("minPitch", &ThirdPersonCamera::min_pitch)
         .field("maxPitch", &ThirdPersonCamera::max_pitch)
         .field("blendSpeed", &ThirdPersonCamera::blend_speed)
+        .field("settleDelay", &ThirdPersonCamera::settle_delay)
+        .field("settleRate", &ThirdPersonCamera::settle_rate)
+        .field("settleTurn", &ThirdPersonCamera::settle_turn)
         .field("collisionRadius", &ThirdPersonCamera::collision_radius)
         .op("reset_state", &ThirdPersonCamera::reset_state);
 }

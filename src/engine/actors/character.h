@@ -26,7 +26,11 @@ public:
 };
 
 // Follows the controlled character from behind at its current state's height and
-// distance. Look input turns it, scaled by the current state's sensitivities.
+// distance. Look input turns it, scaled by the current state's sensitivities. With a
+// `settle_rate`, when the player has not looked around for `settle_delay` seconds, it
+// swings round behind the character's direction of travel while the character moves
+// (not while it walks back towards the camera), at most `settle_turn` degrees a second:
+// a stick held sideways then walks a wide circle, as the view follows.
 class ThirdPersonCamera : public Component {
 public:
     std::string default_state;  // empty: the first state
@@ -35,6 +39,9 @@ public:
     float min_pitch = -30;
     float max_pitch = 60;
     float blend_speed = 4;  // per second: how fast height and distance reach a new state
+    float settle_delay = 1.5f;  // seconds without look input before it settles
+    float settle_rate = 0;      // per second: how fast it swings behind; 0 never (the game's camera: 0.8)
+    float settle_turn = 60;     // degrees per second at most
     // Walls between the character and the camera bring it in front of them, this far off.
     float collision_radius = 0.2f;
 
@@ -68,7 +75,11 @@ private:
     CameraState* find_state(std::string_view name) const;
     CameraState* default_of() const;
     void place(bool at_once);
+    void settle_behind(float dt);
     Ref<CameraState> current_;
+    Vec3 last_target_;
+    bool has_last_target_ = false;
+    float since_look_ = 0;
     GameObjectRef target_;
     float height_ = 0, distance_ = 0;
     float reach_ = 0;  // how far behind the pivot the camera is now, walls counted

@@ -14,14 +14,6 @@ constexpr float kGravity = 9.81f;   // m/s²
 constexpr float kFloorSearch = 50;  // metres below: with no floor in this reach the walker keeps its height
 constexpr int kSlides = 4;
 
-// Shortest signed difference b - a, in (-180, 180].
-float angle_delta(float a, float b) {
-    float d = std::fmod(b - a, 360.0f);
-    if (d > 180) d -= 360;
-    if (d <= -180) d += 360;
-    return d;
-}
-
 float yaw_of(const Transform& t) {
     Vec3 f = t.forward();
     return std::atan2(f.x, f.z) * kRadToDeg;

@@ -8,6 +8,14 @@ namespace fd {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
 
+// Shortest signed turn from a to b in degrees, in (-180, 180].
+inline float angle_delta(float a, float b) {
+    float d = std::fmod(b - a, 360.0f);
+    if (d > 180) d -= 360;
+    if (d <= -180) d += 360;
+    return d;
+}
+
 struct Vec2 {
     float x = 0, y = 0;
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "engine/core/args.h"
 #include "engine/core/layer_hooks.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/engine_state.h"
@@ -18,6 +19,7 @@ namespace {
 struct State {
     AssetPtr<Material> skybox;
     Color ambient = RenderSettings::kDefaultAmbient;
+    RenderSettings::Fog fog;
 };
 State& state() { return Engine::held<State>(Layer::Render); }
 
@@ -25,7 +27,7 @@ using Where = std::function<std::string(const YAML::Node&)>;
 
 // Reads the section; with `apply` unset it only checks.
 bool read_section(const YAML::Node& node, const Where& where, std::vector<std::string>* errors,
-                  AssetPtr<Material>* sky, Color* ambient) {
+                  AssetPtr<Material>* sky, Color* ambient, RenderSettings::Fog* fog) {
     auto fail = [&](const YAML::Node& n, const std::string& msg) {
         if (errors) errors->push_back(where(n) + msg);
         return false;
@@ -52,8 +54,15 @@ bool read_section(const YAML::Node& node, const Where& where, std::vector<std::s
             Color c;
             if (!read_color(v, c)) good = fail(v, "expected a colour [r, g, b] or [r, g, b, a]");
             else if (ambient) *ambient = c;
+        } else if (key == "fog") {
+            float start = 0, end = 0;
+            auto number = [](const YAML::Node& n, float& out) { return n.IsScalar() && read_float(n.Scalar(), out); };
+            if (!v.IsSequence() || v.size() != 2 || !number(v[0], start) || !number(v[1], end) || start < 0 ||
+                end <= start)
+                good = fail(v, "expected the fog's distances [start, end] in metres, 0 <= start < end");
+            else if (fog) *fog = {start, end};
         } else {
-            good = fail(it->first, "unknown key \"" + key + "\" in render settings (expected skybox, ambient)");
+            good = fail(it->first, "unknown key \"" + key + "\" in render settings (expected skybox, ambient, fog)");
         }
     }
     return good;
@@ -63,14 +72,16 @@ bool read_section(const YAML::Node& node, const Where& where, std::vector<std::s
     SceneFile::add_section_handler(SceneFile::SectionHandler{
         "render",
         [](const YAML::Node& node, const Where& where, std::vector<std::string>& errors) {
-            return read_section(node, where, &errors, nullptr, nullptr);
+            return read_section(node, where, &errors, nullptr, nullptr, nullptr);
         },
         [](const YAML::Node& node) {
             AssetPtr<Material> sky;
             Color ambient = RenderSettings::kDefaultAmbient;
-            read_section(node, [](const YAML::Node&) { return std::string(); }, nullptr, &sky, &ambient);
+            RenderSettings::Fog fog;
+            read_section(node, [](const YAML::Node&) { return std::string(); }, nullptr, &sky, &ambient, &fog);
             RenderSettings::set_skybox(sky);
             RenderSettings::set_ambient_light(ambient);
+            RenderSettings::set_fog(fog);
         }});
     return true;
 }();
@@ -81,6 +92,8 @@ const AssetPtr<Material>& RenderSettings::skybox() { return state().skybox; }
 void RenderSettings::set_skybox(AssetPtr<Material> m) { state().skybox = std::move(m); }
 Color RenderSettings::ambient_light() { return state().ambient; }
 void RenderSettings::set_ambient_light(Color c) { state().ambient = c; }
+RenderSettings::Fog RenderSettings::fog() { return state().fog; }
+void RenderSettings::set_fog(Fog f) { state().fog = f; }
 void RenderSettings::reset() { state() = State{}; }
 
 namespace {

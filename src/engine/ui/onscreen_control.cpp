@@ -1,4 +1,4 @@
-// On-screen control registration.
+// On-screen control and stick registration.
 #include "engine/ui/onscreen_control.h"
 
 #include "engine/ui/ui.h"
@@ -25,5 +25,8 @@ void KeyShortcut::update() {
 
 void KeyShortcut::bind(Bind<KeyShortcut>& b) { bind_key(b, &KeyShortcut::key); }
 FD_REGISTER(KeyShortcut);
+
+void OnScreenStick::bind(Bind<OnScreenStick>& b) { b.field("deadZone", &OnScreenStick::dead_zone); }
+FD_REGISTER(OnScreenStick);
 
 }  // namespace fd

@@ -1,5 +1,5 @@
-// On-screen controls: UI objects that hold a game key while the player presses them, and
-// buttons that a game key clicks.
+// On-screen controls: UI objects that hold a game key while the player presses them,
+// buttons that a game key clicks, and the stick that walks.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -25,6 +25,16 @@ public:
     Key key = Key::Pause;
     void update() override;
     static void bind(Bind<KeyShortcut>& b);
+};
+
+// Put on a round UI object: pressing inside it (finger or mouse) and dragging walks the
+// character towards the drag, faster the farther from the centre, full speed at the rim.
+// A front-end reads it; it moves nothing with the keyboard alone.
+//     { type: OnScreenStick }
+class OnScreenStick : public Component {
+public:
+    float dead_zone = 0.15f;  // share of the radius around the centre that stands still
+    static void bind(Bind<OnScreenStick>& b);
 };
 
 }  // namespace fd

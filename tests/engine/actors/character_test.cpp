@@ -12,6 +12,12 @@
 namespace fd::test {
 namespace {
 
+// Degrees from a to b, the short way round.
+float angle_between(float a, float b) {
+    float d = std::fmod(b - a + 540.0f, 360.0f) - 180.0f;
+    return std::fabs(d);
+}
+
 class CharacterTest : public WorldTest {
 protected:
     ThirdPersonCamera& camera() { return *find("Camera")->get_component<ThirdPersonCamera>(); }
@@ -91,6 +97,36 @@ TEST_F(CharacterTest, MovesRelativeToTheCameraYawAtWalkOrSprintSpeed) {
         Vec3 facing = find("Mother")->transform().forward();  // turned to where it walks
         EXPECT_NEAR(facing.x, c.dir.x, 0.01f);
         EXPECT_NEAR(facing.z, c.dir.z, 0.01f);
+    }
+}
+
+// Without look input the camera swings round behind the walk, but not before the delay,
+// not while standing, and not when the character walks back towards it.
+TEST_F(CharacterTest, TheCameraSettlesBehindTheWalkWhenThePlayerDoesNotLook) {
+    struct Case {
+        const char* what;
+        float mx, my;
+        float look_every;  // seconds between look inputs; 0 none
+        float yaw_after;   // after three seconds, from 0
+        float tolerance;
+    } cases[] = {
+        {"forwards: already behind", 0, 1, 0, 0, 0.01f},
+        {"standing still", 0, 0, 0, 0, 0.01f},
+        {"back towards the camera", 0, -1, 0, 0, 0.01f},
+        {"sideways: a circle to the right, at most 60 degrees a second after the delay", 1, 0, 0, 90, 0.5f},
+        {"sideways while looking around", 1, 0, 0.5f, 0, 0.01f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world().reset();
+        load(walker_scene("true"));
+        camera().settle_rate = 0.8f;
+        Input::set_axis(c.mx, c.my);
+        for (int f = 0; f < 180; ++f) {
+            if (c.look_every > 0 && f % int(c.look_every * 60) == 0) camera().look(0, 0);
+            frames(1);
+        }
+        EXPECT_NEAR(angle_between(camera().yaw, c.yaw_after), 0, c.tolerance) << camera().yaw;
     }
 }
 

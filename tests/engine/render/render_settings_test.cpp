@@ -37,7 +37,11 @@ TEST_F(RenderSettingsTest, SectionErrorsStopTheLoadAndChangeNothing) {
         {"render: { skybox: [a, b] }", "test.yaml:2:19: expected the path of a material"},
         {"render: { ambient: [1, 1] }", "test.yaml:2:20: expected a colour [r, g, b] or [r, g, b, a]"},
         {"render: { ambient: [1, grey, 1] }", "test.yaml:2:20: expected a colour"},
-        {"render: { fog: true }", "test.yaml:2:11: unknown key \"fog\" in render settings (expected skybox, ambient)"},
+        {"render: { mist: true }", "test.yaml:2:11: unknown key \"mist\" in render settings (expected skybox, ambient, fog)"},
+        {"render: { fog: true }", "test.yaml:2:16: expected the fog's distances [start, end] in metres"},
+        {"render: { fog: [50, 20] }", "test.yaml:2:16: expected the fog's distances [start, end] in metres"},
+        {"render: { fog: [-1, 20] }", "test.yaml:2:16: expected the fog's distances"},
+        {"render: { fog: [10, far] }", "test.yaml:2:16: expected the fog's distances"},
         {"render: { ambient: [1, 1, 1], ambient: [0, 0, 0] }", "test.yaml:2:31: duplicate key \"ambient\""},
     };
     const auto sky = material("materials/sky_gym.yaml");
@@ -50,13 +54,16 @@ TEST_F(RenderSettingsTest, SectionErrorsStopTheLoadAndChangeNothing) {
             << c.section << "\n  gave: " << errors[0];
         EXPECT_EQ(RenderSettings::skybox(), sky) << c.section;
         EXPECT_EQ(RenderSettings::ambient_light(), (Color{0.5f, 0.5f, 0.5f, 1})) << c.section;
+        EXPECT_EQ(RenderSettings::fog().end, RenderSettings::Fog{}.end) << c.section;
     }
 }
 
 TEST_F(RenderSettingsTest, ASectionSetsBothAndASceneWithoutOneKeepsThem) {
-    load("render: { skybox: materials/sky_scene.yaml, ambient: [0.9, 0.9, 0.9] }\nobjects: []");
+    load("render: { skybox: materials/sky_scene.yaml, ambient: [0.9, 0.9, 0.9], fog: [10, 80] }\nobjects: []");
     EXPECT_EQ(RenderSettings::skybox(), material("materials/sky_scene.yaml"));
     EXPECT_EQ(RenderSettings::ambient_light(), (Color{0.9f, 0.9f, 0.9f, 1}));
+    EXPECT_FLOAT_EQ(RenderSettings::fog().start, 10);
+    EXPECT_FLOAT_EQ(RenderSettings::fog().end, 80);
 
     load("objects: []");
     EXPECT_EQ(RenderSettings::skybox(), material("materials/sky_scene.yaml"));
@@ -64,6 +71,7 @@ TEST_F(RenderSettingsTest, ASectionSetsBothAndASceneWithoutOneKeepsThem) {
     load("render: { skybox: materials/sky_day.yaml }\nobjects: []");  // whole: ambient back to default
     EXPECT_EQ(RenderSettings::skybox(), material("materials/sky_day.yaml"));
     EXPECT_EQ(RenderSettings::ambient_light(), RenderSettings::kDefaultAmbient);
+    EXPECT_FLOAT_EQ(RenderSettings::fog().end, RenderSettings::Fog{}.end);
 
     load("render: { skybox: ~ }\nobjects: []");
     EXPECT_EQ(RenderSettings::skybox(), nullptr);
