@@ -52,6 +52,22 @@ struct Shot {
             for (int x = x0; x < x1; ++x) n += distance(at(x, y), from) > min_distance;
         return n;
     }
+    // Share of the region's pixels that `like` accepts.
+    template <class Like>
+    float share(int x0, int y0, int x1, int y1, Like like) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += like(at(x, y));
+        return float(n) / float((x1 - x0) * (y1 - y0));
+    }
+    // Share of the picture taken by its commonest coarse colour: near 1 for a bare plane.
+    float commonest_share() const {
+        std::map<int, int> seen;
+        int most = 0;
+        for (size_t i = 0; i + 2 < px.size(); i += 3)
+            most = std::max(most, ++seen[(px[i] >> 4) << 8 | (px[i + 1] >> 4) << 4 | px[i + 2] >> 4]);
+        return float(most) / float(px.size() / 3);
+    }
     // Coarse colours (16 levels per channel) in the picture: a blank frame has one.
     size_t colours() const {
         std::set<int> seen;
@@ -138,9 +154,11 @@ int draw_calls_of(const Shot& s, const std::string& view) {
 std::string fixture(const std::string& rel) { return fd::test::fixture_file(rel); }
 const std::string kTestViews = fixture("frontend/views/views.yaml");
 
-// A gameplay level in play, once its opening fade has cleared.
+// A gameplay level in play, once its opening fade has cleared, seen from the street in
+// front of the garden with the house ahead and the sky above it.
 std::string level_script(int level) {
-    return "prefs set currLevel " + std::to_string(level) + "\nload gameplay\nseconds 4\n";
+    return "prefs set currLevel " + std::to_string(level) +
+           "\nload gameplay\nseconds 4\nteleport Environment/Garden/ViewSpots/Street\nseconds 1\n";
 }
 
 // The privacy gate comes alone on a first start, undimmed; the consent form only after
@@ -213,6 +231,53 @@ TEST(FrontendScreenshot, SkyBandsDarkenFromPartToPart) {
         last = luma;
     }
     EXPECT_LT(last, 20) << "the last band's sky is dark";
+}
+
+// A level in play with its task panel closed, the player put at a view spot of the world.
+std::string view_script(const std::string& spot) {
+    return "prefs set currLevel 4\nload gameplay\nseconds 1\npress UI/Canvas/MainTaskPanel/Close\nseconds 1\n"
+           "teleport " + spot + "\nseconds 1\n";
+}
+
+// What a person sees of the house: the room or the front is not one colour, and the
+// colours of its named things fill their part of the picture.
+TEST(FrontendScreenshot, HouseViewsShowTheirFurnishingsInTheirColours) {
+    using Like = bool (*)(Rgb);
+    struct Part {
+        const char* what;
+        int x0, y0, x1, y1;
+        Like like;
+        float least;  // share of the region
+    };
+    struct View {
+        const char* name;
+        const char* spot;
+        float commonest;  // the most one coarse colour may fill
+        std::vector<Part> parts;
+    };
+    const Like blue = [](Rgb c) { return c.b > c.r + 40 && c.b > c.g + 10; };
+    const Like warm = [](Rgb c) { return c.r > c.b + 50 && c.r > 90; };
+    const Like facade = [](Rgb c) { return c.r > c.g + 40 && c.r > c.b + 60; };
+    const Like lawn = [](Rgb c) { return c.g > c.r + 30 && c.g > c.b + 30; };
+    const Like paint = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 190; };
+    const View views[] = {
+        // Below the sky: the blue sofa and books, the wood floor and the rug.
+        {"livingroom", "Environment/House/ViewSpots/LivingRoom", 0.3f,
+         {{"the sofa and the books", 0, 300, 1280, 720, blue, 0.02f}, {"floor and rug", 0, 300, 1280, 720, warm, 0.25f}}},
+        // The garden between the house and the fence; the street in front is the town's.
+        {"front", "Environment/Garden/ViewSpots/Street", 0.5f,
+         {{"the front wall", 100, 200, 1180, 360, facade, 0.3f},
+          {"the lawn", 0, 300, 1280, 450, lawn, 0.15f},
+          {"the picket fence", 0, 360, 1080, 445, paint, 0.15f}}},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        Shot s = shoot(v.name, view_script(v.spot));
+        if (s.px.empty()) continue;
+        EXPECT_GT(s.colours(), 40u);
+        EXPECT_LT(s.commonest_share(), v.commonest) << "one colour fills the view";
+        for (const Part& p : v.parts) EXPECT_GT(s.share(p.x0, p.y0, p.x1, p.y1, p.like), p.least) << p.what;
+    }
 }
 
 TEST(FrontendScreenshot, ResultScreenShowsItsButtonsWithLabels) {

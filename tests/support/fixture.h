@@ -82,4 +82,21 @@ protected:
     }
 };
 
+// A fresh engine whose assets come from tests/fixtures/ (materials, meshes, prefabs).
+class FixtureAssetsTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        saved_root_ = Assets::root();
+        Assets::set_root(std::string(FD_TEST_DIR) + "/fixtures");
+    }
+    void TearDown() override {
+        WorldTest::TearDown();
+        Assets::set_root(saved_root_);
+    }
+
+private:
+    std::string saved_root_;
+};
+
 }  // namespace fd::test

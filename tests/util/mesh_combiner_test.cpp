@@ -73,17 +73,8 @@ void expect_same_place(const WorldMesh& after, const WorldMesh& before) {
     }
 }
 
-class MeshCombinerTest : public WorldTest {
+class MeshCombinerTest : public FixtureAssetsTest {
 protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        saved_root_ = Assets::root();
-        Assets::set_root(std::string(FD_TEST_DIR) + "/fixtures");
-    }
-    void TearDown() override {
-        WorldTest::TearDown();
-        Assets::set_root(saved_root_);
-    }
     MeshFilter* filter(const std::string& path) { return find(path)->get_component<MeshFilter>(); }
 
     // The sources as the player sees them without a combiner, in hierarchy order.
@@ -95,8 +86,6 @@ protected:
         world().reset();
         return w;
     }
-
-    std::string saved_root_;
 };
 
 TEST_F(MeshCombinerTest, TheMergedMeshDrawsExactlyWhereTheSourcesWereAndTheRootKeepsItsPlace) {

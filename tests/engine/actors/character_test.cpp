@@ -317,19 +317,12 @@ objects:
                        "SphereCollider with isTrigger: true); the action is never offered"));
 }
 
-class SceneControllerTest : public WorldTest {
+class SceneControllerTest : public FixtureAssetsTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        saved_root_ = Assets::root();
-        Assets::set_root(std::string(FD_TEST_DIR) + "/fixtures");
+        FixtureAssetsTest::SetUp();
         world().scenes().set_build_table({{"menu", "scenes/first.yaml"}, {"gameplay", "scenes/restart.yaml"}});
     }
-    void TearDown() override {
-        WorldTest::TearDown();
-        Assets::set_root(saved_root_);
-    }
-    std::string saved_root_;
 };
 
 TEST_F(SceneControllerTest, ResetReloadsTheActiveSceneByNameAtTheEndOfTheFrame) {

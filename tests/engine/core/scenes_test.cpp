@@ -16,22 +16,16 @@
 namespace fd::test {
 namespace {
 
-class ScenesTest : public WorldTest {
+class ScenesTest : public FixtureAssetsTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        saved_root_ = Assets::root();
-        Assets::set_root(std::string(FD_TEST_DIR) + "/fixtures");
+        FixtureAssetsTest::SetUp();
         world().scenes().set_build_table(
             {{"first", "scenes/first.yaml"}, {"second", "scenes/second.yaml"}, {"broken", "scenes/broken.yaml"}});
         std::vector<std::string> errors;
         ASSERT_TRUE(world().scenes().load_now(Assets::root() + "/scenes/first.yaml", 0, errors));
         frames(1);
         journal().clear();
-    }
-    void TearDown() override {
-        WorldTest::TearDown();
-        Assets::set_root(saved_root_);
     }
     // A load of "second" ready at 0.9 stays held however many frames pass, and replaces
     // the scene once allowed.
@@ -45,7 +39,6 @@ protected:
         EXPECT_TRUE(op.is_done());
         EXPECT_TRUE(find("Second"));
     }
-    std::string saved_root_;
 };
 
 TEST_F(ScenesTest, DirectLoadReplacesTheSceneAtTheEndOfTheFrame) {
