@@ -8,7 +8,11 @@ using namespace fd;
 // At scene start, when the director is awake whatever the order of the objects.
 void LevelProps::start() {
     gameMan* director = gameMan::instanceGameMan.get();
-    if (director && director->playedLevel() != level) game_object().set_active(false);
+    if (director && director->playedLevel() != level) {
+        game_object().set_active(false);
+        return;
+    }
+    onStart.raise();
 }
 
 bool LevelProps::played_here(const GameObject& obj) {
@@ -19,6 +23,6 @@ bool LevelProps::played_here(const GameObject& obj) {
     return true;
 }
 
-void LevelProps::bind(Bind<LevelProps>& b) { b.field("level", &LevelProps::level); }
+void LevelProps::bind(Bind<LevelProps>& b) { b.field("level", &LevelProps::level).field("onStart", &LevelProps::onStart); }
 
 FD_REGISTER(LevelProps);
