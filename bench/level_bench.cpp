@@ -1,5 +1,7 @@
-// Level benchmarks: one frame of the gameplay scene in play against an empty frame, and
-// a check that the level director's and the timer's per-frame work never allocates.
+// Level benchmarks: one frame of the gameplay scene in play against an empty frame, a
+// check that the level director's and the timer's per-frame work never allocates, the
+// family walking and the car rolling against the same figures standing, and reloading the
+// gameplay scene.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "engine/actors/vehicle.h"
 #include "level/gameMan.h"
 #include "level/levelTimer.h"
 #include "engine/core/assets.h"
@@ -111,6 +114,49 @@ void BM_GameplayFrame(benchmark::State& state) {
     if (fd::world().scenes().active_build_index() != 2) state.SkipWithError("the gameplay scene ended during the run");
 }
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond);
+
+// The family's figures and the car, instanced from their prefabs: walking (each member
+// moved at its walking pace) and rolling, set against the same scene standing still, so
+// the ratio is what their animation costs. Nothing of it may allocate.
+void BM_FamilyFrame(benchmark::State& state, bool moving) {
+    fresh_world();
+    fd::Assets::set_root(FD_DEFAULT_ASSET_DIR);
+    std::string scene = "objects:\n";
+    for (const char* m : {"father", "mother", "daughter"})
+        scene += std::string("  - prefab: prefabs/people/") + m + ".yaml\n    name: " + char(m[0] - 32) + (m + 1) +
+                 "\n    overrides: [{ type: ThirdPersonInput, enabled: false }, { type: CharacterMovement, enabled: false }]\n";
+    scene += "  - { prefab: prefabs/car.yaml, name: Car }\n";
+    std::vector<std::string> errors;
+    if (!fd::world().scenes().load_text(scene, "family.yaml", errors)) {
+        state.SkipWithError(("family scene not loaded: " + (errors.empty() ? "" : errors.front())).c_str());
+        return;
+    }
+    std::vector<fd::GameObject*> members;
+    for (fd::GameObject* r : fd::world().roots(fd::world().scenes().active_scene())) {
+        if (r->name() == "Car" && moving) r->get_component<fd::VehicleController>()->speed = 30;
+        if (r->name() == "Father" || r->name() == "Mother" || r->name() == "Daughter") members.push_back(r);
+    }
+    auto step = [&] {
+        if (moving)
+            for (fd::GameObject* m : members) m->transform().local_position.z += 2.0f * kStep;
+        fd::world().step(kStep);
+    };
+    for (int i = 0; i < 60; ++i) step();  // into the walking clip, past its blend
+
+    Counting allocations;
+    auto t0 = Clock::now();
+    for (auto _ : state) step();
+    double per_frame = seconds_since(t0) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["frame_allocs"] =
+        static_cast<double>(allocations.stop()) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    static double standing = 0;
+    if (!moving && (standing == 0 || per_frame < standing)) standing = per_frame;
+    if (moving && standing > 0) state.counters["vs_standing"] = per_frame / standing;
+    for (const auto& line : fd::Log::captured())
+        if (line.level == fd::LogLevel::Error) state.SkipWithError(("error in the family scene: " + line.text).c_str());
+}
+BENCHMARK_CAPTURE(BM_FamilyFrame, standing, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FamilyFrame, walking_and_rolling, true)->Unit(benchmark::kMicrosecond);
 
 // ---- reloading the gameplay scene: parsed again, and built from the kept form ----------
 

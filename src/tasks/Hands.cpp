@@ -1,7 +1,21 @@
 // Taking and putting down the one carried thing.
 #include "tasks/Hands.h"
 
+#include "engine/ui/navhud.h"
+#include "level/gameMan.h"
+
 using namespace fd;
+
+namespace {
+
+// The player's member holds what it carries in both hands: the level director's set 1
+// (which also hides the sprint control), and set 0 again once the hands are empty.
+void carry_pose(const GameObject& carrier, bool full) {
+    gameMan* director = gameMan::instanceGameMan.get();
+    if (director && NavHud::player().get() == &carrier) director->_changeCurrentAnimPlayer(full ? 1 : 0);
+}
+
+}  // namespace
 
 bool Hands::take(GameObject& thing) {
     if (full()) return false;
@@ -10,6 +24,7 @@ bool Hands::take(GameObject& thing) {
     thing.transform().local_position = anchor.get() ? Vec3{} : carryOffset;
     thing.transform().local_rotation = Quat{};
     held_ = GameObjectRef(&thing);
+    carry_pose(game_object(), true);
     return true;
 }
 
@@ -20,6 +35,7 @@ GameObject* Hands::put_at(GameObject& place) {
     thing->transform().local_position = Vec3{};
     thing->transform().local_rotation = Quat{};
     held_ = GameObjectRef();
+    carry_pose(game_object(), false);
     return thing;
 }
 

@@ -85,27 +85,31 @@ void TaskStep::update() {
     // At a place shared by several steps (the ironing board), the one for what is carried
     // comes first.
     const float claim_distance = other_in_hands ? distance + 1.0f : distance;
-    if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, claim_distance)) {
-        pressing_ = false;
-        held_ = 0;
-        return;
-    }
+    if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, claim_distance))
+        return stop_hold();
 
     if (Input::key_down(Key::Action)) pressing_ = true;
     if (!pressing_) return;
     if (!Input::key(Key::Action)) {  // let go before the hold was through: start again
-        pressing_ = false;
-        held_ = 0;
+        stop_hold();
         if (prompt) prompt->set_progress(0);
         return;
     }
     if (mode == Mode::Act && hold > 0) {
+        // The member works at it while the key is held, where the member's set has the pose.
+        if (!posing_) {
+            posing_ = true;
+            Animator* a = player->get_component<Animator>();
+            if (a && a->controller && a->controller->find("use") >= 0) {
+                a->set_pose("use");
+                posed_ = a;
+            }
+        }
         held_ += Time::delta_time();
         if (prompt) prompt->set_progress(held_ / hold);
         if (held_ < hold) return;
     }
-    pressing_ = false;
-    held_ = 0;
+    stop_hold();
     act(mode, *hands);
 }
 
@@ -166,9 +170,16 @@ void TaskStep::complete() {
         if (TaskGroup* group = parent->get_component<TaskGroup>()) group->step_done(*this);
 }
 
-void TaskStep::let_go() {
+void TaskStep::stop_hold() {
     pressing_ = false;
     held_ = 0;
+    posing_ = false;
+    if (Animator* a = posed_.get()) a->clear_pose();
+    posed_ = {};
+}
+
+void TaskStep::let_go() {
+    stop_hold();
     if (TaskPrompt* prompt = TaskPrompt::instance.get()) prompt->release(*this);
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 
 class Hands;
@@ -46,6 +47,7 @@ private:
     void act(Mode mode, Hands& hands);
     void complete();
     void let_go();
+    void stop_hold();  // also ends the member's use pose, if the hold gave one
     void aim_marker(const fd::GameObject* at);
     void step_aside(bool aside);
 
@@ -56,4 +58,6 @@ private:
     bool aside_ = false;  // the marker is off while the hands carry another thing
     float held_ = 0;
     Mode shown_ = Mode::Act;
+    bool posing_ = false;           // the hold has asked for the use pose
+    fd::Ref<fd::Animator> posed_;   // who took it
 };

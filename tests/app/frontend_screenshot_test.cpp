@@ -1,14 +1,16 @@
 // Screenshots through SDL's off-screen driver (EGL on Mesa's software renderer): what a
 // player would see on the main menu, in level 0, on the result screen, under the four
-// sky bands, on the fixture's widgets, with a test ad open, and from the named views
-// (the game's own and the test world's): their props in sight, sun shadows, lamps and
-// stars at night.
+// sky bands, on the fixture's widgets, with a test ad open, of the family and the car, and
+// from the named views (the game's own and the test world's): their props in sight, sun
+// shadows, lamps and stars at night.
 #include <gtest/gtest.h>
 #include "app/frontend/named_views.h"
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <set>
@@ -339,6 +341,55 @@ TEST(FrontendScreenshot, MergedFurnitureLooksLikeThePiecesItWasMadeOf) {
     }
     EXPECT_GT(wood, 20000u) << "the furniture is in view";
     EXPECT_LT(differing, 50u) << "merging changed what the player sees";
+}
+
+// The family and the car against the same view without them: what they add to the
+// picture wears each member's own clothes and the car's paint.
+TEST(FrontendScreenshot, TheFamilyAndTheCarShowInTheirOwnColours) {
+    const std::string scene = fixture("scenes/family_and_car.yaml");
+    std::ifstream in(scene);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* name : {"Father", "Mother", "Daughter", "Car"}) {
+        std::string line = std::string("    name: ") + name + "\n";
+        size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << name;
+        text.insert(at + line.size(), "    active: false\n");
+    }
+    const std::string empty = testing::TempDir() + "fd-family-empty-" + std::to_string(::getpid()) + ".yaml";
+    std::ofstream(empty) << text;
+    Shot with = shoot("family", "load " + scene + "\nframes 3\n");
+    Shot without = shoot("no-family", "load " + empty + "\nframes 3\n");
+    std::filesystem::remove(empty);
+    ASSERT_FALSE(with.px.empty());
+    ASSERT_EQ(with.px.size(), without.px.size());
+
+    struct Paint {
+        const char* name;
+        Rgb colour;  // the material's colour, 0..255
+        int seen = 0;
+    } paints[] = {{"the father's shirt", {84, 143, 219}},  {"the mother's top", {41, 153, 140}},
+                  {"the mother's skirt", {128, 51, 107}},  {"the daughter's T-shirt", {250, 199, 46}},
+                  {"the daughter's skirt", {242, 107, 153}}, {"skin", {237, 191, 153}},
+                  {"the car's paint", {199, 26, 20}}};
+    // Light and shadow scale a flat colour; its hue, as shares of r, g and b, stays.
+    auto hue = [](Rgb c) {
+        float sum = std::max(1.0f, c.r + c.g + c.b);
+        return Rgb{c.r / sum, c.g / sum, c.b / sum};
+    };
+    int changed = 0;
+    for (int y = 0; y < with.h; ++y)
+        for (int x = 0; x < with.w; ++x) {
+            Rgb a = with.at(x, y), b = without.at(x, y);
+            if (distance(a, b) < 30 || a.luma() < 40) continue;
+            ++changed;
+            Paint* best = nullptr;
+            float best_d = 0.06f;
+            for (Paint& p : paints)
+                if (float d = distance(hue(a), hue(p.colour)); d < best_d) best = &p, best_d = d;
+            if (best) ++best->seen;
+        }
+    EXPECT_GT(changed, 40000) << "the family and the car fill a good part of the view";
+    for (const Paint& p : paints) EXPECT_GT(p.seen, 400) << p.name;
 }
 
 // Every view the game names shows a varied picture with each of its props in sight:

@@ -38,14 +38,6 @@ protected:
         return std::string("Level_") + (level < 10 ? "0" : "") + std::to_string(level);
     }
 
-    // Error-level lines: faults caught at the engine boundary show up here.
-    std::vector<std::string> error_lines() const {
-        std::vector<std::string> out;
-        for (auto& l : Log::captured())
-            if (l.level == LogLevel::Error) out.push_back(l.text);
-        return out;
-    }
-
     gameMan& gm() { return *gameMan::instanceGameMan; }
     levelTimer& timer() { return *levelTimer::instanceLevelTimer; }
     bool active(const std::string& path) {

@@ -70,6 +70,13 @@ protected:
         for (auto& l : Log::captured()) out.push_back(l.text);
         return out;
     }
+    // Error-level lines: faults caught at the engine boundary show up here.
+    std::vector<std::string> error_lines() const {
+        std::vector<std::string> out;
+        for (auto& l : Log::captured())
+            if (l.level == LogLevel::Error) out.push_back(l.text);
+        return out;
+    }
     bool logged(const std::string& text) const {
         for (auto& l : Log::captured())
             if (l.text == text) return true;

@@ -2,6 +2,7 @@
 // gathering list and the restore of passed steps.
 #include <gtest/gtest.h>
 
+#include "engine/animation/animator.h"
 #include "engine/core/input.h"
 #include "engine/ui/navhud.h"
 #include "engine/ui/ui.h"
@@ -180,6 +181,42 @@ TEST_F(TaskStepTest, HoldFillsTheRingAndEndsOnlyWhenHeldThrough) {
     EXPECT_TRUE(step("WarmMilk").done());
     EXPECT_EQ(count_logged("sizzle"), 1);
     EXPECT_EQ(count_logged("warmed"), 1);
+}
+
+// While the key is held the member works at the thing, where its set has a use pose.
+TEST_F(TaskStepTest, HoldingTheKeyPutsTheMemberToWork) {
+    auto working = std::make_shared<AnimationSet>();
+    working->name = "working";
+    working->clips.resize(2);
+    working->clips[0].name = "stand";
+    working->clips[1].name = "use";
+    auto* animator = find("Player")->add_component<Animator>();
+    animator->set_controller(working);
+    stand_at(4, 0);
+    press();
+    next("TakeMilk", "WarmMilk");
+    stand_at(7, 0);
+    frames(1);
+    struct Case {
+        const char* name;
+        bool key;
+        double seconds;
+        const char* clip;
+    } cases[] = {
+        {"holding", true, 1, "use"},
+        {"let go early", false, 0.1, "stand"},
+        {"holding again", true, 1, "use"},
+        {"held through: done", true, 1.2, "stand"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input::set_key(Key::Action, c.key);
+        seconds(c.seconds);
+        EXPECT_EQ(animator->current_clip(), c.clip);
+    }
+    EXPECT_TRUE(step("WarmMilk").done());
+    Input::set_key(Key::Action, false);
+    EXPECT_EQ(error_lines(), std::vector<std::string>{});
 }
 
 TEST_F(TaskStepTest, UseThatNeedsAThingOffersToTakeItBack) {

@@ -561,16 +561,28 @@ size_t Renderer::group_end(const SceneSnapshot& scene, size_t first) const {
 
 void Renderer::sort_and_batch(const SceneSnapshot& scene) {
     const size_t n = scene.meshes.size();
-    order_.resize(n);
-    std::iota(order_.begin(), order_.end(), 0u);
+    // Last frame's order holds while each draw keeps its material, mesh, object and patch:
+    // a world that stands still is not sorted again every frame.
+    bool same_order = n == order_.size() && n == sort_keys_.size();
+    sort_keys_.resize(n);
     cells_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const MeshDraw& d = scene.meshes[i];
         Bounds b = world_box(d.mesh->bounds(), d.model);
         // Patches centred on the origin, where a scene's middle usually is.
         auto cell = [](float a, float b) { return uint32_t(int32_t(std::floor((a + b) * 0.5f / kBatchCell + 0.5f))); };
-        cells_[i] = uint64_t(cell(b.min.x, b.max.x)) << 32 | cell(b.min.z, b.max.z);
+        const SortKey key{d.material, d.mesh.get(), key_of(d.object),
+                          uint64_t(cell(b.min.x, b.max.x)) << 32 | cell(b.min.z, b.max.z)};
+        same_order = same_order && key == sort_keys_[i];
+        sort_keys_[i] = key;
+        cells_[i] = key.cell;
     }
+    if (same_order) {
+        batch_draws(scene);
+        return;
+    }
+    order_.resize(n);
+    std::iota(order_.begin(), order_.end(), 0u);
     // State sorting: one material's draws together, by patch of ground, one mesh's draws
     // next to each other.
     std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
@@ -580,6 +592,11 @@ void Renderer::sort_and_batch(const SceneSnapshot& scene) {
         if (x.mesh != y.mesh) return std::less<>()(x.mesh.get(), y.mesh.get());
         return key_of(x.object) < key_of(y.object);
     });
+    batch_draws(scene);
+}
+
+void Renderer::batch_draws(const SceneSnapshot& scene) {
+    const size_t n = scene.meshes.size();
     batched_.assign(n, 0);
     frame_batches_.clear();
     for (size_t i = 0; i < n; ++i) {

@@ -73,6 +73,7 @@ private:
     GpuMesh& upload(const std::shared_ptr<const Mesh>& mesh);
     void forget_unused();
     void sort_and_batch(const SceneSnapshot& scene);
+    void batch_draws(const SceneSnapshot& scene);  // in the sorted order
     size_t group_end(const SceneSnapshot& scene, size_t first) const;  // past the draws sharing a batch
     void rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_t last);
     void draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp);
@@ -124,6 +125,13 @@ private:
     // Per frame, reused: draw order (by material, then mesh), which draws a batch holds.
     std::vector<uint32_t> order_;
     std::vector<uint64_t> cells_;  // each draw's patch of ground
+    struct SortKey {
+        const Material* material;
+        const Mesh* mesh;
+        uint64_t object, cell;
+        bool operator==(const SortKey&) const = default;
+    };
+    std::vector<SortKey> sort_keys_;  // each draw's, as last sorted
     std::vector<uint8_t> batched_;
     std::vector<uint64_t> keys_;
     std::vector<Batch*> frame_batches_;

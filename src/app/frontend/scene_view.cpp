@@ -1,7 +1,9 @@
 // Gathers meshes, cameras and sound sources of the loaded scenes for the window.
 #include "app/frontend/scene_view.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 #include "engine/audio/audio.h"
@@ -25,6 +27,38 @@ struct Found {
     ThirdPersonCamera* follow = nullptr;
 };
 
+enum class Kind : uint8_t { Other, Filter, Renderer, Lamp, Audio, CarCam, Follow, Cam };
+
+Kind kind_of(const std::type_info& t) {
+    if (t == typeid(MeshFilter)) return Kind::Filter;
+    if (t == typeid(MeshRenderer)) return Kind::Renderer;
+    if (t == typeid(Light)) return Kind::Lamp;
+    if (t == typeid(AudioSource)) return Kind::Audio;
+    if (t == typeid(CarCamera)) return Kind::CarCam;
+    if (t == typeid(ThirdPersonCamera)) return Kind::Follow;
+    if (t == typeid(Camera)) return Kind::Cam;
+    return Kind::Other;
+}
+
+// Told apart by the address of their type first: a scene holds a few dozen component
+// types, and each failed comparison of two types is a comparison of their names, several
+// per component of every object every frame.
+struct Kinds {
+    std::array<const std::type_info*, 64> type{};
+    std::array<Kind, 64> kind{};
+    size_t next = 0;
+
+    Kind of(const std::type_info& t) {
+        for (size_t i = 0; i < type.size() && type[i]; ++i)
+            if (type[i] == &t) return kind[i];
+        const Kind k = kind_of(t);
+        type[next] = &t;
+        kind[next] = k;
+        next = (next + 1) % type.size();
+        return k;
+    }
+};
+
 void visit(GameObject& obj, SceneSnapshot& out, Found& found) {
     if (!obj.active_self()) return;
     MeshFilter* filter = nullptr;
@@ -33,17 +67,18 @@ void visit(GameObject& obj, SceneSnapshot& out, Found& found) {
     for (const auto& cp : obj.components()) {
         Component* c = cp.get();
         if (!c->enabled()) continue;
-        const std::type_info& t = typeid(*c);
-        if (t == typeid(MeshFilter)) filter = static_cast<MeshFilter*>(c);
-        else if (t == typeid(MeshRenderer)) renderer = static_cast<MeshRenderer*>(c);
-        else if (t == typeid(Light)) {
+        thread_local Kinds kinds;
+        const Kind k = kinds.of(typeid(*c));
+        if (k == Kind::Filter) filter = static_cast<MeshFilter*>(c);
+        else if (k == Kind::Renderer) renderer = static_cast<MeshRenderer*>(c);
+        else if (k == Kind::Lamp) {
             auto* l = static_cast<Light*>(c);
             lamp = l;
             out.lights.push_back({obj.transform().position(), l->color, l->range, l->intensity, l->night_only});
-        } else if (t == typeid(AudioSource)) out.sources.push_back(static_cast<AudioSource*>(c));
-        else if (t == typeid(CarCamera) && !found.car) found.car = static_cast<CarCamera*>(c);
-        else if (t == typeid(ThirdPersonCamera) && !found.follow) found.follow = static_cast<ThirdPersonCamera*>(c);
-        else if (t == typeid(Camera)) {
+        } else if (k == Kind::Audio) out.sources.push_back(static_cast<AudioSource*>(c));
+        else if (k == Kind::CarCam && !found.car) found.car = static_cast<CarCamera*>(c);
+        else if (k == Kind::Follow && !found.follow) found.follow = static_cast<ThirdPersonCamera*>(c);
+        else if (k == Kind::Cam) {
             auto* cam = static_cast<Camera*>(c);
             if (!found.any) found.any = cam;
             if (!found.main && obj.tag() == Camera::kMainCameraTag) found.main = cam;

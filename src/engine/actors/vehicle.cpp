@@ -108,6 +108,7 @@ void VehicleController::update() {
     bool driven = ThirdPersonInput::controlled() == nullptr;
     bool throttle = driven && Input::key(Key::Up), brake = driven && Input::key(Key::Down);
     float steer = driven ? (Input::key(Key::Right) ? 1.0f : 0.0f) - (Input::key(Key::Left) ? 1.0f : 0.0f) : 0.0f;
+    steering = steer;
     float accel = std::max(0.0f, acceleration) * dt, stop = std::max(0.0f, brake_deceleration) * dt;
     float coast = std::max(0.0f, drag) * dt;
     float v = speed;
@@ -173,6 +174,7 @@ bool VehicleController::place_beside_driver_door(GameObject& walker) const {
 void VehicleController::bind(Bind<VehicleController>& b) {
     b.field("speed", &VehicleController::speed)
         .field("currentGear", &VehicleController::current_gear)
+        .field("steering", &VehicleController::steering)
         .field("maxSpeed", &VehicleController::max_speed)
         .field("maxReverseSpeed", &VehicleController::max_reverse_speed)
         .field("acceleration", &VehicleController::acceleration)

@@ -18,6 +18,7 @@ public:
     // Readings, in km/h and gear number; the level director may zero them.
     float speed = 0;          // signed: negative while reversing
     int32_t current_gear = 0;  // 0 at rest and in first gear, -1 reversing
+    float steering = 0;        // the driver's steering in the last frame: -1 full left, 1 full right
 
     float max_speed = 120;         // km/h forwards
     float max_reverse_speed = 20;  // km/h

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "engine/core/args.h"
 #include "engine/core/engine.h"
@@ -21,6 +22,9 @@
 #include "engine/core/yaml_read.h"
 
 namespace fd {
+
+// Below this a scene reads faster on one thread than it starts others.
+constexpr size_t kReadInPiecesFrom = 256 * 1024;
 
 struct ObjectDesc;
 
@@ -745,7 +749,37 @@ public:
         for (auto& ch : o.children) check_fields(*ch);
     }
 
-    std::shared_ptr<SceneDesc> run(const YAML::Node& root) {
+    // The pieces of a large world's list, each on a thread of its own when they name no
+    // prefab (its cache is shared); objects and messages kept in the list's order.
+    void read_pieces(const std::vector<YAML::Node>& pieces, bool alone) {
+        if (!alone) {
+            for (const YAML::Node& piece : pieces) read_objects(piece, nullptr, desc_->roots);
+            return;
+        }
+        std::vector<std::vector<std::unique_ptr<ObjectDesc>>> objects(pieces.size());
+        std::vector<std::vector<std::string>> errors(pieces.size());
+        auto read = [&](size_t i) {
+            Reader r(display_, errors[i], load_, prefab_);
+            r.read_objects(pieces[i], nullptr, objects[i]);
+        };
+        std::vector<std::thread> threads;
+        try {
+            for (size_t i = 1; i < pieces.size(); ++i) threads.emplace_back(read, i);
+        } catch (const std::system_error&) {
+        }
+        for (size_t i = threads.size() + 1; i < pieces.size(); ++i) read(i);  // no thread to be had
+        read(0);
+        for (auto& t : threads) t.join();
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            for (auto& o : objects[i]) desc_->roots.push_back(std::move(o));
+            errors_.insert(errors_.end(), errors[i].begin(), errors[i].end());
+        }
+    }
+
+    // `pieces`, when any, hold the objects in place of the empty "objects" key; `pieces_alone`
+    // when they may be read at the same time.
+    std::shared_ptr<SceneDesc> run(const YAML::Node& root, const std::vector<YAML::Node>& pieces,
+                                   bool pieces_alone = false) {
         desc_ = std::make_shared<SceneDesc>();
         desc_->display = display_;
         if (!root.IsMap()) {
@@ -762,7 +796,8 @@ public:
                 continue;
             }
             if (key == "objects") {
-                read_objects(it->second, nullptr, desc_->roots);
+                if (pieces.empty()) read_objects(it->second, nullptr, desc_->roots);
+                else read_pieces(pieces, pieces_alone);
                 if (prefab_ && it->second.IsSequence() && it->second.size() != 1)
                     error(it->second, "a prefab holds exactly one object at the top, found " +
                                           std::to_string(it->second.size()));
@@ -838,14 +873,18 @@ private:
 
 std::shared_ptr<SceneDesc> parse_text(const std::string& text, const std::string& display,
                                       std::vector<std::string>& errors, Load& load, bool prefab) {
+    // A large world's list of objects is read on several threads.
+    const unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    const int pieces = !prefab && text.size() >= kReadInPiecesFrom ? int(threads) : 1;
     std::string error;
-    std::optional<YAML::Node> root = parse_yaml_text(text, display, error);
+    std::vector<YAML::Node> list;  // the objects, when read in pieces
+    std::optional<YAML::Node> root = parse_yaml_text(text, display, error, "objects", pieces, list);
     if (!root) {
         errors.push_back(error);
         return nullptr;
     }
     Reader r(display, errors, load, prefab);
-    return r.run(*root);
+    return r.run(*root, list, text.find("prefab") == std::string::npos);
 }
 
 

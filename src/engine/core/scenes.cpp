@@ -142,6 +142,11 @@ std::string Scenes::display_of(const std::string& file) const {
 }
 
 bool Scenes::load_now(const std::string& file, int build_index, std::vector<std::string>& errors) {
+    if (build_index < -1 || build_index >= static_cast<int>(table_.size())) {
+        errors.push_back(file + ": build index " + std::to_string(build_index) + " is not in the build table (0-" +
+                         std::to_string(static_cast<int>(table_.size()) - 1) + ", or -1 for a scene outside it)");
+        return false;
+    }
     auto desc = SceneCache::read(file, display_of(file), errors);
     if (!desc) return false;
     return switch_to(desc, build_index);

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 
@@ -16,6 +17,14 @@ namespace fd {
 // document per file. On any fault nullopt and "display:line:col: what" in `error`.
 std::optional<YAML::Node> parse_yaml_text(const std::string& text, const std::string& display,
                                           std::string& error);
+// The same, with a top-level block list under `list_key` read in up to `pieces` pieces
+// on threads of their own (from 2): then `list` holds them in order, each a list, and
+// the key is left empty in the root (joining them would cost more than the reading
+// saves). Text of another shape, or a piece that does not read on its own (a quote or a
+// flow list running over an item's line), is read whole and `list` is empty, so what is
+// accepted, every message and every mark stay as they are.
+std::optional<YAML::Node> parse_yaml_text(const std::string& text, const std::string& display, std::string& error,
+                                          const char* list_key, int pieces, std::vector<YAML::Node>& list);
 // The same for a file on disk, size-capped (kMaxTextFileBytes).
 std::optional<YAML::Node> read_yaml_file(const std::string& file, std::string& error);
 // "file:line:col: " for a message about node `n`.

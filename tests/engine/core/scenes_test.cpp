@@ -96,6 +96,12 @@ TEST_F(ScenesTest, UnknownScenesAreRefusedWithALine) {
     EXPECT_TRUE(find("First"));
     EXPECT_TRUE(logged("cannot load scene 7: the build table has 3 scenes"));
     EXPECT_TRUE(logged("cannot load scene \"nowhere\": no scene of that name in the build table"));
+    // A file loaded at once under an index past the table: refused, nothing replaced.
+    std::vector<std::string> errors;
+    EXPECT_FALSE(world().scenes().load_now(Assets::root() + "/scenes/second.yaml", 3, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("build index 3 is not in the build table"), std::string::npos);
+    EXPECT_TRUE(find("First"));
 }
 
 TEST_F(ScenesTest, ReloadOfTheActiveSceneStartsItAfresh) {
