@@ -262,8 +262,11 @@ void LevelPlayer::plan_walk(Vec3 from, Vec3 to) {
         Vec3 lo{std::min(from.x, to.x) - margin, 0, std::min(from.z, to.z) - margin};
         Vec3 hi{std::max(from.x, to.x) + margin, 0, std::max(from.z, to.z) + margin};
         nav_.ensure_area(scratch_, lo, hi);
+        // The floor right by the goal first: a wider look may find the far side of its wall.
         Vec3 end = to;
-        if (nav_.nearest_point({to.x, from.y, to.z}, 2.5f, end) && nav_.find_path(from, end, path_)) {
+        bool near = nav_.nearest_point({to.x, from.y, to.z}, 0.8f, end) ||
+                    nav_.nearest_point({to.x, from.y, to.z}, 2.5f, end);
+        if (near && nav_.find_path(from, end, path_)) {
             found = true;
             break;
         }
