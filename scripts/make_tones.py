@@ -87,6 +87,18 @@ SOUNDS = {
     "steam_hiss.wav": noise(1.0, volume=0.25, smooth=0.1),
     "window_shut.wav": noise(0.15, volume=0.3, smooth=0.7) + note(120, 0.1, attack=0.002, release=0.08),
     "page_turn.wav": noise(0.25, volume=0.2, smooth=0.5),
+    # The start cut-scenes' story.
+    "birdsong.wav": melody([2600, 3000, 0, 2800, 3300, 0, 0, 0, 2500, 2900, 3200, 0, 2700, 3100, 0, 0], 0.07,
+                           volume=0.3, attack=0.005, release=0.03),
+    "yawn.wav": note(330, 0.3, volume=0.4, attack=0.08, release=0.1, vibrato=0.03)
+    + note(260, 0.5, volume=0.4, attack=0.02, release=0.35, vibrato=0.03),
+    "footsteps.wav": (note(90, 0.05, volume=0.6, attack=0.002, release=0.04) + silence(0.25)) * 4,
+    "plate_clink.wav": note(1850, 0.04, attack=0.002, release=0.035) + silence(0.03)
+    + note(2200, 0.12, volume=0.4, attack=0.002, release=0.11),
+    "breakfast_call.wav": voice([392, 330], syllable=0.32, gap=0.08) + silence(0.25)
+    + voice([440, 440, 349], syllable=0.22, gap=0.05),
+    "toys_tumble.wav": melody([110, 0, 150, 0, 95, 130, 0, 0, 120, 0, 85], 0.07, volume=0.6, attack=0.002, release=0.05),
+    "giggle.wav": voice([520, 600, 560, 640, 600], syllable=0.09, gap=0.03),
 }
 
 

@@ -11,8 +11,12 @@ void MainTaskLabel::on_enable() {
     Text* label = get_component<Text>();
     if (!director || !label) return;
     int32_t level = director->playedLevel();
-    if (level >= 0 && level < static_cast<int32_t>(director->levelMainTasks.size()))
+    if (level == ownWordsLevel) label->text = ownWords;
+    else if (level >= 0 && level < static_cast<int32_t>(director->levelMainTasks.size()))
         label->text = director->levelMainTasks[level];
 }
 
+void MainTaskLabel::bind(Bind<MainTaskLabel>& b) {
+    b.field("ownWordsLevel", &MainTaskLabel::ownWordsLevel).field("ownWords", &MainTaskLabel::ownWords);
+}
 FD_REGISTER(MainTaskLabel);

@@ -117,7 +117,8 @@ TEST_F(FrontendHud, TheStickWalksTheCharacterTheWayItIsPushed) {
 
     // Pressed and dragged in the gameplay HUD, it holds its walk until let go.
     start_level(0);
-    seconds(5);
+    Input::tap_screen();  // the start cut-scene skipped
+    seconds(1);
     UiView view;
     view.layout(1280, 720);
     std::vector<UiItem> items;

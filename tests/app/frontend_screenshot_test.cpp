@@ -156,11 +156,12 @@ int draw_calls_of(const Shot& s, const std::string& view) {
 std::string fixture(const std::string& rel) { return fd::test::fixture_file(rel); }
 const std::string kTestViews = fixture("frontend/views/views.yaml");
 
-// A gameplay level in play, once its opening fade has cleared, seen from the street in
-// front of the garden with the house ahead and the sky above it.
+// A gameplay level in play, its start cut-scene skipped with a tap, once its opening fade
+// has cleared, seen from the street in front of the garden with the house ahead and the
+// sky above it.
 std::string level_script(int level) {
     return "prefs set currLevel " + std::to_string(level) +
-           "\nload gameplay\nseconds 4\nteleport Environment/Garden/ViewSpots/Street\nseconds 1\n";
+           "\nload gameplay\nframes 1\ninput tap screen\nseconds 4\nteleport Environment/Garden/ViewSpots/Street\nseconds 1\n";
 }
 
 // The privacy gate comes alone on a first start, undimmed; the consent form only after

@@ -26,9 +26,9 @@ TEST(MotionSteps, MalformedLinesAreReportedBeforeAnythingRuns) {
     auto [status, out] = run_binary("--headless --script " + f);
     EXPECT_EQ(status, 1);
     for (const char* want : {":2: expected \"input move X Y\" with X and Y from -1 to 1",
-                             ":3: expected \"input key action|sprint|up|down|left|right|pause down|up\"",
-                             ":4: expected \"input key action|sprint|up|down|left|right|pause down|up\"",
-                             ":5: expected \"input tap action|sprint|up|down|left|right|pause\"",
+                             ":3: expected \"input key action|sprint|up|down|left|right|pause|back down|up\"",
+                             ":4: expected \"input key action|sprint|up|down|left|right|pause|back down|up\"",
+                             ":5: expected \"input tap action|sprint|up|down|left|right|pause|back|screen\"",
                              ":6: expected \"teleport TARGET\"",
                              ":7: expected \"expect position TARGET X Y Z [TOLERANCE]\""})
         EXPECT_NE(out.find(f + want), std::string::npos) << want << "\n" << out;

@@ -7,6 +7,7 @@
 
 #include "app/frontend/ads_view.h"
 #include "app/frontend/ui_layout.h"
+#include "engine/core/input.h"
 #include "engine/sdk/ads_consent.h"
 #include "engine/sdk/ads_sandbox.h"
 #include "engine/ui/ui.h"
@@ -77,6 +78,7 @@ TEST_F(ScreenLayout, OfflineNoticesAndAdBannersLeaveEveryControlAndTextFree) {
         world().scenes().load(c.scene);
         seconds(6);  // the ping gives up after five
         if (AdScreen::full_screen()) AdScreen::choose(AdChoice::Close);
+        Input::tap_screen();  // a level's start cut-scene skipped, as a player may
         frames(2);
         for (const std::string& p : c.presses) press(p);
         frames(2);

@@ -1,5 +1,5 @@
-// Level catalogue: per-level member, countdown, start kind, clip and sky band as the
-// gameplay scene plays them, and a stored level outside 0-15.
+// Level catalogue: per-level member, countdown, start kind, clip, task panel and sky band
+// as the gameplay scene plays them, and a stored level outside 0-15.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "engine/render/material.h"
 #include "progress/keys.h"
 #include "engine/render/render_settings.h"
+#include "engine/ui/ui.h"
 
 namespace fd::test {
 namespace {
@@ -40,6 +41,9 @@ constexpr LevelRow kRows[] = {
 
 const char* kMembers[] = {"Family/Mother", "Family/Father", "Family/Daughter"};
 
+// Level 15's catalogue text is a placeholder; the panel shows these words.
+const std::string kLevel15Task = "Can't sleep: find your teddy, get a glass of water and say good night.";
+
 class CatalogueTest : public LevelTest {
 protected:
     float scene_sky_exposure() {
@@ -49,6 +53,11 @@ protected:
     std::string playing_clip() {
         CutscenePlayer& player = *find("Director")->get_component<CutscenePlayer>();
         return player.is_playing() && player.playable_asset ? player.playable_asset->path() : "";
+    }
+    // Every start cut-scene ends within its level's first minute.
+    void play_out_cutscene() {
+        for (int i = 0; i < 60 * 60 && !playing_clip().empty(); ++i) frames(1);
+        EXPECT_EQ(playing_clip(), "");
     }
 };
 
@@ -73,14 +82,18 @@ TEST_F(CatalogueTest, EachLevelStartsAsItsRowSays) {
         EXPECT_EQ(RenderSettings::ambient_light(), (Color{row.ambient, row.ambient, row.ambient, 1}));
         EXPECT_EQ(RenderSettings::skybox()->path(), "materials/sky_day.yaml");
 
-        // Only a fade start shows the main task panel, 0.7 s after the set-up.
+        // The task panel opens at once for the direct start, 0.7 s after the set-up for a
+        // fade, and as the cut-scene ends for a cut-scene start.
         seconds(0.6);
-        EXPECT_FALSE(active("UI/Canvas/MainTaskPanel"));
+        EXPECT_EQ(active("UI/Canvas/MainTaskPanel"), row.start == Start::Direct);
         seconds(0.2);
-        EXPECT_EQ(active("UI/Canvas/MainTaskPanel"), row.start == Start::Fade);
+        EXPECT_EQ(active("UI/Canvas/MainTaskPanel"), row.start != Start::Cutscene);
 
-        // Every cut-scene has ended by now and run the play set-up.
-        seconds(4);
+        // The cut-scene's end runs the play set-up.
+        play_out_cutscene();
+        EXPECT_TRUE(active("UI/Canvas/MainTaskPanel"));
+        EXPECT_EQ(find("UI/Canvas/MainTaskPanel/Body")->get_component<Text>()->text,
+                  row.level == 15 ? kLevel15Task : gm().levelMainTasks[row.level]);
         EXPECT_TRUE(active(kMembers[row.member]));
         Vec3 at = find(kMembers[row.member])->transform().position();
         Vec3 pose = find("StartPoses/" + level_name(row.level))->transform().position();
@@ -122,7 +135,7 @@ TEST_F(CatalogueTest, StoredLevelOutsideTheRangePlaysLevelZero) {
         start_level(stored);
         EXPECT_EQ(playing_clip(), "cutscenes/level_start_0.yaml");
         EXPECT_FLOAT_EQ(scene_sky_exposure(), 1.0f);
-        seconds(4);  // the cut-scene ends and runs the play set-up
+        play_out_cutscene();  // its end runs the play set-up
         EXPECT_TRUE(active("Family/Mother"));
         EXPECT_TRUE(active("Triggers/Level_00/Trigger_0"));
         gm()._activateNextTrigger();

@@ -298,8 +298,12 @@ private:
         float x = float(b.x), y = float(b.y);
         if (b.button == SDL_BUTTON_LEFT) {
             if (ads_.press(x, y)) return;
-            // A press on no control turns the camera while it lasts, as a finger does.
-            if (!ui_.press(x, y)) looking_ = true;
+            // A press on no control turns the camera while it lasts, as a finger does,
+            // and is a tap on the screen (which skips a cut-scene).
+            if (!ui_.press(x, y)) {
+                looking_ = true;
+                Input::tap_screen();
+            }
         } else if (b.button == SDL_BUTTON_RIGHT) {
             looking_ = true;
         }

@@ -15,8 +15,8 @@ using namespace steps;
 
 const Word<Key> kKeys[] = {{"action", Key::Action}, {"sprint", Key::Sprint}, {"up", Key::Up},
                            {"down", Key::Down},     {"left", Key::Left},     {"right", Key::Right},
-                           {"pause", Key::Pause}};
-constexpr const char* kKeyWords = "action|sprint|up|down|left|right|pause";
+                           {"pause", Key::Pause},   {"back", Key::Escape}};
+constexpr const char* kKeyWords = "action|sprint|up|down|left|right|pause|back";
 
 std::string check_teleport(const Words& w) { return need(w, 1, "teleport TARGET"); }
 std::string run_teleport(Scenario& s, const Words& w) {
@@ -65,10 +65,14 @@ std::string run_key(Scenario&, const Words& w) {
 
 std::string check_tap(const Words& w) {
     Key k;
-    if (w.size() == 1 && lookup(kKeys, w[0], k)) return "";
-    return std::string("expected \"input tap ") + kKeyWords + "\"";
+    if (w.size() == 1 && (w[0] == "screen" || lookup(kKeys, w[0], k))) return "";
+    return std::string("expected \"input tap ") + kKeyWords + "|screen\"";
 }
 std::string run_tap(Scenario&, const Words& w) {
+    if (w[0] == "screen") {
+        Input::tap_screen();
+        return "";
+    }
     Key k = Key::Action;
     lookup(kKeys, w[0], k);
     Input::tap(k);

@@ -10,6 +10,7 @@
 
 #include "engine/core/input_file.h"
 #include "engine/core/args.h"
+#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/object_path.h"
 #include "engine/core/registry.h"
@@ -313,6 +314,7 @@ struct CutscenePlayer::Bound {
     std::vector<Act> acts;
     std::vector<Pose> poses;
     std::vector<BoundCue> cues;
+    std::vector<GameObjectRef> captions;  // each caption object once, emptied at the end
     size_t next = 0;
 };
 
@@ -352,6 +354,11 @@ void CutscenePlayer::bind_asset() {
         Log::engine(LogLevel::Error, line);
         bind_errors_.push_back(line);
     };
+    auto add_caption = [](Bound& into, GameObject& o) {
+        for (const GameObjectRef& c : into.captions)
+            if (c.get() == &o) return;
+        into.captions.push_back(&o);
+    };
     auto resolve = [&](const Cutscene::Path& p) -> GameObject* {
         PathMiss miss;
         GameObject* o = find_object(p.text, {scene}, miss);
@@ -374,10 +381,12 @@ void CutscenePlayer::bind_asset() {
             case Cutscene::CueKind::SetText:
                 if (!need(o->get_component<Text>(), "Text")) continue;
                 bc.text = o->get_component<Text>();
+                add_caption(*b, *o);
                 break;
             case Cutscene::CueKind::Type:
                 if (!need(o->get_component<TextTyping>(), "TextTyping")) continue;
                 bc.typing = o->get_component<TextTyping>();
+                add_caption(*b, *o);
                 break;
             case Cutscene::CueKind::PlayClip:
             case Cutscene::CueKind::OneShot:
@@ -411,8 +420,8 @@ void CutscenePlayer::set_asset(AssetPtr<Cutscene> c) {
 }
 
 void CutscenePlayer::play() {
-    if (bound_for_ != playable_asset.get()) bind_asset();
     halt();
+    if (bound_for_ != playable_asset.get()) bind_asset();
     if (!bound_) return;
     for (auto& a : bound_->acts) a.applied = -1;
     bound_->next = 0;
@@ -422,8 +431,32 @@ void CutscenePlayer::play() {
 }
 
 void CutscenePlayer::halt() {
+    const bool was_playing = playing_;
     playing_ = false;
     ++run_;
+    if (was_playing) clear_captions();
+}
+
+// A typing still under way would write the text back, so it is rewound first.
+void CutscenePlayer::clear_captions() {
+    if (!bound_) return;
+    for (const GameObjectRef& c : bound_->captions) {
+        GameObject* o = c.get();
+        if (!o) continue;
+        if (TextTyping* typing = o->get_component<TextTyping>()) typing->rewind();
+        if (Text* text = o->get_component<Text>()) text->text.clear();
+    }
+}
+
+// Only a source still playing the clip the cut-scene gave it: another may have taken it.
+void CutscenePlayer::stop_clips() {
+    Bound& b = *bound_;
+    for (size_t i = 0; i < b.next; ++i) {
+        const Bound::BoundCue& bc = b.cues[i];
+        if (bc.cue->kind != Cutscene::CueKind::PlayClip) continue;
+        AudioSource* s = bc.source.get();
+        if (s && s->clip == bc.cue->clip && s->is_playing()) s->stop();
+    }
 }
 
 void CutscenePlayer::stop() {
@@ -432,9 +465,20 @@ void CutscenePlayer::stop() {
     stopped.raise();
 }
 
+void CutscenePlayer::skip() {
+    if (!playing_ || !bound_) return;
+    const uint64_t run = run_;
+    stop_clips();
+    time_ = bound_->asset->duration;
+    evaluate(time_, true);
+    if (run_ != run) return;  // a key played something else
+    halt();
+    stopped.raise();
+}
+
 // Puts every track at time `t` and fires the keys due by then. Anything it calls may
 // stop or replace this cut-scene; then the rest is left alone.
-void CutscenePlayer::evaluate(double t) {
+void CutscenePlayer::evaluate(double t, bool quiet) {
     const uint64_t run = run_;
     Bound& b = *bound_;
     for (auto& a : b.acts) {
@@ -459,6 +503,7 @@ void CutscenePlayer::evaluate(double t) {
     while (b.next < b.cues.size() && b.cues[b.next].cue->at <= t) {
         Bound::BoundCue& bc = b.cues[b.next++];
         const Cutscene::Cue& cue = *bc.cue;
+        if (quiet && cue.kind != Cutscene::CueKind::Call) continue;
         switch (cue.kind) {
             case Cutscene::CueKind::SetText:
                 if (Text* text = bc.text.get()) text->text = cue.text;
@@ -487,6 +532,14 @@ void CutscenePlayer::evaluate(double t) {
 
 void CutscenePlayer::update() {
     if (!playing_ || !bound_) return;
+    // The press is used up here, so the back key's other meaning stays unmoved. While the
+    // game is paused the presses belong to whatever paused it.
+    if (skippable && Time::time_scale() > 0 && (Input::key_down(Key::Escape) || Input::screen_tapped())) {
+        Input::consume(Key::Escape);
+        Input::consume_screen_tap();
+        skip();
+        return;
+    }
     time_ += Time::delta_time();
     const double end = bound_->asset->duration;
     if (time_ < end) {
@@ -514,10 +567,12 @@ void CutscenePlayer::on_disable() { halt(); }
 void CutscenePlayer::bind(Bind<CutscenePlayer>& b) {
     b.field("playableAsset", &CutscenePlayer::playable_asset)
         .field("playOnAwake", &CutscenePlayer::play_on_awake)
+        .field("skippable", &CutscenePlayer::skippable)
         .field("stopped", &CutscenePlayer::stopped)
         .op("play", static_cast<void (CutscenePlayer::*)()>(&CutscenePlayer::play))
         .op("play", static_cast<void (CutscenePlayer::*)(AssetPtr<Cutscene>)>(&CutscenePlayer::play))
-        .op("stop", &CutscenePlayer::stop);
+        .op("stop", &CutscenePlayer::stop)
+        .op("skip", &CutscenePlayer::skip);
 }
 FD_REGISTER(CutscenePlayer);
 

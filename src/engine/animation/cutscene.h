@@ -76,13 +76,15 @@ public:
 };
 
 // Plays a cut-scene asset in scaled time. Replacing the asset, or playing another one,
-// ends the current one without raising `stopped`; reaching the end or stop() raises it.
+// ends the current one without raising `stopped`; reaching the end, skip() or stop()
+// raises it. However it ends, the captions it wrote are emptied, after its last keys.
 // Bind errors (a path that names nothing, a target without the needed component) are
 // logged with the asset's file and line; that track or key is left out, the rest plays.
 class CutscenePlayer : public Component {
 public:
     AssetPtr<Cutscene> playable_asset;
     bool play_on_awake = false;  // plays when the scene starts
+    bool skippable = false;      // the back key or a tap on the screen skips what plays, unless paused
     SceneEvent stopped;
 
     // Makes `c` the asset and binds it now; one that plays ends without `stopped`.
@@ -95,6 +97,11 @@ public:
     }
     // Ends playback where it stands and raises `stopped`; nothing when not playing.
     void stop();
+    // Ends playback as its end would leave things: activations and poses at the end, the
+    // event keys still to come called in order, each once; the captions and sounds still
+    // to come are left out and the clips it started stop. Then `stopped`, as at the end.
+    // Nothing when not playing.
+    void skip();
 
     bool is_playing() const { return playing_; }
     float time() const { return float(time_); }
@@ -112,8 +119,11 @@ public:
 private:
     struct Bound;
     void bind_asset();
-    void evaluate(double t);
+    // `quiet`: event keys only (a skip).
+    void evaluate(double t, bool quiet = false);
     void halt();
+    void clear_captions();
+    void stop_clips();
 
     std::unique_ptr<Bound> bound_;
     const Cutscene* bound_for_ = nullptr;

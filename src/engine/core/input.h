@@ -16,6 +16,15 @@ public:
     static bool key(Key k);       // held this frame
     static bool key_down(Key k);  // went down this frame
     static bool key_up(Key k);    // released this frame
+    // The press of `k` this frame has done its work: whoever reads later in the frame
+    // sees no down or up edge, and its release, when it comes, raises no up edge either.
+    static void consume(Key k);
+
+    // A press on the screen that no control took (a click or a finger), delivered in the
+    // next frame; read and used up like a key.
+    static void tap_screen();
+    static bool screen_tapped();
+    static void consume_screen_tap();
 
     // Movement and look axes in [-1, 1] (keyboard, mouse or touch stick).
     static void set_axis(float move_x, float move_y);

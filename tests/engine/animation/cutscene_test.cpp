@@ -1,10 +1,12 @@
 // Cut-scenes: asset errors, every kind of track against a scene, the stopped event,
-// replacement by another asset, bind errors and the shipped sample.
+// replacement by another asset, skipping, captions emptied at the end, bind errors.
 #include "engine/animation/cutscene.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/animation/tween.h"
+#include "engine/core/input.h"
+#include "engine/ui/onscreen_control.h"
 #include "engine/ui/ui.h"
 #include "support/fixture.h"
 #include "support/probe.h"
@@ -50,8 +52,16 @@ objects:
   - name: Director
     components:
       - type: CutscenePlayer
+        skippable: true
         stopped: [{ target: Counter, call: Probe.bump }]
   - name: Counter
+    components: [{ type: Probe }]
+  # The back key's other meaning, read after the player in the frame.
+  - name: BackButton
+    components:
+      - { type: Button, onClick: [{ target: BackCounter, call: Probe.bump }] }
+      - { type: KeyShortcut, key: back }
+  - name: BackCounter
     components: [{ type: Probe }]
   - name: Rig
     active: false
@@ -132,9 +142,89 @@ TEST_F(CutsceneTest, TracksActAtTheirTimesAndTheEndRaisesStoppedOnce) {
     EXPECT_EQ(counter->bumps, 111);  // the 1.75 s event, then stopped
     EXPECT_FLOAT_EQ(rig->transform().local_position.z, 10);
     EXPECT_FLOAT_EQ(player->time(), 2);
-    EXPECT_EQ(caption(), "from the game");
+    EXPECT_EQ(caption(), "");  // the caption leaves the screen with the cut-scene
     seconds(1);
     EXPECT_EQ(counter->bumps, 111);
+}
+
+TEST_F(CutsceneTest, ASkipEndsItAsItsEndWouldCallingEachEventKeyOnce) {
+    enum class How { Call, BackKey, ScreenTap };
+    for (How how : {How::Call, How::BackKey, How::ScreenTap}) {
+        SCOPED_TRACE(int(how));
+        counter->bumps = 0;
+        GameObject* rig = find("Rig");
+        AudioSource* voice = find("Voice")->get_component<AudioSource>();
+        player->play(script);
+        seconds(0.7);  // typing the caption, the voice's clip playing, the rig on
+        ASSERT_TRUE(voice->is_playing());
+        ASSERT_TRUE(rig->active_self());
+        switch (how) {
+            case How::Call: player->skip(); break;
+            case How::BackKey: Input::tap(Key::Escape); frames(1); break;
+            case How::ScreenTap: Input::tap_screen(); frames(1); break;
+        }
+        EXPECT_FALSE(player->is_playing());
+        EXPECT_EQ(counter->bumps, 10 + 100 + 1);  // both event keys, then stopped
+        EXPECT_FALSE(rig->active_self());
+        EXPECT_FLOAT_EQ(rig->transform().local_position.z, 10);
+        EXPECT_EQ(caption(), "");
+        EXPECT_FALSE(find("UI/Caption")->get_component<TextTyping>()->is_playing());
+        EXPECT_FALSE(voice->is_playing());
+        EXPECT_EQ(find("BackCounter")->get_component<Probe>()->bumps, 0);  // the press was the skip's
+        seconds(2);
+        player->skip();
+        EXPECT_EQ(counter->bumps, 111);
+        EXPECT_EQ(caption(), "");
+    }
+}
+
+TEST_F(CutsceneTest, TheBackKeyKeepsItsOtherMeaningWhenNothingIsSkipped) {
+    auto* back = find("BackCounter")->get_component<Probe>();
+    Input::tap(Key::Escape);  // nothing plays
+    frames(1);
+    EXPECT_EQ(back->bumps, 1);
+    EXPECT_EQ(counter->bumps, 0);
+
+    // A held press that skips: neither its down edge nor its later release reach others.
+    bool released = false;
+    world().add_end_of_frame_hook([&] { released = released || Input::key_up(Key::Escape); });
+    player->play(script);
+    Input::set_key(Key::Escape, true);
+    frames(1);
+    Input::set_key(Key::Escape, false);
+    frames(1);
+    EXPECT_FALSE(player->is_playing());
+    EXPECT_EQ(back->bumps, 1);
+    EXPECT_FALSE(released);
+    Input::tap(Key::Escape);  // the next press is the back key's again
+    frames(1);
+    EXPECT_EQ(back->bumps, 2);
+    EXPECT_TRUE(released);
+
+    // Paused, or not skippable: the press is left alone and the cut-scene goes on.
+    player->play(script);
+    Time::set_time_scale(0);
+    Input::tap(Key::Escape);
+    frames(1);
+    EXPECT_TRUE(player->is_playing());
+    EXPECT_EQ(back->bumps, 3);
+    Time::set_time_scale(1);
+    player->skippable = false;
+    Input::tap(Key::Escape);
+    Input::tap_screen();
+    frames(1);
+    EXPECT_TRUE(player->is_playing());
+    EXPECT_EQ(back->bumps, 4);
+}
+
+TEST_F(CutsceneTest, AStopEmptiesTheCaptionsToo) {
+    player->play(script);
+    seconds(0.5);
+    ASSERT_FALSE(caption().empty());
+    player->stop();
+    EXPECT_EQ(caption(), "");
+    seconds(1);
+    EXPECT_EQ(caption(), "");  // the typing under way was stopped, not left to finish
 }
 
 TEST_F(CutsceneTest, TimeScaleZeroHoldsTheCutscene) {
