@@ -17,6 +17,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
+#include "engine/core/object_path.h"
 #include "engine/services/prefs.h"
 #include "engine/render/render_settings.h"
 #include "engine/core/scene_cache.h"
@@ -83,6 +84,15 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_GameplayFrame(benchmark::State& state) {
     if (!start_level_in_play(state)) return;
+    // Timed with the whole furnished world in play, not an empty set.
+    for (const char* path : {"Environment/House/LivingRoom/Sofa", "Environment/Garden/Shed"}) {
+        fd::PathMiss miss;
+        const fd::GameObject* o = fd::find_object(path, {fd::world().scenes().active_scene()}, miss);
+        if (!o || !o->active_in_hierarchy()) {
+            state.SkipWithError((std::string(path) + " is not in play").c_str());
+            return;
+        }
+    }
 
     // The level director's and the timer's own per-frame work, called as the frame does.
     gameMan& director = *gameMan::instanceGameMan;

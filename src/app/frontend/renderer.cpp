@@ -20,8 +20,7 @@ namespace {
 // Flat shading, lit per face: the face's light is worked out at its first corner and
 // held across it, so the software renderer's per-pixel work is the shadow tap, the
 // lamps and the fog. The shadow-map position and the view depth are affine in the
-// world position, so interpolating them per vertex is exact. Each per-pixel step that
-// does not apply to a whole block of pixels is skipped by a branch.
+// world position, so interpolating them per vertex is exact.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -39,15 +38,19 @@ uniform vec2 u_fog;
 out vec3 v_world;
 out vec3 v_shadow;
 out float v_fog;
-flat out vec3 v_n;
 flat out vec3 v_base;
 flat out vec3 v_sun;
+#if LAMPS > 0
+uniform vec3 u_light_pos[4];
+// How far the face stands turned towards each lamp: n.(lamp - p) is the same at every
+// point of a flat face, so only its division by the distance is left to each pixel.
+flat out vec4 v_facing;
+#endif
 void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
     vec3 n = normalize(u_normal * a_normal);
     // Two-sided: the side facing the eye is lit.
     if (dot(n, u_eye - w.xyz) < 0.0) n = -n;
-    v_n = n;
     v_world = w.xyz;
     v_base = u_color.rgb * u_ambient * 0.55;
     v_sun = u_color.rgb * u_sun_color * (0.65 * max(dot(n, -u_sun_dir), 0.0));
@@ -55,6 +58,10 @@ void main() {
     v_shadow = (u_shadow_vp * vec4(w.xyz + n * 0.05, 1.0)).xyz * 0.5 + 0.5;
     // 0 at the fog's start, 1 at its end; linear in the view depth, so exact per vertex.
     v_fog = ((u_view * w).z - u_fog.x) / (u_fog.y - u_fog.x);
+#if LAMPS > 0
+    v_facing = vec4(0.0);
+    for (int i = 0; i < LAMPS; ++i) v_facing[i] = dot(n, u_light_pos[i] - w.xyz);
+#endif
     gl_Position = u_vp * w;
 }
 )";
@@ -63,44 +70,44 @@ const char* kMeshFs = R"(#version 330 core
 in vec3 v_world;
 in vec3 v_shadow;
 in float v_fog;
-flat in vec3 v_n;
 flat in vec3 v_base;
 flat in vec3 v_sun;
 uniform vec4 u_color;
 uniform float u_glow;
 uniform vec3 u_fog_color;
 uniform sampler2DShadow u_shadow;
-uniform int u_light_count;
 uniform vec3 u_light_pos[4];
 uniform vec3 u_light_color[4];
-uniform float u_light_range[4];
+uniform float u_light_range[4];  // one over the lamp's reach
+#if LAMPS > 0
+flat in vec4 v_facing;
+#endif
 out vec4 o_color;
 
+// The software renderer runs every step for every pixel (a branch saves nothing), so
+// each step here is one that counts: a face turned from the sun has v_sun zero, a map
+// edge reads the lit border, no glow and no fog are mixes by zero.
 void main() {
     vec3 c = v_base;
 #if SHADOWS
     // One filtered tap compares 2x2 texels: a soft edge at the cost of one look-up.
-    // Faces turned from the sun skip the look-up (a whole block of them skips it).
-    if (v_sun != vec3(0.0)) {
-        bool inside = all(greaterThan(v_shadow, vec3(0.0))) && all(lessThan(v_shadow, vec3(1.0)));
-        c += v_sun * (inside ? texture(u_shadow, v_shadow) : 1.0);
-    }
+    c += v_sun * texture(u_shadow, v_shadow);
 #else
     c += v_sun;
 #endif
-#if LAMPS
-    for (int i = 0; i < u_light_count; ++i) {
+#if LAMPS > 0
+    vec3 lamps = vec3(0.0);
+    for (int i = 0; i < LAMPS; ++i) {
         vec3 d = u_light_pos[i] - v_world;
-        float dist = length(d);
-        float a = clamp(1.0 - dist / u_light_range[i], 0.0, 1.0);
-        c += u_color.rgb * u_light_color[i] * (a * a * (0.3 + 0.7 * max(dot(v_n, d) / max(dist, 1e-4), 0.0)));
+        float dd = dot(d, d);
+        float inv = inversesqrt(max(dd, 1e-8));
+        float a = max(1.0 - dd * inv * u_light_range[i], 0.0);
+        lamps += u_light_color[i] * (a * a * (0.3 + 0.7 * max(v_facing[i] * inv, 0.0)));
     }
+    c += u_color.rgb * lamps;
 #endif
-    if (u_glow > 0.0) c = mix(c, u_color.rgb, u_glow);
-    c = min(c, vec3(1.0));
-    // Near things, a room's whole view, skip the fog.
-    if (v_fog > 0.0) c = mix(c, u_fog_color, min(v_fog, 1.0));
-    o_color = vec4(c, u_color.a);
+    c = min(mix(c, u_color.rgb, u_glow), vec3(1.0));
+    o_color = vec4(mix(c, u_fog_color, clamp(v_fog, 0.0, 1.0)), u_color.a);
 }
 )";
 
@@ -153,11 +160,34 @@ void main() {
 }
 )";
 
-// The software renderer runs both sides of a branch, so day and night are programs of
-// their own, as are the mesh programs with and without shadows and lamps.
+const char* kSkyFs = R"(#version 330 core
+in vec3 v_dir;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+out vec4 o_color;
+void main() {
+    float y = normalize(v_dir).y;
+    vec3 sky = mix(u_horizon, u_zenith, smoothstep(0.0, 0.5, y));
+    o_color = vec4(mix(u_ground, sky, smoothstep(-0.03, 0.03, y)), 1.0);
+}
+)";
+
+// The moon and its halo: a square of sky around it, drawn over the night sky. The
+// software renderer runs both sides of a branch, so the moon's work is done only here.
+const char* kMoonVs = R"(#version 330 core
+layout(location = 0) in vec3 a_dir;
+uniform mat4 u_sky_vp;
+out vec3 v_dir;
+void main() {
+    v_dir = a_dir;
+    gl_Position = (u_sky_vp * vec4(a_dir, 1.0)).xyww;
+}
+)";
+
 // At night the sky keeps a deep blue and shows the moon, lit from one side; the stars
 // are points drawn over it.
-const char* kSkyFs = R"(#version 330 core
+const char* kMoonFs = R"(#version 330 core
 in vec3 v_dir;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
@@ -169,7 +199,6 @@ void main() {
     vec3 d = normalize(v_dir);
     float y = d.y;
     vec3 sky = mix(u_horizon, u_zenith, smoothstep(0.0, 0.5, y));
-#if NIGHT
     if (y > 0.0) {
         float m = dot(d, u_moon_dir);
         if (m > 0.9990) {
@@ -181,7 +210,6 @@ void main() {
             sky += vec3(0.05, 0.06, 0.09) * u_night * smoothstep(0.99, 0.999, m);
         }
     }
-#endif
     o_color = vec4(mix(u_ground, sky, smoothstep(-0.03, 0.03, y)), 1.0);
 }
 )";
@@ -449,33 +477,36 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
 bool Renderer::init(std::string& error) {
-    auto load = [&](MeshProgram& m, const std::string& fs) {
-        m.id = link(kMeshVs, fs.c_str(), error);
+    auto load = [&](MeshProgram& m, const std::string& vs, const std::string& fs) {
+        m.id = link(vs.c_str(), fs.c_str(), error);
         if (!m.id) return false;
         auto at = [&](const char* name) { return glGetUniformLocation(m.id, name); };
         m.vp = at("u_vp"), m.model = at("u_model"), m.normal = at("u_normal"), m.view = at("u_view");
         m.color = at("u_color"), m.glow = at("u_glow"), m.ambient = at("u_ambient"), m.sun_dir = at("u_sun_dir");
         m.sun_color = at("u_sun_color"), m.eye = at("u_eye"), m.fog = at("u_fog"), m.fog_color = at("u_fog_color");
-        m.shadow_vp = at("u_shadow_vp"), m.shadow = at("u_shadow"), m.light_count = at("u_light_count");
+        m.shadow_vp = at("u_shadow_vp"), m.shadow = at("u_shadow");
         m.light_pos = at("u_light_pos"), m.light_color = at("u_light_color"), m.light_range = at("u_light_range");
         return true;
     };
-    for (int v = 0; v < 4; ++v) {
-        std::string defines = std::string("#define SHADOWS ") + (v & 1 ? "1" : "0") + "\n#define LAMPS " +
-                              (v & 2 ? "1" : "0") + "\n";
-        if (!load(mesh_[v], variant(kMeshFs, defines.c_str()))) return false;
-    }
+    for (int lamps = 0; lamps <= kMaxLights; ++lamps)
+        for (int shadows = 0; shadows < 2; ++shadows) {
+            std::string defines = "#define SHADOWS " + std::to_string(shadows) + "\n#define LAMPS " +
+                                  std::to_string(lamps) + "\n";
+            if (!load(mesh_[lamps][shadows], variant(kMeshVs, defines.c_str()), variant(kMeshFs, defines.c_str())))
+                return false;
+        }
     for (int v = 0; v < 2; ++v) {
         SkyProgram& k = sky_[v];
-        k.id = link(kSkyVs, variant(kSkyFs, v ? "#define NIGHT 1\n" : "#define NIGHT 0\n").c_str(), error);
+        k.id = v ? link(kMoonVs, kMoonFs, error) : link(kSkyVs, kSkyFs, error);
         if (!k.id) return false;
-        k.inv_vp = glGetUniformLocation(k.id, "u_inv_vp");
+        k.sky_vp = glGetUniformLocation(k.id, v ? "u_sky_vp" : "u_inv_vp");
         k.zenith = glGetUniformLocation(k.id, "u_zenith");
         k.horizon = glGetUniformLocation(k.id, "u_horizon");
         k.ground = glGetUniformLocation(k.id, "u_ground");
         k.night = glGetUniformLocation(k.id, "u_night");
         k.moon_dir = glGetUniformLocation(k.id, "u_moon_dir");
     }
+    make_sky();
     star_program_ = link(kStarVs, kStarFs, error);
     if (!star_program_) return false;
     u_star_vp_ = glGetUniformLocation(star_program_, "u_sky_vp");
@@ -488,7 +519,6 @@ bool Renderer::init(std::string& error) {
     u_depth_mvp_ = glGetUniformLocation(depth_program_, "u_mvp");
     u_id_mvp_ = glGetUniformLocation(id_program_, "u_mvp");
     u_id_color_ = glGetUniformLocation(id_program_, "u_id_color");
-    glGenVertexArrays(1, &sky_vao_);
     return true;
 }
 
@@ -496,12 +526,14 @@ void Renderer::shutdown() {
     meshes_.clear();
     batches_.clear();
     tracks_.clear();
-    if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
-    if (star_vao_) glDeleteVertexArrays(1, &star_vao_);
-    if (star_vbo_) glDeleteBuffers(1, &star_vbo_);
-    star_vao_ = star_vbo_ = 0;
-    for (unsigned* p : {&mesh_[0].id, &mesh_[1].id, &mesh_[2].id, &mesh_[3].id, &sky_[0].id, &sky_[1].id,
-                        &star_program_, &depth_program_, &id_program_})
+    for (unsigned* a : {&star_vao_, &sky_vao_, &moon_vao_})
+        if (*a) glDeleteVertexArrays(1, a), *a = 0;
+    for (unsigned* b : {&star_vbo_, &moon_vbo_})
+        if (*b) glDeleteBuffers(1, b), *b = 0;
+    for (auto& lamps : mesh_)
+        for (MeshProgram& m : lamps)
+            if (m.id) glDeleteProgram(m.id), m.id = 0;
+    for (unsigned* p : {&sky_[0].id, &sky_[1].id, &star_program_, &depth_program_, &id_program_})
         if (*p) glDeleteProgram(*p), *p = 0;
     for (unsigned* f : {&shadow_fbo_, &still_fbo_})
         if (*f) glDeleteFramebuffers(1, f);
@@ -512,7 +544,7 @@ void Renderer::shutdown() {
     if (id_fbo_) glDeleteFramebuffers(1, &id_fbo_);
     if (id_color_) glDeleteRenderbuffers(1, &id_color_);
     if (id_depth_) glDeleteRenderbuffers(1, &id_depth_);
-    sky_vao_ = shadow_fbo_ = shadow_tex_ = id_fbo_ = id_color_ = id_depth_ = 0;
+    shadow_fbo_ = shadow_tex_ = id_fbo_ = id_color_ = id_depth_ = 0;
 }
 
 Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
@@ -674,8 +706,11 @@ bool make_depth_target(unsigned& tex, unsigned& fbo, bool compare) {
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, compare ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, compare ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Beyond the map's square is sunlit.
+    const float lit[4] = {1, 1, 1, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, lit);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
     if (compare) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
@@ -831,23 +866,29 @@ void Renderer::draw_sky(const Mat4& view, const Mat4& proj, float night) {
                                     std::max(sky.zenith.b, kNightZenith.b), 1}, night);
     sky.horizon = mixed(sky.horizon, {std::max(sky.horizon.r, kNightHorizon.r), std::max(sky.horizon.g, kNightHorizon.g),
                                       std::max(sky.horizon.b, kNightHorizon.b), 1}, night);
-    const SkyProgram& k = sky_[night > 0 ? 1 : 0];
-    glUseProgram(k.id);
     Mat4 rot_only = view;
     rot_only.m[3][0] = rot_only.m[3][1] = rot_only.m[3][2] = 0;
-    Mat4 inv_vp = (proj * rot_only).inverse();
-    glUniformMatrix4fv(k.inv_vp, 1, GL_FALSE, &inv_vp.m[0][0]);
-    set_color(k.zenith, sky.zenith);
-    set_color(k.horizon, sky.horizon);
-    set_color(k.ground, sky.ground);
-    glUniform1f(k.night, night);
-    glUniform3f(k.moon_dir, -kMoonDir.x, -kMoonDir.y, -kMoonDir.z);
-    glBindVertexArray(sky_vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats_.draw_calls;
+    Mat4 sky_vp = proj * rot_only, inv_vp = sky_vp.inverse();
+    for (int v = 0; v < (night > 0 ? 2 : 1); ++v) {
+        const SkyProgram& k = sky_[v];
+        glUseProgram(k.id);
+        glUniformMatrix4fv(k.sky_vp, 1, GL_FALSE, v ? &sky_vp.m[0][0] : &inv_vp.m[0][0]);
+        set_color(k.zenith, sky.zenith);
+        set_color(k.horizon, sky.horizon);
+        set_color(k.ground, sky.ground);
+        if (v) {
+            glUniform1f(k.night, night);
+            glUniform3f(k.moon_dir, -kMoonDir.x, -kMoonDir.y, -kMoonDir.z);
+            glBindVertexArray(moon_vao_);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        } else {
+            glBindVertexArray(sky_vao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        ++stats_.draw_calls;
+    }
     if (night <= 0) return;
     glUseProgram(star_program_);
-    Mat4 sky_vp = proj * rot_only;
     glUniformMatrix4fv(u_star_vp_, 1, GL_FALSE, &sky_vp.m[0][0]);
     glUniform1f(u_star_night_, night);
     glEnable(GL_PROGRAM_POINT_SIZE);
@@ -857,6 +898,27 @@ void Renderer::draw_sky(const Mat4& view, const Mat4& proj, float night) {
     glDrawArrays(GL_POINTS, 0, kStars);
     glDisable(GL_BLEND);
     ++stats_.draw_calls;
+}
+
+void Renderer::make_sky() {
+    glGenVertexArrays(1, &sky_vao_);
+    // The moon's square: wide enough for its halo (about 8 degrees from its middle).
+    const Vec3 m = -kMoonDir;
+    const Vec3 side = cross(m, Vec3{0, 1, 0}).normalized(), up = cross(side, m);
+    const float half = 0.16f;
+    float quad[12];
+    int k = 0;
+    for (Vec3 c : {m - side * half - up * half, m + side * half - up * half, m - side * half + up * half,
+                   m + side * half + up * half})
+        quad[k++] = c.x, quad[k++] = c.y, quad[k++] = c.z;
+    glGenVertexArrays(1, &moon_vao_);
+    glBindVertexArray(moon_vao_);
+    glGenBuffers(1, &moon_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, moon_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glBindVertexArray(0);
 }
 
 void Renderer::make_stars() {
@@ -920,7 +982,7 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_LEQUAL);
     pick_lights(scene.lights, vp, eye, night, picked_);
-    const MeshProgram& m = mesh_[(shadows ? 1 : 0) | (picked_.empty() ? 0 : 2)];
+    const MeshProgram& m = mesh_[picked_.size()][shadows ? 1 : 0];
     mesh_program_ = &m;
     glUseProgram(m.id);
     Color amb = RenderSettings::ambient_light();
@@ -945,9 +1007,8 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
         float s = l.intensity * (l.night_only ? night : 1.0f);
         pos[3 * k] = l.position.x, pos[3 * k + 1] = l.position.y, pos[3 * k + 2] = l.position.z;
         col[3 * k] = l.color.r * s, col[3 * k + 1] = l.color.g * s, col[3 * k + 2] = l.color.b * s;
-        range[k] = l.range;
+        range[k] = 1.0f / l.range;
     }
-    glUniform1i(m.light_count, GLint(picked_.size()));
     if (!picked_.empty()) {
         glUniform3fv(m.light_pos, GLsizei(picked_.size()), pos);
         glUniform3fv(m.light_color, GLsizei(picked_.size()), col);

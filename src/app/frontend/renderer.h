@@ -82,22 +82,24 @@ private:
     void draw_placed(const GpuMesh& g, const Mat4& model);  // one mesh in the view's program
     void draw_sky(const Mat4& view, const Mat4& proj, float night);
     bool ensure_shadow_map();
+    void make_sky();
     void make_stars();
 
     struct MeshProgram {
         unsigned id = 0;
         int vp = -1, model = -1, normal = -1, view = -1, color = -1, glow = -1, ambient = -1, sun_dir = -1, sun_color = -1,
-            eye = -1, fog = -1, fog_color = -1, shadow_vp = -1, shadow = -1, light_count = -1, light_pos = -1,
+            eye = -1, fog = -1, fog_color = -1, shadow_vp = -1, shadow = -1, light_pos = -1,
             light_color = -1, light_range = -1;
     };
     struct SkyProgram {
         unsigned id = 0;
-        int inv_vp = -1, zenith = -1, horizon = -1, ground = -1, night = -1, moon_dir = -1;
+        int sky_vp = -1, zenith = -1, horizon = -1, ground = -1, night = -1, moon_dir = -1;
     };
-    MeshProgram mesh_[4];  // with shadows (1), with lamps (2)
-    SkyProgram sky_[2];    // day, night
+    MeshProgram mesh_[kMaxLights + 1][2];  // by the number of lamps, without and with shadows
+    SkyProgram sky_[2];    // the sky, the moon over it at night
     const MeshProgram* mesh_program_ = nullptr;  // this frame's
-    unsigned depth_program_ = 0, id_program_ = 0, sky_vao_ = 0;
+    unsigned depth_program_ = 0, id_program_ = 0;
+    unsigned sky_vao_ = 0, moon_vao_ = 0, moon_vbo_ = 0;
     unsigned star_program_ = 0, star_vao_ = 0, star_vbo_ = 0;
     int u_star_vp_ = -1, u_star_night_ = -1;
     int u_depth_mvp_ = -1, u_id_mvp_ = -1, u_id_color_ = -1;
