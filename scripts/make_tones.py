@@ -36,6 +36,19 @@ def write(path, samples):
         f.write(header + fmt + body)
 
 
+def noise(seconds, volume=0.3, smooth=0.0, seed=1):
+    """Fixed-seed noise, low-passed by `smooth` (0: hiss, near 1: rumble)."""
+    n = int(seconds * RATE)
+    state, level, out = seed, 0.0, []
+    for i in range(n):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        level = smooth * level + (1 - smooth) * (state / 0x3FFFFFFF - 1.0)
+        t = i / RATE
+        env = min(1.0, t / 0.01, (seconds - t) / 0.05)
+        out.append(volume * max(0.0, env) * level)
+    return out
+
+
 def melody(freqs, each, **kw):
     out = []
     for f in freqs:
@@ -59,6 +72,21 @@ SOUNDS = {
     "conversation_1.wav": voice([220, 260, 240, 200, 230]),
     "conversation_2.wav": voice([300, 340, 280, 320]),
     "conversation_3.wav": voice([210, 250, 230, 260, 190]),
+    # The errands' things at work.
+    "sizzle.wav": noise(1.6, volume=0.35, smooth=0.2),
+    "tap_water.wav": noise(1.8, volume=0.3, smooth=0.6),
+    "switch_click.wav": note(900, 0.03, attack=0.002, release=0.02) + note(500, 0.04, attack=0.002, release=0.03),
+    "door_lock.wav": note(180, 0.08, attack=0.002, release=0.05) + silence(0.05) + note(140, 0.12, attack=0.002, release=0.08),
+    "bell.wav": note(1320, 0.9, volume=0.5, attack=0.003, release=0.8, vibrato=0.01),
+    "pick_up.wav": note(660, 0.05, attack=0.005, release=0.03) + note(880, 0.06, attack=0.005, release=0.04),
+    "put_down.wav": note(520, 0.05, attack=0.005, release=0.03) + note(390, 0.07, attack=0.005, release=0.05),
+    "chop.wav": (noise(0.04, volume=0.5) + silence(0.16)) * 4,
+    "toaster_pop.wav": note(300, 0.05, attack=0.002, release=0.04) + noise(0.05, volume=0.3) + note(700, 0.08, release=0.06),
+    "dig.wav": (noise(0.12, volume=0.35, smooth=0.8) + silence(0.15)) * 3,
+    "brush.wav": (noise(0.1, volume=0.25, smooth=0.3) + silence(0.05)) * 6,
+    "steam_hiss.wav": noise(1.0, volume=0.25, smooth=0.1),
+    "window_shut.wav": noise(0.15, volume=0.3, smooth=0.7) + note(120, 0.1, attack=0.002, release=0.08),
+    "page_turn.wav": noise(0.25, volume=0.2, smooth=0.5),
     # The start cut-scenes' story.
     "birdsong.wav": melody([2600, 3000, 0, 2800, 3300, 0, 0, 0, 2500, 2900, 3200, 0, 2700, 3100, 0, 0], 0.07,
                            volume=0.3, attack=0.005, release=0.03),

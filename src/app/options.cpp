@@ -50,6 +50,8 @@ std::string usage() {
            "  --cycle              with --autoplay: one level after the other from a first\n"
            "                       start, through the privacy gate, menus and result screens\n"
            "  --report FILE        with --autoplay: one JSON line per level in FILE\n"
+           "  --pace MIN-MAX       with --autoplay: a level also fails unless it ends with\n"
+           "                       MIN to MAX percent of its countdown left (40-75)\n"
            "  --data-dir DIR       keep saved progress, analytics and the log in DIR\n"
            "  --assets DIR         read scenes and assets from DIR (default: the installed\n"
            "                       data folder, else the source tree of this build)\n"
@@ -140,6 +142,18 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
             out.cycle = true;
         } else if (a == "--report") {
             if (!value(out.report)) return false;
+        } else if (a == "--pace") {
+            if (!value(v)) return false;
+            size_t dash = v.find('-');
+            double lo = -1, hi = -1;
+            bool ok = dash != std::string::npos && read_number(v.substr(0, dash), lo) &&
+                      read_number(v.substr(dash + 1), hi) && lo >= 0 && hi <= 100 && lo <= hi &&
+                      lo == static_cast<int>(lo) && hi == static_cast<int>(hi);
+            if (!ok) {
+                error = "--pace needs whole percents MIN-MAX from 0 to 100, such as 40-75, not \"" + v + "\"";
+                return false;
+            }
+            out.pace = std::make_pair(static_cast<int>(lo), static_cast<int>(hi));
         } else if (a == "--data-dir") {
             if (!value(out.data_dir)) return false;
         } else if (a == "--assets") {
@@ -149,8 +163,8 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
             return false;
         }
     }
-    if ((out.cycle || !out.report.empty()) && out.autoplay.empty()) {
-        error = "--cycle and --report go with --autoplay LEVELS";
+    if ((out.cycle || !out.report.empty() || out.pace) && out.autoplay.empty()) {
+        error = "--cycle, --report and --pace go with --autoplay LEVELS";
         return false;
     }
     if (!out.autoplay.empty() && (!out.script.empty() || out.frames || out.seconds || out.bench_frames)) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fd {
@@ -24,6 +25,8 @@ struct Options {
     std::string autoplay;  // levels the machine plays: "0-15", "3", "0,4,8"
     bool cycle = false;    // ... one after the other through the menus, from a first start
     std::string report;    // one JSON line per level played
+    // A passed level must end with this share of its countdown left, in percent (min, max).
+    std::optional<std::pair<int, int>> pace;
     bool help = false;
     bool version = false;
 

@@ -45,10 +45,17 @@ void TaskStep::update() {
     GameObject* player = NavHud::player().get();
     if (!player || !player->active_in_hierarchy()) return let_go();
 
+    // Not yet: the step it follows in its group (iron the shirt, then hang it) is not done.
+    if (const TaskStep* first = after.get(); first && !first->done()) {
+        step_aside(true);
+        return let_go();
+    }
+
     GameObject* self = &game_object();
     GameObject* target = place.get() ? place.get() : (thing.get() ? thing.get() : self);
     if (kind == StepKind::Take && thing.get()) target = thing.get();
     if (kind == StepKind::Reach) {
+        step_aside(false);
         if (ground_distance(*player, *target) <= range) complete();
         return;
     }
@@ -57,8 +64,12 @@ void TaskStep::update() {
     Mode mode = Mode::Act;
     float distance = ground_distance(*player, *target);
     GameObject* need = carried();
+    // Carrying something else: this step's thing cannot be taken now, so its marker
+    // steps aside for the step of what is carried (a gathering group's other things).
+    const bool other_in_hands = need && hands && hands->full() && hands->holding() != need;
+    step_aside(other_in_hands);
     aim_marker(need && !(hands && hands->holding() == need) ? need : target);
-    if (need && !(hands && hands->holding() == need) && !in_hands_of_someone(*need)) {
+    if (need && !other_in_hands && !(hands && hands->holding() == need) && !in_hands_of_someone(*need)) {
         float to_thing = ground_distance(*player, *need);
         if (to_thing <= range && to_thing <= distance) {
             mode = Mode::TakeBack;
@@ -71,7 +82,11 @@ void TaskStep::update() {
     TaskPrompt* prompt = TaskPrompt::instance.get();
     if (prompt && prompt->owned_by(*this) && mode != shown_) prompt->release(*this);
     shown_ = mode;
-    if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, distance)) return stop_hold();
+    // At a place shared by several steps (the ironing board), the one for what is carried
+    // comes first.
+    const float claim_distance = other_in_hands ? distance + 1.0f : distance;
+    if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, claim_distance))
+        return stop_hold();
 
     if (Input::key_down(Key::Action)) pressing_ = true;
     if (!pressing_) return;
@@ -135,10 +150,19 @@ void TaskStep::aim_marker(const GameObject* at) {
         marker->offset = at->transform().position() - transform().position() + Vec3{0, 2, 0};
 }
 
+void TaskStep::step_aside(bool aside) {
+    NavMarker* marker = get_component<NavMarker>();
+    if (!marker || aside == aside_) return;
+    if (aside && !marker->enabled()) return;  // the chain has not shown it: nothing to give back
+    aside_ = aside;
+    marker->set_enabled(!aside);
+}
+
 // Done is set before the events run: a binding that re-enters sees the step finished.
 void TaskStep::complete() {
     if (done_) return;
     done_ = true;
+    aside_ = false;
     let_go();
     if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
     onDone.raise();
@@ -192,6 +216,7 @@ void TaskStep::bind(Bind<TaskStep>& b) {
         .field("thing", &TaskStep::thing)
         .field("place", &TaskStep::place)
         .field("needs", &TaskStep::needs)
+        .field("after", &TaskStep::after)
         .field("takeAction", &TaskStep::takeAction)
         .field("emptyText", &TaskStep::emptyText)
         .field("listLabel", &TaskStep::listLabel)

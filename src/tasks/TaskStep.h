@@ -20,6 +20,7 @@ public:
     fd::GameObjectRef thing;       // used or taken; for a put, the thing that goes there
     fd::GameObjectRef place;       // a put's place (the thing becomes its child); else where to stand
     fd::GameObjectRef needs;       // a use that needs a carried thing (the bottle to warm)
+    fd::Ref<TaskStep> after;       // a step of its group to be done first; none: any time
     std::string takeAction = "Take it";   // prompt at a put's or a use's thing lying about
     std::string emptyText = "Your hands are empty";
     std::string listLabel;         // a gathering group's line for this step; empty: not listed
@@ -48,11 +49,13 @@ private:
     void let_go();
     void stop_hold();  // also ends the member's use pose, if the hold gave one
     void aim_marker(const fd::GameObject* at);
+    void step_aside(bool aside);
 
     std::string prompt_;
     std::string take_prompt_;
     bool done_ = false;
     bool pressing_ = false;
+    bool aside_ = false;  // the marker is off while the hands carry another thing
     float held_ = 0;
     Mode shown_ = Mode::Act;
     bool posing_ = false;           // the hold has asked for the use pose

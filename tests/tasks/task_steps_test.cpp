@@ -385,5 +385,127 @@ objects:
     EXPECT_NEAR(marker->world_point().z, 5, 1e-4);
 }
 
+// Tidying: with one thing in the hands, the other steps' markers step aside (the player is
+// led to where the carried thing goes) and their things offer no take; free hands bring
+// both back.
+TEST_F(TaskStepTest, CarryingOneThingSetsTheOtherStepsAside) {
+    load(R"(
+objects:
+  - name: Player
+  - name: HUD
+    components: [{ type: TaskPrompt, label: HUD/Prompt, message: HUD/Message }]
+    children:
+      - { name: Prompt, components: [{ type: Text }] }
+      - { name: Message, components: [{ type: Text }] }
+  - { name: Ball, transform: { position: [2, 0.1, 0] } }
+  - { name: Book, transform: { position: [3, 0.1, 0] } }
+  - { name: ToyBox, transform: { position: [-6, 0.5, 0] } }
+  - { name: Shelf, transform: { position: [0, 1, 8] } }
+  - name: Tidy
+    components: [{ type: TaskGroup }]
+    children:
+      - name: PutBall
+        components:
+          - { type: NavMarker }
+          - { type: TaskStep, kind: put, action: "Put the ball back", thing: Ball, place: ToyBox, takeAction: "Pick up the ball" }
+      - name: PutBook
+        components:
+          - { type: NavMarker }
+          - { type: TaskStep, kind: put, action: "Put the book back", thing: Book, place: Shelf, takeAction: "Pick up the book" }
+)");
+    NavHud::set_player(find("Player"));
+    auto marker_on = [&](const char* step) { return find(std::string("Tidy/") + step)->get_component<NavMarker>()->enabled(); };
+    stand_at(2.5f, 0.4f);
+    frames(1);
+    EXPECT_TRUE(marker_on("PutBall"));
+    EXPECT_TRUE(marker_on("PutBook"));
+    press();
+    ASSERT_NE(hands(), nullptr);
+    GameObject* first = hands()->holding();
+    ASSERT_NE(first, nullptr);
+    const char* other = first == thing("Ball") ? "PutBook" : "PutBall";
+    const char* own = first == thing("Ball") ? "PutBall" : "PutBook";
+    frames(1);
+    EXPECT_TRUE(marker_on(own));
+    EXPECT_FALSE(marker_on(other));
+    EXPECT_FALSE(shown("HUD/Prompt"));  // the other thing lies in reach, but is not offered
+    press();
+    EXPECT_EQ(hands()->holding(), first);
+
+    hands()->put_at(*thing("Shelf"));  // let go of it anywhere: both markers come back
+    frames(1);
+    EXPECT_TRUE(marker_on(own));
+    EXPECT_TRUE(marker_on(other));
+}
+
+// Ironing: two pieces in a basket, each ironed at the one board and then hung; any piece
+// first, but a piece is hung only once ironed, and the board offers what is carried.
+TEST_F(TaskStepTest, APieceIsHungOnlyAfterItIsIronedAndTheBoardOffersWhatIsCarried) {
+    load(R"(
+objects:
+  - name: Player
+  - name: HUD
+    components: [{ type: TaskPrompt, label: HUD/Prompt, message: HUD/Message, list: HUD/List }]
+    children:
+      - { name: Prompt, components: [{ type: Text }] }
+      - { name: Message, components: [{ type: Text }] }
+      - { name: List, components: [{ type: Text }] }
+  - name: Basket
+    transform: { position: [0, 0.5, 0] }
+    children:
+      - { name: Shirt }
+      - { name: Trousers }
+  - { name: Board, transform: { position: [5, 0.9, 0] } }
+  - { name: Rail, transform: { position: [10, 1.5, 0] } }
+  - name: Ironing
+    components: [{ type: TaskGroup }]
+    children:
+      - name: IronShirt
+        components:
+          - { type: NavMarker }
+          - { type: TaskStep, kind: use, action: "Iron the shirt", hold: 1, needs: Basket/Shirt, place: Board, takeAction: "Take the shirt" }
+      - name: HangShirt
+        components:
+          - { type: NavMarker }
+          - { type: TaskStep, kind: put, action: "Hang the shirt", thing: Basket/Shirt, place: Rail, after: Ironing/IronShirt, listLabel: Shirt }
+      - name: IronTrousers
+        components:
+          - { type: NavMarker }
+          - { type: TaskStep, kind: use, action: "Iron the trousers", hold: 1, needs: Basket/Trousers, place: Board, takeAction: "Take the trousers" }
+      - name: HangTrousers
+        components:
+          - { type: NavMarker }
+          - { type: TaskStep, kind: put, action: "Hang the trousers", thing: Basket/Trousers, place: Rail, after: Ironing/IronTrousers, listLabel: Trousers }
+)");
+    NavHud::set_player(find("Player"));
+    auto marker_on = [&](const char* step) { return find(std::string("Ironing/") + step)->get_component<NavMarker>()->enabled(); };
+    auto done = [&](const char* step) { return find(std::string("Ironing/") + step)->get_component<TaskStep>()->done(); };
+    frames(1);
+    EXPECT_FALSE(marker_on("HangShirt"));  // nothing to hang before it is ironed
+    EXPECT_TRUE(marker_on("IronShirt"));
+
+    carry(thing("Trousers"));
+    stand_at(10, 0.5f);  // at the rail with unironed trousers: nothing to do there
+    frames(1);
+    EXPECT_FALSE(shown("HUD/Prompt"));
+    press();
+    EXPECT_FALSE(done("HangTrousers"));
+
+    stand_at(5, 0.5f);  // at the board, both pieces' steps in reach: the carried one is offered
+    frames(1);
+    EXPECT_EQ(text("HUD/Prompt"), "E  Iron the trousers");
+    hold_for(1.2);
+    EXPECT_TRUE(done("IronTrousers"));
+    EXPECT_FALSE(done("IronShirt"));
+    frames(1);
+    EXPECT_TRUE(marker_on("HangTrousers"));
+
+    stand_at(10, 0.5f);
+    press();
+    EXPECT_TRUE(done("HangTrousers"));
+    EXPECT_EQ(thing("Trousers")->parent(), thing("Rail"));
+    EXPECT_EQ(text("HUD/List"), "[ ] Shirt\n[x] Trousers");
+}
+
 }  // namespace
 }  // namespace fd::test

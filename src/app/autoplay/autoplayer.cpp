@@ -99,6 +99,7 @@ void LevelPlayer::begin(int level) {
     unstick_tries_ = 0;
     unstick_left_ = 0;
     last_prompt_.clear();
+    refused_prompt_.clear();
     prompt_held_ = 0;
     movers_.clear();
 }
@@ -131,8 +132,9 @@ void LevelPlayer::ensure_nav() {
     for (const Mover& m : movers_)
         if (GameObject* o = m.obj.get())
             each_solid(*o, [&](GameObject& obj, Collider& c) { add_collider(scratch_, obj, c); });
-    // Fine cells, so a 0.9 m door stays open; tiles are built where paths go.
-    nav_.prepare(scratch_, NavConfig{.cell = 0.1f, .agent_radius = 0.2f, .tile = 16});
+    // Fine cells, so a 0.9 m door stays open; the walker's own radius, so a path does not
+    // cut a door jamb closer than its capsule can; tiles are built where paths go.
+    nav_.prepare(scratch_, NavConfig{.cell = 0.1f, .agent_radius = 0.25f, .tile = 16});
 }
 
 // A door that opened or closed changes the mesh where it stands.
@@ -196,8 +198,9 @@ void LevelPlayer::think(float dt) {
         const TaskPrompt* prompt = TaskPrompt::instance.get();
         const Text* label = prompt ? prompt->label.get() : nullptr;
         if (label && label->game_object().active_in_hierarchy() && !label->text.empty()) {
-            act_on_prompt(label->text);
-            return;
+            if (act_on_prompt(*prompt, label->text)) return;
+        } else {
+            refused_prompt_.clear();
         }
     }
     last_prompt_.clear();
@@ -219,19 +222,36 @@ void LevelPlayer::think(float dt) {
 }
 
 // Holds the action key while the prompt stays; a new prompt gets a fresh press.
-void LevelPlayer::act_on_prompt(const std::string& prompt) {
-    if (prompt != last_prompt_) {
-        last_prompt_ = prompt;
+bool LevelPlayer::act_on_prompt(const TaskPrompt& prompt, const std::string& text) {
+    if (text == refused_prompt_) return false;
+    refused_prompt_.clear();  // another prompt: what was refused may do now (the hands changed)
+    const Text* message = prompt.message.get();
+    const bool message_shown = message && message->game_object().active_in_hierarchy();
+    if (text != last_prompt_) {
+        last_prompt_ = text;
         prompt_held_ = 0;
+        message_at_press_ = message_shown;
         Input::set_key(Key::Action, false);  // a key that goes down again next frame
-        return;
+        return true;
+    }
+    // A message after the press ("That doesn't go here", the hands are full): a player
+    // reads it and goes on to the marker.
+    if (!message_shown) message_at_press_ = false;
+    if (prompt_held_ > 0 && message_shown && !message_at_press_) {
+        refused_prompt_ = text;
+        prompt_held_ = 0;
+        Input::set_key(Key::Action, false);
+        return false;
     }
     prompt_held_ += Time::delta_time();
-    // A press that ends nothing (the hands are full, the wrong thing) is let go and tried
-    // again, as a player would.
-    bool hold = prompt_held_ < 12.0f;
+    // A press that ends nothing is let go and tried again, as a player would; a hold whose
+    // ring still fills is kept however long it asks.
+    const Image* ring = prompt.ring.get();
+    bool filling = ring && ring->game_object().active_in_hierarchy() && ring->fill > 0 && ring->fill < 1;
+    bool hold = prompt_held_ < 12.0f || filling;
     Input::set_key(Key::Action, hold);
     if (!hold) prompt_held_ = 0;
+    return true;
 }
 
 void LevelPlayer::plan_walk(Vec3 from, Vec3 to) {
@@ -242,8 +262,11 @@ void LevelPlayer::plan_walk(Vec3 from, Vec3 to) {
         Vec3 lo{std::min(from.x, to.x) - margin, 0, std::min(from.z, to.z) - margin};
         Vec3 hi{std::max(from.x, to.x) + margin, 0, std::max(from.z, to.z) + margin};
         nav_.ensure_area(scratch_, lo, hi);
+        // The floor right by the goal first: a wider look may find the far side of its wall.
         Vec3 end = to;
-        if (nav_.nearest_point({to.x, from.y, to.z}, 2.5f, end) && nav_.find_path(from, end, path_)) {
+        bool near = nav_.nearest_point({to.x, from.y, to.z}, 0.8f, end) ||
+                    nav_.nearest_point({to.x, from.y, to.z}, 2.5f, end);
+        if (near && nav_.find_path(from, end, path_)) {
             found = true;
             break;
         }

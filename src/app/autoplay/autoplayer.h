@@ -9,6 +9,8 @@
 #include "engine/core/engine.h"
 #include "engine/nav/navmesh.h"
 
+class TaskPrompt;
+
 namespace fd {
 
 struct Options;
@@ -45,7 +47,8 @@ private:
         const void* marker = nullptr;
     };
     Goal current_goal() const;
-    void act_on_prompt(const std::string& prompt);
+    // False when the prompt refused the press (the wrong thing at a place): walk on.
+    bool act_on_prompt(const TaskPrompt& prompt, const std::string& text);
     void walk(GameObject& walker, const Goal& goal, float dt);
     void drive(GameObject& car, const Goal& goal, float dt);
     void ensure_nav();
@@ -72,7 +75,9 @@ private:
     bool driving_plan_ = false;
 
     std::string last_prompt_;
+    std::string refused_prompt_;  // a press here was answered with a message: walk on
     float prompt_held_ = 0;
+    bool message_at_press_ = false;  // a message already shown when the press began
     bool released_ = false;
 
     const void* last_marker_ = nullptr;
@@ -82,6 +87,9 @@ private:
     float unstick_left_ = 0;
     Vec3 unstick_dir_;
 };
+
+// True when `run` passed with between `min_left` and `max_left` percent of its countdown left.
+bool within_pace(const LevelRun& run, int min_left, int max_left);
 
 // Parses "0-15", "3", "0,4,8" (levels 0 to 15) into `out`.
 bool parse_levels(const std::string& text, std::vector<int>& out, std::string& error);

@@ -45,6 +45,12 @@ bool parse_levels(const std::string& text, std::vector<int>& out, std::string& e
     return !out.empty();
 }
 
+bool within_pace(const LevelRun& run, int min_left, int max_left) {
+    if (!run.passed || run.countdown <= 0) return false;
+    const double left = 100 * (1 - run.time_used / run.countdown);
+    return left >= min_left && left <= max_left;
+}
+
 namespace {
 
 double now_seconds() {
@@ -236,8 +242,17 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
     const double start = now_seconds();
     auto record = [&](const LevelRun& r) {
         say(r);
-        if (report) report << json_line(r) << "\n" << std::flush;
-        all = all && r.passed;
+        std::string line = json_line(r);
+        bool paced = true;
+        if (opt.pace) {
+            paced = within_pace(r, opt.pace->first, opt.pace->second);
+            if (r.passed && !paced)
+                std::printf("level %2d: outside the pace: %d-%d %% of the countdown should be left\n", r.level,
+                            opt.pace->first, opt.pace->second);
+            line.insert(line.size() - 1, std::string(",\"in_pace\":") + (paced ? "true" : "false"));
+        }
+        if (report) report << line << "\n" << std::flush;
+        all = all && r.passed && paced;
         game_seconds += r.time_used;
     };
 

@@ -22,7 +22,8 @@ void Light::bind(Bind<Light>& b) {
     b.field("color", &Light::color)
         .field("range", &Light::range)
         .field("intensity", &Light::intensity)
-        .field("nightOnly", &Light::night_only);
+        .field("nightOnly", &Light::night_only)
+        .op("set_enabled", &Light::set_enabled_op);
 }
 FD_REGISTER(Light);
 

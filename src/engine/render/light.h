@@ -19,6 +19,9 @@ public:
     // A range or intensity below zero in a scene file is reported and taken as zero.
     void awake() override;
     static void bind(Bind<Light>& b);
+
+private:
+    void set_enabled_op(bool on) { set_enabled(on); }  // a lamp switched from a binding
 };
 
 }  // namespace fd
