@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/actors/character.h"
 #include "engine/actors/vehicle.h"
@@ -86,6 +87,17 @@ void add_collider(NavGeometry& g, GameObject& obj, Collider& c) {
     }
 }
 
+// A fingerprint of the world's triangles, to tell whether a built mesh still fits it.
+uint64_t geometry_print(const NavGeometry& g) {
+    uint64_t h = 1469598103934665603ull ^ g.verts.size();
+    for (float f : g.verts) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return h;
+}
+
 }  // namespace
 
 void LevelPlayer::begin(int level) {
@@ -134,6 +146,10 @@ void LevelPlayer::ensure_nav() {
             each_solid(*o, [&](GameObject& obj, Collider& c) { add_collider(scratch_, obj, c); });
     // Fine cells, so a 0.9 m door stays open; the walker's own radius, so a path does not
     // cut a door jamb closer than its capsule can; tiles are built where paths go.
+    // The same world as the last level played: the tiles built then still hold.
+    uint64_t print = geometry_print(scratch_);
+    if (print == nav_print_ && nav_.tile_count() > 0) return;
+    nav_print_ = print;
     nav_.prepare(scratch_, NavConfig{.cell = 0.1f, .agent_radius = 0.25f, .tile = 16});
 }
 
@@ -256,9 +272,15 @@ bool LevelPlayer::act_on_prompt(const TaskPrompt& prompt, const std::string& tex
 
 void LevelPlayer::plan_walk(Vec3 from, Vec3 to) {
     path_.clear();
-    // The tiles round both ends first; a way round that leaves them, then a wider area.
+    // The tiles round both ends first, then a wider area for a way round; no building
+    // here is bigger, so a goal still not reached is walked to straight (and the stuck
+    // detector takes over) rather than building the whole town.
     bool found = false;
-    for (float margin : {12.0f, 48.0f, 400.0f}) {
+    // A goal across town is a drive's, seen for the frame before the car is taken: no
+    // walk there is planned, so no tile on the way is built.
+    const bool walkable_distance = ground(from, to) < 60.0f;
+    for (float margin : {12.0f, 48.0f}) {
+        if (!walkable_distance) break;
         Vec3 lo{std::min(from.x, to.x) - margin, 0, std::min(from.z, to.z) - margin};
         Vec3 hi{std::max(from.x, to.x) + margin, 0, std::max(from.z, to.z) + margin};
         nav_.ensure_area(scratch_, lo, hi);

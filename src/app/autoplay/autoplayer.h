@@ -66,6 +66,7 @@ private:
     };
     std::vector<Mover> movers_;
     bool nav_ready_ = false;
+    uint64_t nav_print_ = 0;
     float door_check_ = 0;
 
     std::vector<Vec3> path_;

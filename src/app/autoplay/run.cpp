@@ -127,7 +127,8 @@ public:
     }
 
     LevelRun play(int level) {
-        LevelPlayer player;
+        // One player for every level: its navigation mesh outlives a level of the same world.
+        LevelPlayer& player = player_;
         player.begin(level);
         double start = now_seconds(), game_time = 0;
         while (world().scenes().active_scene_name() == "gameplay" && !player.gave_up() && !stopped_) {
@@ -155,6 +156,7 @@ public:
 private:
     Game& game_;
     const AutoplayFrame& frame_;
+    LevelPlayer player_;
     bool stopped_ = false;
 };
 
