@@ -182,10 +182,9 @@ TEST_F(LevelPlayerTest, GivesUpWhereItIsStuckAndSaysWhere) {
     EXPECT_LT(player.run().stuck_at.z, 4);  // on this side of the wall
 }
 
-// Carrying the book past the toy box: the ball's place answers the press with "That doesn't
-// go here"; the machine reads it and walks on to the shelf, as a player would.
-TEST_F(LevelPlayerTest, WalksOnFromAPlaceThatRefusesWhatItCarries) {
-    load(R"(
+// The mother on an open floor with her camera, hands and the task prompt's HUD.
+std::string walker_on_a_floor() {
+    return R"(
 objects:
   - name: Camera
     components: [{ type: ThirdPersonCamera, pitch: 0 }]
@@ -198,10 +197,18 @@ objects:
       - { type: CharacterMovement }
       - { type: Hands }
   - name: HUD
-    components: [{ type: TaskPrompt, label: HUD/Prompt, message: HUD/Message }]
+    components: [{ type: TaskPrompt, label: HUD/Prompt, ring: HUD/Ring, message: HUD/Message }]
     children:
       - { name: Prompt, components: [{ type: Text }] }
+      - { name: Ring, components: [{ type: Image, ring: true }] }
       - { name: Message, components: [{ type: Text }] }
+)";
+}
+
+// Carrying the book past the toy box: the ball's place answers the press with "That doesn't
+// go here"; the machine reads it and walks on to the shelf, as a player would.
+TEST_F(LevelPlayerTest, WalksOnFromAPlaceThatRefusesWhatItCarries) {
+    load(walker_on_a_floor() + R"(
   - { name: Book, transform: { position: [0, 1, 0] } }
   - { name: Ball, transform: { position: [-10, 0.1, -10] } }
   - { name: ToyBox, transform: { position: [0.5, 0.5, 4] } }
@@ -243,23 +250,7 @@ objects:
 // A hold longer than the machine's patience with a press that ends nothing: while the ring
 // fills, it keeps the key down.
 TEST_F(LevelPlayerTest, HoldsALongHoldThroughWhileItsRingFills) {
-    load(R"(
-objects:
-  - name: Camera
-    components: [{ type: ThirdPersonCamera, pitch: 0 }]
-  - name: Floor
-    transform: { position: [0, -0.5, 0] }
-    components: [{ type: BoxCollider, size: [40, 1, 40] }]
-  - name: Mother
-    components:
-      - { type: ThirdPersonInput, camera: Camera }
-      - { type: CharacterMovement }
-  - name: HUD
-    components: [{ type: TaskPrompt, label: HUD/Prompt, ring: HUD/Ring, message: HUD/Message }]
-    children:
-      - { name: Prompt, components: [{ type: Text }] }
-      - { name: Ring, components: [{ type: Image, ring: true }] }
-      - { name: Message, components: [{ type: Text }] }
+    load(walker_on_a_floor() + R"(
   - { name: Log, components: [{ type: SceneActions }] }
   - name: Lawn
     transform: { position: [0, 0, 5] }
