@@ -117,7 +117,19 @@ objects:
       - { type: SceneActions }
 )";
 
-class LevelPlayerTest : public test::WorldTest {};
+class LevelPlayerTest : public test::WorldTest {
+protected:
+    // The machine plays the loaded scene frame by frame until `line` is logged, it gives up,
+    // or `seconds` pass; `each` runs after every frame.
+    template <class F = void (*)()>
+    void play_until(LevelPlayer& player, const char* line, double seconds, F each = [] {}) {
+        for (int i = 0; i < static_cast<int>(seconds * 60) && !logged(line) && !player.gave_up(); ++i) {
+            player.think(1.0f / 60);
+            frames(1);
+            each();
+        }
+    }
+};
 
 TEST_F(LevelPlayerTest, WalksThroughTheDoorwayAroundTheTableToTheMarker) {
     load(kRoom);
@@ -125,10 +137,7 @@ TEST_F(LevelPlayerTest, WalksThroughTheDoorwayAroundTheTableToTheMarker) {
     frames(2);
     LevelPlayer player;
     player.begin(0);
-    for (int i = 0; i < 60 * 30 && !logged("reached") && !player.gave_up(); ++i) {
-        player.think(1.0f / 60);
-        frames(1);
-    }
+    play_until(player, "reached", 30);
     EXPECT_TRUE(logged("reached"));
     EXPECT_FALSE(player.gave_up());
 }
@@ -154,10 +163,7 @@ TEST_F(LevelPlayerTest, MakesItsMeshOnceTheWorldIsSwitchedOn) {
     player.think(1.0f / 60);  // nothing solid to see yet
     find("World")->set_active(true);
     frames(1);
-    for (int i = 0; i < 60 * 30 && !logged("reached") && !player.gave_up(); ++i) {
-        player.think(1.0f / 60);
-        frames(1);
-    }
+    play_until(player, "reached", 30);
     EXPECT_TRUE(logged("reached"));
 }
 
@@ -172,11 +178,7 @@ TEST_F(LevelPlayerTest, GivesUpWhereItIsStuckAndSaysWhere) {
     frames(2);
     LevelPlayer player;
     player.begin(0);
-    for (int i = 0; i < 60 * 90 && !player.gave_up(); ++i) {
-        player.think(1.0f / 60);
-        frames(1);
-        if (logged("reached")) break;
-    }
+    play_until(player, "reached", 90);
     EXPECT_FALSE(logged("reached"));
     ASSERT_TRUE(player.gave_up());
     EXPECT_LT(player.run().stuck_at.z, 4);  // on this side of the wall
@@ -238,11 +240,7 @@ TEST_F(LevelPlayerTest, WalksOnFromAPlaceThatRefusesWhatItCarries) {
     LevelPlayer player;
     player.begin(0);
     bool refused = false;
-    for (int i = 0; i < 60 * 40 && !logged("book put") && !player.gave_up(); ++i) {
-        player.think(1.0f / 60);
-        frames(1);
-        refused = refused || find("HUD/Message")->active_self();
-    }
+    play_until(player, "book put", 40, [&] { refused = refused || find("HUD/Message")->active_self(); });
     EXPECT_TRUE(refused);  // it did try the toy box on the way
     EXPECT_TRUE(logged("book put"));
 }
@@ -266,10 +264,7 @@ TEST_F(LevelPlayerTest, HoldsALongHoldThroughWhileItsRingFills) {
     frames(2);
     LevelPlayer player;
     player.begin(0);
-    for (int i = 0; i < 60 * 30 && !logged("mown") && !player.gave_up(); ++i) {
-        player.think(1.0f / 60);
-        frames(1);
-    }
+    play_until(player, "mown", 30);
     EXPECT_TRUE(logged("mown"));
 }
 
