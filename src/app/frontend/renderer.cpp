@@ -290,6 +290,8 @@ constexpr uint32_t kStillFrames = 30;
 // Batches are made per patch of ground this many metres square, so that the frustum
 // and the shadow map leave out the parts of the town not in them.
 constexpr float kBatchCell = 40;
+// Merged meshes are drawn in chunks of this many metres square, each only when in view.
+constexpr float kChunkCell = 20;
 
 uint64_t key_of(ObjectId id) { return uint64_t(id.index) << 32 | id.gen; }
 
@@ -348,6 +350,43 @@ void normal_matrix(const Mat4& model, float out[9]) {
         for (int r = 0; r < 3; ++r) out[c * 3 + r] = it.m[c][r];
 }
 constexpr float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+// A part of a merged mesh: the triangles of one patch of ground, together in its index list.
+struct Chunk {
+    uint32_t first, count;  // indices
+    Bounds box;
+};
+
+// Sorts the triangles of a merged mesh (vertices as put_vertex lays them) by the patch
+// their middle stands on, and lists the patches.
+void cut_into_chunks(const std::vector<float>& vertices, std::vector<uint32_t>& indices, std::vector<Chunk>& chunks) {
+    auto at = [&](uint32_t i) { return Vec3{vertices[i * 6], vertices[i * 6 + 1], vertices[i * 6 + 2]}; };
+    const size_t triangles = indices.size() / 3;
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(triangles);
+    for (size_t t = 0; t < triangles; ++t) {
+        Vec3 mid = (at(indices[t * 3]) + at(indices[t * 3 + 1]) + at(indices[t * 3 + 2])) * (1.0f / 3);
+        auto cell = [](float a) { return uint64_t(uint32_t(int32_t(std::floor(a / kChunkCell + 0.5f)))); };
+        keyed[t] = {cell(mid.x) << 32 | cell(mid.z), uint32_t(t)};
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<uint32_t> sorted;
+    sorted.reserve(indices.size());
+    chunks.clear();
+    for (size_t k = 0; k < keyed.size(); ++k) {
+        if (k == 0 || keyed[k].first != keyed[k - 1].first)
+            chunks.push_back({uint32_t(sorted.size()), 0, {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}}});
+        Chunk& c = chunks.back();
+        for (int corner = 0; corner < 3; ++corner) {
+            uint32_t i = indices[keyed[k].second * 3 + corner];
+            sorted.push_back(i);
+            Vec3 p = at(i);
+            c.box.min = {std::min(c.box.min.x, p.x), std::min(c.box.min.y, p.y), std::min(c.box.min.z, p.z)};
+            c.box.max = {std::max(c.box.max.x, p.x), std::max(c.box.max.y, p.y), std::max(c.box.max.z, p.z)};
+        }
+        c.count += 3;
+    }
+    indices.swap(sorted);
+}
 
 // A vertex on the card: position and normal; a mesh without normals gets upward ones.
 void put_vertex(std::vector<float>& out, Vec3 p, Vec3 n) { out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
@@ -466,11 +505,37 @@ struct Renderer::Track {
     unsigned seen = 0;   // last frame drawn
 };
 
-// Still meshes of one material on one patch of ground, merged in world space.
+// Still meshes of one material on one patch of ground, merged in world space. A member
+// wider than the patch (a street merged whole) is cut into chunks of its own patches, so
+// that the frustum leaves out what is not in view of it too.
 struct Renderer::Batch {
     std::vector<uint64_t> members;  // object keys, in draw order
     GpuMesh gpu;
+    std::vector<Chunk> chunks;
     unsigned seen = 0;
+
+    // The chunks inside the planes, neighbours in one call; the triangles drawn.
+    size_t draw(const Plane planes[6], int& calls) const {
+        size_t drawn = 0;
+        uint32_t run_first = 0, run_count = 0;
+        auto flush = [&] {
+            if (!run_count) return;
+            glDrawElements(GL_TRIANGLES, GLsizei(run_count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(size_t(run_first) * sizeof(uint32_t)));
+            ++calls;
+            drawn += run_count / 3;
+            run_count = 0;
+        };
+        glBindVertexArray(gpu.vao);
+        for (const Chunk& c : chunks) {
+            if (!box_in_planes(planes, c.box)) continue;
+            if (run_count && run_first + run_count != c.first) flush();
+            if (!run_count) run_first = c.first;
+            run_count += c.count;
+        }
+        flush();
+        return drawn;
+    }
 };
 
 Renderer::Renderer() = default;
@@ -693,6 +758,7 @@ void Renderer::rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_
         }
     }
     b.gpu.bounds = box;
+    cut_into_chunks(vertices, indices, b.chunks);
     b.gpu.fill(vertices, indices);
 }
 
@@ -746,11 +812,8 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp)
         glBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
         glClear(GL_DEPTH_BUFFER_BIT);
         glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, &light_vp.m[0][0]);
-        for (Batch* b : frame_batches_) {
-            if (!b || !box_in_planes(planes, b->gpu.bounds)) continue;
-            b->gpu.draw();
-            ++stats_.shadow_draw_calls;
-        }
+        for (Batch* b : frame_batches_)
+            if (b && box_in_planes(planes, b->gpu.bounds)) b->draw(planes, stats_.shadow_draw_calls);
         still_valid_ = true;
         still_signature_ = still;
         still_light_vp_ = light_vp;
@@ -828,9 +891,7 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
             glUniform1f(mesh_program_->glow, 0);
             glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &identity.m[0][0]);
             glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
-            b->gpu.draw();
-            ++stats_.draw_calls;
-            stats_.triangles += size_t(b->gpu.count) / 3;
+            stats_.triangles += b->draw(planes, stats_.draw_calls);
         }
     }
 }
