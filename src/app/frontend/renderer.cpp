@@ -388,6 +388,17 @@ void cut_into_chunks(const std::vector<float>& vertices, std::vector<uint32_t>& 
     indices.swap(sorted);
 }
 
+// Outward faces wind clockwise on screen: the world and the view are left-handed.
+constexpr GLenum kFrontFace = GL_CW;
+
+// A matrix that turns the world inside out (a negative scale) reverses the winding.
+bool mirrors(const Mat4& m) {
+    float det = m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[2][1] * m.m[1][2]) -
+                m.m[1][0] * (m.m[0][1] * m.m[2][2] - m.m[2][1] * m.m[0][2]) +
+                m.m[2][0] * (m.m[0][1] * m.m[1][2] - m.m[1][1] * m.m[0][2]);
+    return det < 0;
+}
+
 // A vertex on the card: position and normal; a mesh without normals gets upward ones.
 void put_vertex(std::vector<float>& out, Vec3 p, Vec3 n) { out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
 
@@ -750,11 +761,15 @@ void Renderer::rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_
             box.min = {std::min(box.min.x, w.x), std::min(box.min.y, w.y), std::min(box.min.z, w.z)};
             box.max = {std::max(box.max.x, w.x), std::max(box.max.y, w.y), std::max(box.max.z, w.z)};
         }
+        const bool mirrored = mirrors(d.model);
         for (const SubMesh& s : mesh.sub_meshes) {
             size_t start = indices.size();
             for (uint32_t i : s.indices)
                 if (i < mesh.vertex_count()) indices.push_back(base + i);
             indices.resize(start + (indices.size() - start) / 3 * 3);
+            // Merged in world space: a mirrored member's triangles are turned back outwards.
+            if (mirrored)
+                for (size_t t = start; t < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
         }
     }
     b.gpu.bounds = box;
@@ -916,7 +931,10 @@ void Renderer::draw_placed(const GpuMesh& g, const Mat4& model) {
     float nm[9];
     normal_matrix(model, nm);
     glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, nm);
+    const bool mirrored = mirrors(model);
+    if (mirrored) glFrontFace(kFrontFace == GL_CW ? GL_CCW : GL_CW);
     g.draw();
+    if (mirrored) glFrontFace(kFrontFace);
     ++stats_.draw_calls;
     stats_.triangles += size_t(g.count) / 3;
 }
@@ -1075,7 +1093,13 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
         glUniform3fv(m.light_color, GLsizei(picked_.size()), col);
         glUniform1fv(m.light_range, GLsizei(picked_.size()), range);
     }
+    // Every shape is closed and wound outwards, the ground seen only from above: faces
+    // turned away are left out before they are rasterised.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(kFrontFace);
     draw_opaque(scene, vp);
+    glDisable(GL_CULL_FACE);
 
     // The sky at the far plane, only where no mesh stands: each pixel is shaded once.
     glDepthMask(GL_FALSE);
