@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <bit>
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -27,7 +28,6 @@ layout(location = 1) in vec3 a_normal;
 uniform mat4 u_vp;
 uniform mat4 u_model;
 uniform mat3 u_normal;
-uniform mat4 u_view;
 uniform vec4 u_color;
 uniform vec3 u_ambient;
 uniform vec3 u_sun_dir;
@@ -56,13 +56,14 @@ void main() {
     v_sun = u_color.rgb * u_sun_color * (0.65 * max(dot(n, -u_sun_dir), 0.0));
     // Pushed off the surface along its normal: no self-shadowing stripes.
     v_shadow = (u_shadow_vp * vec4(w.xyz + n * 0.05, 1.0)).xyz * 0.5 + 0.5;
-    // 0 at the fog's start, 1 at its end; linear in the view depth, so exact per vertex.
-    v_fog = ((u_view * w).z - u_fog.x) / (u_fog.y - u_fog.x);
 #if LAMPS > 0
     v_facing = vec4(0.0);
     for (int i = 0; i < LAMPS; ++i) v_facing[i] = dot(n, u_light_pos[i] - w.xyz);
 #endif
     gl_Position = u_vp * w;
+    // 0 at the fog's start, 1 at its end; linear in the view depth, which is clip w (the
+    // camera looks along +Z), so exact per vertex.
+    v_fog = (gl_Position.w - u_fog.x) / (u_fog.y - u_fog.x);
 }
 )";
 
@@ -525,12 +526,15 @@ struct Renderer::Batch {
     std::vector<Chunk> chunks;
     unsigned seen = 0;
 
-    // The chunks inside the planes, neighbours in one call; the triangles drawn.
-    size_t draw(const Plane planes[6], int& calls) const {
+    // The chunks inside the planes, neighbours of one key (`key_of` their box) in one call
+    // made after `use` of that key; the triangles drawn.
+    template <class KeyOf, class Use>
+    size_t draw(const Plane planes[6], int& calls, KeyOf key_of, Use use) const {
         size_t drawn = 0;
-        uint32_t run_first = 0, run_count = 0;
+        uint32_t run_first = 0, run_count = 0, run_key = 0;
         auto flush = [&] {
             if (!run_count) return;
+            use(run_key);
             glDrawElements(GL_TRIANGLES, GLsizei(run_count), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(size_t(run_first) * sizeof(uint32_t)));
             ++calls;
@@ -540,12 +544,16 @@ struct Renderer::Batch {
         glBindVertexArray(gpu.vao);
         for (const Chunk& c : chunks) {
             if (!box_in_planes(planes, c.box)) continue;
-            if (run_count && run_first + run_count != c.first) flush();
-            if (!run_count) run_first = c.first;
+            const uint32_t key = key_of(c.box);
+            if (run_count && (run_first + run_count != c.first || run_key != key)) flush();
+            if (!run_count) run_first = c.first, run_key = key;
             run_count += c.count;
         }
         flush();
         return drawn;
+    }
+    size_t draw(const Plane planes[6], int& calls) const {
+        return draw(planes, calls, [](const Bounds&) { return 0u; }, [](uint32_t) {});
     }
 };
 
@@ -557,7 +565,7 @@ bool Renderer::init(std::string& error) {
         m.id = link(vs.c_str(), fs.c_str(), error);
         if (!m.id) return false;
         auto at = [&](const char* name) { return glGetUniformLocation(m.id, name); };
-        m.vp = at("u_vp"), m.model = at("u_model"), m.normal = at("u_normal"), m.view = at("u_view");
+        m.vp = at("u_vp"), m.model = at("u_model"), m.normal = at("u_normal");
         m.color = at("u_color"), m.glow = at("u_glow"), m.ambient = at("u_ambient"), m.sun_dir = at("u_sun_dir");
         m.sun_color = at("u_sun_color"), m.eye = at("u_eye"), m.fog = at("u_fog"), m.fog_color = at("u_fog_color");
         m.shadow_vp = at("u_shadow_vp"), m.shadow = at("u_shadow");
@@ -891,22 +899,24 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
             has_transparent_ = has_transparent_ || c.a > 0;
             continue;
         }
-        glUniform4f(mesh_program_->color, c.r, c.g, c.b, c.a);
         for (size_t k = gr.first; k < gr.last; ++k) {
             uint32_t i = order_[k];
             if (batched_[i]) continue;
             const MeshDraw& d = scene.meshes[i];
             GpuMesh& g = upload(d.mesh);
-            if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
-            float glow = d.glow == MeshDraw::Glow::None ? 0 : d.glow == MeshDraw::Glow::Always ? 1 : night_;
-            glUniform1f(mesh_program_->glow, glow);
+            const Bounds box = world_box(g.bounds, d.model);
+            if (!box_in_planes(planes, box)) continue;
+            use(lamps_reaching(box), c, d.glow == MeshDraw::Glow::None ? 0 : d.glow == MeshDraw::Glow::Always ? 1 : night_);
             draw_placed(g, d.model);
         }
         if (Batch* b = frame_batches_[gr.index]; b && box_in_planes(planes, b->gpu.bounds)) {
-            glUniform1f(mesh_program_->glow, 0);
-            glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &identity.m[0][0]);
-            glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
-            stats_.triangles += b->draw(planes, stats_.draw_calls);
+            auto reaching = [&](const Bounds& box) { return lamps_reaching(box); };
+            auto place = [&](uint32_t lamps) {
+                use(lamps, c, 0);
+                glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &identity.m[0][0]);
+                glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
+            };
+            stats_.triangles += b->draw(planes, stats_.draw_calls, reaching, place);
         }
     }
 }
@@ -919,10 +929,54 @@ void Renderer::draw_transparent(const SceneSnapshot& scene, const Mat4& vp) {
         Color c = d.material ? d.material->color : Color{0.8f, 0.8f, 0.8f, 1};
         if (c.a >= 0.999f || c.a <= 0) continue;
         GpuMesh& g = upload(d.mesh);
-        if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
-        glUniform4f(mesh_program_->color, c.r, c.g, c.b, c.a);
-        glUniform1f(mesh_program_->glow, 0);
+        const Bounds box = world_box(g.bounds, d.model);
+        if (!box_in_planes(planes, box)) continue;
+        use(lamps_reaching(box), c, 0);
         draw_placed(g, d.model);
+    }
+}
+
+uint32_t Renderer::lamps_reaching(const Bounds& box) const {
+    uint32_t bits = 0;
+    for (size_t k = 0; k < picked_.size(); ++k) {
+        // The box's point nearest the lamp, within its reach.
+        const Vec3 p = lamp_at_[k];
+        Vec3 q{std::clamp(p.x, box.min.x, box.max.x), std::clamp(p.y, box.min.y, box.max.y),
+               std::clamp(p.z, box.min.z, box.max.z)};
+        if ((q - p).length() < lamp_reach_[k]) bits |= 1u << k;
+    }
+    return bits;
+}
+
+void Renderer::use(uint32_t lamps, Color c, float glow) {
+    MeshProgram& m = mesh_[std::popcount(lamps)][shadows_];
+    if (&m != mesh_program_) {
+        glUseProgram(m.id);
+        mesh_program_ = &m;
+    }
+    if (m.set_lamps != lamps) {
+        float pos[3 * kMaxLights], col[3 * kMaxLights], range[kMaxLights];
+        int n = 0;
+        for (int k = 0; k < kMaxLights; ++k) {
+            if (!(lamps >> k & 1)) continue;
+            std::copy_n(lamp_pos_ + 3 * k, 3, pos + 3 * n);
+            std::copy_n(lamp_color_ + 3 * k, 3, col + 3 * n);
+            range[n++] = lamp_range_[k];
+        }
+        if (n) {
+            glUniform3fv(m.light_pos, n, pos);
+            glUniform3fv(m.light_color, n, col);
+            glUniform1fv(m.light_range, n, range);
+        }
+        m.set_lamps = lamps;
+    }
+    if (c.r != m.set_color.r || c.g != m.set_color.g || c.b != m.set_color.b || c.a != m.set_color.a) {
+        glUniform4f(m.color, c.r, c.g, c.b, c.a);
+        m.set_color = c;
+    }
+    if (glow != m.set_glow) {
+        glUniform1f(m.glow, glow);
+        m.set_glow = glow;
     }
 }
 
@@ -1061,37 +1115,39 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_LEQUAL);
     pick_lights(scene.lights, vp, eye, night, picked_);
-    const MeshProgram& m = mesh_[picked_.size()][shadows ? 1 : 0];
-    mesh_program_ = &m;
-    glUseProgram(m.id);
+    for (size_t k = 0; k < picked_.size(); ++k) {
+        const LightDraw& l = scene.lights[size_t(picked_[k])];
+        float s = l.intensity * (l.night_only ? night : 1.0f);
+        lamp_at_[k] = l.position;
+        lamp_reach_[k] = l.range;
+        lamp_pos_[3 * k] = l.position.x, lamp_pos_[3 * k + 1] = l.position.y, lamp_pos_[3 * k + 2] = l.position.z;
+        lamp_color_[3 * k] = l.color.r * s, lamp_color_[3 * k + 1] = l.color.g * s, lamp_color_[3 * k + 2] = l.color.b * s;
+        lamp_range_[k] = 1.0f / l.range;
+    }
+    // Each draw takes the program for the lamps that reach it: every one gets the frame's own.
+    shadows_ = shadows ? 1 : 0;
     Color amb = RenderSettings::ambient_light();
     SkyColors sky = sky_colors(sky_material);
     Color fog_color = mixed(sky.horizon, kNightHorizon, night);
     RenderSettings::Fog fog = RenderSettings::fog();
-    glUniformMatrix4fv(m.vp, 1, GL_FALSE, &vp.m[0][0]);
-    glUniformMatrix4fv(m.view, 1, GL_FALSE, &view.m[0][0]);
-    set_color(m.ambient, amb);
-    glUniform3f(m.sun_dir, key_dir.x, key_dir.y, key_dir.z);
-    set_color(m.sun_color, key);
-    glUniform3f(m.eye, eye.x, eye.y, eye.z);
-    glUniform2f(m.fog, fog.start, std::max(fog.end, fog.start + 1));
-    set_color(m.fog_color, fog_color);
-    glUniformMatrix4fv(m.shadow_vp, 1, GL_FALSE, &light_vp.m[0][0]);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    glUniform1i(m.shadow, 0);
-    float pos[3 * kMaxLights], col[3 * kMaxLights], range[kMaxLights];
-    for (size_t k = 0; k < picked_.size(); ++k) {
-        const LightDraw& l = scene.lights[size_t(picked_[k])];
-        float s = l.intensity * (l.night_only ? night : 1.0f);
-        pos[3 * k] = l.position.x, pos[3 * k + 1] = l.position.y, pos[3 * k + 2] = l.position.z;
-        col[3 * k] = l.color.r * s, col[3 * k + 1] = l.color.g * s, col[3 * k + 2] = l.color.b * s;
-        range[k] = 1.0f / l.range;
-    }
-    if (!picked_.empty()) {
-        glUniform3fv(m.light_pos, GLsizei(picked_.size()), pos);
-        glUniform3fv(m.light_color, GLsizei(picked_.size()), col);
-        glUniform1fv(m.light_range, GLsizei(picked_.size()), range);
+    for (auto& lamps : mesh_) {
+        MeshProgram& m = lamps[shadows_];
+        glUseProgram(m.id);
+        glUniformMatrix4fv(m.vp, 1, GL_FALSE, &vp.m[0][0]);
+        set_color(m.ambient, amb);
+        glUniform3f(m.sun_dir, key_dir.x, key_dir.y, key_dir.z);
+        set_color(m.sun_color, key);
+        glUniform3f(m.eye, eye.x, eye.y, eye.z);
+        glUniform2f(m.fog, fog.start, std::max(fog.end, fog.start + 1));
+        set_color(m.fog_color, fog_color);
+        glUniformMatrix4fv(m.shadow_vp, 1, GL_FALSE, &light_vp.m[0][0]);
+        glUniform1i(m.shadow, 0);
+        m.set_lamps = ~0u;
+        m.set_color = {-1, -1, -1, -1};
+        m.set_glow = -1;
+        mesh_program_ = &m;
     }
     // Every shape is closed and wound outwards, the ground seen only from above: faces
     // turned away are left out before they are rasterised.
@@ -1107,7 +1163,7 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
 
     // See-through materials over both.
     if (has_transparent_) {
-        glUseProgram(m.id);
+        glUseProgram(mesh_program_->id);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         draw_transparent(scene, vp);
