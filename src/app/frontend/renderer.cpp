@@ -296,10 +296,6 @@ constexpr float kChunkCell = 20;
 
 uint64_t key_of(ObjectId id) { return uint64_t(id.index) << 32 | id.gen; }
 
-struct Plane {
-    float a, b, c, d;
-};
-
 // Rows of a column-major matrix: m[col][row].
 void frustum_planes(const Mat4& m, Plane out[6]) {
     auto row = [&](int r) { return Plane{m.m[0][r], m.m[1][r], m.m[2][r], m.m[3][r]}; };
@@ -310,15 +306,7 @@ void frustum_planes(const Mat4& m, Plane out[6]) {
     out[4] = add(r3, r2, 1), out[5] = add(r3, r2, -1);
 }
 
-bool box_in_planes(const Plane planes[6], const Bounds& b) {
-    for (int i = 0; i < 6; ++i) {
-        const Plane& p = planes[i];
-        // The box corner farthest along the plane's normal.
-        float x = p.a >= 0 ? b.max.x : b.min.x, y = p.b >= 0 ? b.max.y : b.min.y, z = p.c >= 0 ? b.max.z : b.min.z;
-        if (p.a * x + p.b * y + p.c * z + p.d < 0) return false;
-    }
-    return true;
-}
+bool box_in_planes(const Plane planes[6], const Bounds& b) { return frontend::box_in_planes(planes, 6, b); }
 
 // The sun's view: an orthographic box along its direction, centred ahead of the eye and
 // moved in whole steps (whole texels too), so that shadow edges stay put while the
@@ -413,6 +401,96 @@ void put_vertex(std::vector<float>& out, Vec3 p, Vec3 n) { out.insert(out.end(),
 
 }  // namespace
 
+bool box_in_planes(const Plane* planes, int count, const Bounds& b) {
+    for (int i = 0; i < count; ++i) {
+        const Plane& p = planes[i];
+        // The box corner farthest along the plane's normal.
+        float x = p.a >= 0 ? b.max.x : b.min.x, y = p.b >= 0 ? b.max.y : b.min.y, z = p.c >= 0 ? b.max.z : b.min.z;
+        if (p.a * x + p.b * y + p.c * z + p.d < 0) return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool apart(const Bounds& a, const Bounds& b) {
+    return a.max.x < b.min.x || a.min.x > b.max.x || a.max.y < b.min.y || a.min.y > b.max.y || a.max.z < b.min.z ||
+           a.min.z > b.max.z;
+}
+bool within(const Bounds& a, const Bounds& b) {
+    return a.min.x >= b.min.x && a.min.y >= b.min.y && a.min.z >= b.min.z && a.max.x <= b.max.x &&
+           a.max.y <= b.max.y && a.max.z <= b.max.z;
+}
+bool holds(const Bounds& b, Vec3 p) { return within({p, p}, b); }
+
+// The plane through three points, keeping the side `inside` is on.
+Plane plane_through(Vec3 a, Vec3 b, Vec3 c, Vec3 inside) {
+    Vec3 n = cross(b - a, c - a);
+    Plane p{n.x, n.y, n.z, -dot(n, a)};
+    if (dot(n, inside) + p.d < 0) p = {-p.a, -p.b, -p.c, -p.d};
+    return p;
+}
+
+}  // namespace
+
+void RoomSight::look(const std::vector<RoomDraw>& rooms, const std::vector<OpeningDraw>& openings, Vec3 eye) {
+    rooms_.assign(rooms.begin(), rooms.end());
+    sides_.clear();
+    portals_.clear();
+    for (const RoomDraw& r : rooms_)
+        sides_.push_back(holds(r.inner, eye) ? Side::Inside : holds(r.outer, eye) ? Side::Walls : Side::Outside);
+    for (const OpeningDraw& o : openings)
+        if (o.room < rooms_.size() && sides_[o.room] != Side::Walls) add_portal(o.box, o.room, eye);
+    for (uint32_t r = 0; r < rooms_.size(); ++r) {
+        if (!rooms_[r].open_top || sides_[r] == Side::Walls) continue;
+        // No roof: the space over the walls, as wide as the room inside them.
+        const Bounds& in = rooms_[r].inner;
+        add_portal({{in.min.x, rooms_[r].outer.max.y, in.min.z}, {in.max.x, rooms_[r].outer.max.y, in.max.z}}, r, eye);
+    }
+}
+
+// The opening as the square across its thinnest side through its middle: a sight line
+// through the whole hole passes through that square.
+void RoomSight::add_portal(const Bounds& hole, uint32_t room, Vec3 eye) {
+    const Vec3 size = hole.max - hole.min, mid = (hole.min + hole.max) * 0.5f;
+    const int across = size.x <= size.y && size.x <= size.z ? 0 : size.y <= size.z ? 1 : 2;
+    auto axis = [](int i) { return Vec3{i == 0 ? 1.0f : 0, i == 1 ? 1.0f : 0, i == 2 ? 1.0f : 0}; };
+    const Vec3 n = axis(across), u = axis((across + 1) % 3), v = axis((across + 2) % 3);
+    auto along = [](Vec3 p, int i) { return i == 0 ? p.x : i == 1 ? p.y : p.z; };
+    const float hu = along(size, (across + 1) % 3) * 0.5f, hv = along(size, (across + 2) % 3) * 0.5f;
+    Portal p{};
+    p.room = room;
+    const float from_eye = dot(mid - eye, n);
+    p.everything = std::fabs(from_eye) < 0.05f;
+    if (!p.everything) {
+        const Vec3 corners[4] = {mid - u * hu - v * hv, mid + u * hu - v * hv, mid + u * hu + v * hv, mid - u * hu + v * hv};
+        // Beyond the square, seen from the eye...
+        const Vec3 ahead = eye + (mid - eye) * 2.0f;
+        p.planes[0] = plane_through(corners[0], corners[1], corners[2], ahead);
+        // ...and within the lines from the eye past its edges.
+        for (int k = 0; k < 4; ++k) p.planes[k + 1] = plane_through(eye, corners[k], corners[(k + 1) % 4], mid);
+    }
+    portals_.push_back(p);
+}
+
+bool RoomSight::hides(const Bounds& box) const {
+    for (uint32_t r = 0; r < rooms_.size(); ++r) {
+        const Side side = sides_[r];
+        const bool behind = side == Side::Inside ? apart(box, rooms_[r].outer)
+                            : side == Side::Outside ? within(box, rooms_[r].inner)
+                                                    : false;
+        if (!behind) continue;
+        bool seen = false;
+        for (const Portal& p : portals_)
+            if (p.room == r && (p.everything || box_in_planes(p.planes, 5, box))) {
+                seen = true;
+                break;
+            }
+        if (!seen) return true;
+    }
+    return false;
+}
+
 SkyColors sky_colors(const Material* sky) {
     if (!sky) return {{0.12f, 0.13f, 0.16f, 1}, {0.12f, 0.13f, 0.16f, 1}, {0.12f, 0.13f, 0.16f, 1}};
     const Material::Sky& props = sky->sky();
@@ -438,15 +516,6 @@ SkyColors sky_colors(const Material* sky) {
 float night_of(const Material* sky) {
     if (!sky) return 0;
     return std::clamp(1.0f - sky->sky().exposure / 0.5f, 0.0f, 1.0f);
-}
-
-Bounds world_box(const Bounds& local, const Mat4& model) {
-    Vec3 c = (local.min + local.max) * 0.5f, e = (local.max - local.min) * 0.5f;
-    Vec3 wc = model.transform_point(c);
-    Vec3 we{std::fabs(model.m[0][0]) * e.x + std::fabs(model.m[1][0]) * e.y + std::fabs(model.m[2][0]) * e.z,
-            std::fabs(model.m[0][1]) * e.x + std::fabs(model.m[1][1]) * e.y + std::fabs(model.m[2][1]) * e.z,
-            std::fabs(model.m[0][2]) * e.x + std::fabs(model.m[1][2]) * e.y + std::fabs(model.m[2][2]) * e.z};
-    return {wc - we, wc + we};
 }
 
 bool box_in_view(const Mat4& view_proj, const Bounds& box) {
@@ -537,7 +606,7 @@ struct Renderer::Batch {
     // The chunks inside the planes, neighbours of one key (`key_of` their box) in one call
     // made after `use` of that key; the triangles drawn.
     template <class KeyOf, class Use>
-    size_t draw(const Plane planes[6], int& calls, KeyOf key_of, Use use) const {
+    size_t draw(const Plane planes[6], const RoomSight* sight, int& calls, KeyOf key_of, Use use) const {
         size_t drawn = 0;
         uint32_t run_first = 0, run_count = 0, run_key = 0;
         auto flush = [&] {
@@ -551,7 +620,7 @@ struct Renderer::Batch {
         };
         glBindVertexArray(gpu.vao);
         for (const Chunk& c : chunks) {
-            if (!box_in_planes(planes, c.box)) continue;
+            if (!box_in_planes(planes, c.box) || (sight && sight->hides(c.box))) continue;
             const uint32_t key = key_of(c.box);
             if (run_count && (run_first + run_count != c.first || run_key != key)) flush();
             if (!run_count) run_first = c.first, run_key = key;
@@ -561,7 +630,7 @@ struct Renderer::Batch {
         return drawn;
     }
     size_t draw(const Plane planes[6], int& calls) const {
-        return draw(planes, calls, [](const Bounds&) { return 0u; }, [](uint32_t) {});
+        return draw(planes, nullptr, calls, [](const Bounds&) { return 0u; }, [](uint32_t) {});
     }
 };
 
@@ -913,7 +982,7 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
             const MeshDraw& d = scene.meshes[i];
             GpuMesh& g = upload(d.mesh);
             const Bounds box = world_box(g.bounds, d.model);
-            if (!box_in_planes(planes, box)) continue;
+            if (!box_in_planes(planes, box) || sight_.hides(box)) continue;
             use(lamps_reaching(box), c, d.glow == MeshDraw::Glow::None ? 0 : d.glow == MeshDraw::Glow::Always ? 1 : night_);
             draw_placed(g, d.model);
         }
@@ -924,7 +993,7 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
                 glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &identity.m[0][0]);
                 glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
             };
-            stats_.triangles += b->draw(planes, stats_.draw_calls, reaching, place);
+            stats_.triangles += b->draw(planes, &sight_, stats_.draw_calls, reaching, place);
         }
     }
 }
@@ -938,7 +1007,7 @@ void Renderer::draw_transparent(const SceneSnapshot& scene, const Mat4& vp) {
         if (c.a >= 0.999f || c.a <= 0) continue;
         GpuMesh& g = upload(d.mesh);
         const Bounds box = world_box(g.bounds, d.model);
-        if (!box_in_planes(planes, box)) continue;
+        if (!box_in_planes(planes, box) || sight_.hides(box)) continue;
         use(lamps_reaching(box), c, 0);
         draw_placed(g, d.model);
     }
@@ -1123,6 +1192,7 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_LEQUAL);
     pick_lights(scene.lights, vp, eye, night, picked_);
+    sight_.look(scene.rooms, scene.openings, eye);
     for (size_t k = 0; k < picked_.size(); ++k) {
         const LightDraw& l = scene.lights[size_t(picked_[k])];
         float s = l.intensity * (l.night_only ? night : 1.0f);
@@ -1208,9 +1278,12 @@ void Renderer::draw_ids(const SceneSnapshot& scene, int width, int height, std::
     float aspect = height > 0 ? float(width) / float(height) : 1.0f;
     Mat4 vp = projection_matrix(within_fog(scene.view), aspect) * view_matrix(scene.view);
     glUseProgram(id_program_);
+    // What the walls of rooms hide is left out, as in the picture.
+    sight_.look(scene.rooms, scene.openings, scene.view.position);
     for (size_t i = 0; i < scene.meshes.size(); ++i) {
         const MeshDraw& d = scene.meshes[i];
         if (d.material && d.material->color.a < 0.999f) continue;
+        if (sight_.hides(world_box(d.mesh->bounds(), d.model))) continue;
         // The draw's index plus one in 24 bits of colour: zero stays the sky.
         auto id = uint32_t(i + 1);
         glUniform4f(u_id_color_, float(id & 0xff) / 255.0f, float((id >> 8) & 0xff) / 255.0f,
