@@ -102,6 +102,24 @@ TEST(FrontendRender, ARoomsWallsHideWhatNoOpeningShows) {
         sight.look({r}, window, c.eye);
         EXPECT_EQ(sight.hides(c.box), c.hidden) << c.what;
     }
+    // Shadows: what stands inside casts onto the floor inside, or out through the window.
+    struct ShadowCase {
+        const char* what;
+        Vec3 eye;
+        Bounds caster, reach;
+        bool hidden;
+    } shadows[] = {
+        {"from in front, a sleeper's shadow on the floor inside", in_front, {{3, 0, 5}, {4, 1, 6}}, {{2, -1, 5}, {4, 1, 8}}, true},
+        {"its reach past the side wall is stopped by it", in_front, {{3, 0, 5}, {4, 1, 6}}, {{3, -1, 5}, {6, 1, 6}}, true},
+        {"but not what falls out through the window", in_front, {{-0.5f, 1, 0.5f}, {0.5f, 2, 1}}, {{-0.5f, -1, -1}, {0.5f, 2, 1}}, false},
+        {"nor the shadow of what is outside", in_front, {{3, 0, -5}, {4, 1, -4}}, {{3, -1, -5}, {4, 1, -2}}, false},
+        {"nor from inside the room", inside, {{3, 0, 5}, {4, 1, 6}}, {{2, -1, 5}, {4, 1, 8}}, false},
+    };
+    for (const ShadowCase& c : shadows) {
+        RoomSight sight;
+        sight.look({room}, window, c.eye);
+        EXPECT_EQ(sight.hides_shadow(c.caster, c.reach), c.hidden) << c.what;
+    }
     // No rooms, nothing hidden.
     RoomSight none;
     none.look({}, {}, inside);

@@ -396,6 +396,18 @@ ViewPose within_fog(ViewPose v) {
     return v;
 }
 
+// The lowest a shadow falls: below the ground and the floors.
+constexpr float kLowestReceiver = -1;
+
+// Where a box's shadow can fall: the box swept along the light down to the lowest receiver.
+Bounds shadow_reach(const Bounds& box, Vec3 light_dir) {
+    if (light_dir.y >= -1e-3f) return {{-1e30f, -1e30f, -1e30f}, {1e30f, 1e30f, 1e30f}};
+    const Vec3 sweep = light_dir * ((box.max.y - kLowestReceiver) / -light_dir.y);
+    const Vec3 lo = box.min + sweep, hi = box.max + sweep;
+    return {{std::min(box.min.x, lo.x), std::min(box.min.y, lo.y), std::min(box.min.z, lo.z)},
+            {std::max(box.max.x, hi.x), std::max(box.max.y, hi.y), std::max(box.max.z, hi.z)}};
+}
+
 // A vertex on the card: position and normal; a mesh without normals gets upward ones.
 void put_vertex(std::vector<float>& out, Vec3 p, Vec3 n) { out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
 
@@ -439,8 +451,14 @@ void RoomSight::look(const std::vector<RoomDraw>& rooms, const std::vector<Openi
     portals_.clear();
     for (const RoomDraw& r : rooms_)
         sides_.push_back(holds(r.inner, eye) ? Side::Inside : holds(r.outer, eye) ? Side::Walls : Side::Outside);
-    for (const OpeningDraw& o : openings)
-        if (o.room < rooms_.size() && sides_[o.room] != Side::Walls) add_portal(o.box, o.room, eye);
+    holes_.clear();
+    hole_rooms_.clear();
+    for (const OpeningDraw& o : openings) {
+        if (o.room >= rooms_.size()) continue;
+        holes_.push_back(o.box);
+        hole_rooms_.push_back(o.room);
+        if (sides_[o.room] != Side::Walls) add_portal(o.box, o.room, eye);
+    }
     for (uint32_t r = 0; r < rooms_.size(); ++r) {
         if (!rooms_[r].open_top || sides_[r] == Side::Walls) continue;
         // No roof: the space over the walls, as wide as the room inside them.
@@ -471,6 +489,22 @@ void RoomSight::add_portal(const Bounds& hole, uint32_t room, Vec3 eye) {
         for (int k = 0; k < 4; ++k) p.planes[k + 1] = plane_through(eye, corners[k], corners[(k + 1) % 4], mid);
     }
     portals_.push_back(p);
+}
+
+bool RoomSight::hides_shadow(const Bounds& caster, const Bounds& reach) const {
+    for (uint32_t r = 0; r < rooms_.size(); ++r) {
+        const Bounds& in = rooms_[r].inner;
+        // From inside a room its shadows fall down onto its own floor and things, or out
+        // through its openings: the walls stop the rest.
+        if (sides_[r] != Side::Outside || !within(caster, in)) continue;
+        bool out_through = false;
+        for (size_t h = 0; h < holes_.size() && !out_through; ++h) out_through = hole_rooms_[h] == r && !apart(reach, holes_[h]);
+        if (out_through) continue;
+        const Bounds inside{{std::max(reach.min.x, in.min.x), std::max(reach.min.y, in.min.y), std::max(reach.min.z, in.min.z)},
+                            {std::min(reach.max.x, in.max.x), std::min(reach.max.y, in.max.y), std::min(reach.max.z, in.max.z)}};
+        if (hides(inside)) return true;
+    }
+    return hides(reach);
 }
 
 bool RoomSight::hides(const Bounds& box) const {
@@ -791,6 +825,7 @@ void Renderer::sort_and_batch(const SceneSnapshot& scene) {
 void Renderer::batch_draws(const SceneSnapshot& scene) {
     const size_t n = scene.meshes.size();
     batched_.assign(n, 0);
+    still_.assign(n, 0);
     frame_batches_.clear();
     for (size_t i = 0; i < n; ++i) {
         const MeshDraw& d = scene.meshes[i];
@@ -805,7 +840,8 @@ void Renderer::batch_draws(const SceneSnapshot& scene) {
         t.seen = frames_;
         bool opaque = !d.material || d.material->color.a >= 0.999f;
         // A lamp's glow comes and goes with the night: it is drawn on its own.
-        batched_[i] = t.still >= kStillFrames && opaque && d.glow == MeshDraw::Glow::None;
+        still_[i] = t.still >= kStillFrames;
+        batched_[i] = still_[i] && opaque && d.glow == MeshDraw::Glow::None;
     }
     // One batch per material and patch, rebuilt when the still draws it holds change.
     for (size_t first = 0; first < n;) {
@@ -900,13 +936,26 @@ bool Renderer::ensure_shadow_map() {
 
 // Two maps: the still world's, drawn again only when its batches or the sun's box
 // change, and this frame's: a copy of it with what moves drawn on top.
-void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp) {
+void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp, Vec3 light_dir) {
     Plane planes[6];
     frustum_planes(light_vp, planes);
     glUseProgram(depth_program_);
     glViewport(0, 0, kShadowSize, kShadowSize);
+    auto casts = [&](uint32_t i) {
+        const MeshDraw& d = scene.meshes[i];
+        return !batched_[i] && !(d.material && d.material->color.a < 0.999f);
+    };
+    auto draw_one = [&](const MeshDraw& d, const GpuMesh& g) {
+        Mat4 mvp = light_vp * d.model;
+        glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, &mvp.m[0][0]);
+        g.draw();
+        ++stats_.shadow_draw_calls;
+    };
+    // The still map holds the batches and what keeps still on its own (a lamp's shade).
     uint64_t still = batch_version_;
     for (Batch* b : frame_batches_) still = still * 31 + reinterpret_cast<uintptr_t>(b);
+    for (uint32_t i : order_)
+        if (still_[i] && casts(i)) still = still * 31 + key_of(scene.meshes[i].object);
     const bool same_box = std::equal(&light_vp.m[0][0], &light_vp.m[0][0] + 16, &still_light_vp_.m[0][0]);
     if (!still_valid_ || still != still_signature_ || !same_box) {
         glBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
@@ -914,37 +963,39 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp)
         glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, &light_vp.m[0][0]);
         for (Batch* b : frame_batches_)
             if (b && box_in_planes(planes, b->gpu.bounds)) b->draw(planes, stats_.shadow_draw_calls);
+        for (uint32_t i : order_) {
+            if (!still_[i] || !casts(i)) continue;
+            const MeshDraw& d = scene.meshes[i];
+            GpuMesh& g = upload(d.mesh);
+            if (box_in_planes(planes, world_box(g.bounds, d.model))) draw_one(d, g);
+        }
         still_valid_ = true;
         still_signature_ = still;
         still_light_vp_ = light_vp;
         moving_drawn_ = true;  // the frame's map must be copied again
     }
-    bool moving = false;
-    for (uint32_t i : order_) {
-        const MeshDraw& d = scene.meshes[i];
-        if (batched_[i] || (d.material && d.material->color.a < 0.999f)) continue;
-        if (!moving) {
-            moving = true;
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo_);
-            glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
-                              GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-        }
-        GpuMesh& g = upload(d.mesh);
-        if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
-        Mat4 mvp = light_vp * d.model;
-        glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, &mvp.m[0][0]);
-        g.draw();
-        ++stats_.shadow_draw_calls;
-    }
-    if (!moving && moving_drawn_) {
-        // Nothing moves: the frame's map is the still one, copied once.
+    auto copy_still = [&] {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo_);
         glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
                           GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    };
+    bool moving = false;
+    for (uint32_t i : order_) {
+        if (still_[i] || !casts(i)) continue;
+        const MeshDraw& d = scene.meshes[i];
+        GpuMesh& g = upload(d.mesh);
+        const Bounds box = world_box(g.bounds, d.model);
+        // A thing whose shadow can fall only where walls hide it from the eye (a sleeper
+        // in a room, seen from the street) changes nothing seen.
+        if (!box_in_planes(planes, box) || sight_.hides_shadow(box, shadow_reach(box, light_dir))) continue;
+        if (!moving) copy_still();
+        moving = true;
+        draw_one(d, g);
     }
+    // Nothing moves: the frame's map is the still one, copied once.
+    if (!moving && moving_drawn_) copy_still();
     moving_drawn_ = moving;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -1177,13 +1228,14 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     sort_and_batch(scene);
     stats_.batches = int(std::count_if(frame_batches_.begin(), frame_batches_.end(), [](Batch* b) { return b; }));
     Mat4 light_vp = light_view_proj(key_dir, eye, forward);
+    sight_.look(scene.rooms, scene.openings, eye);
     // The moon is too faint to cast shadows worth their cost.
     bool shadows = night < 0.5f && ensure_shadow_map();
     if (shadows) {
         glDepthFunc(GL_LESS);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
-        draw_shadow_map(scene, light_vp);
+        draw_shadow_map(scene, light_vp, key_dir);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -1192,7 +1244,6 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_LEQUAL);
     pick_lights(scene.lights, vp, eye, night, picked_);
-    sight_.look(scene.rooms, scene.openings, eye);
     for (size_t k = 0; k < picked_.size(); ++k) {
         const LightDraw& l = scene.lights[size_t(picked_[k])];
         float s = l.intensity * (l.night_only ? night : 1.0f);
@@ -1303,3 +1354,4 @@ void Renderer::draw_ids(const SceneSnapshot& scene, int width, int height, std::
 }
 
 }  // namespace fd::frontend
+

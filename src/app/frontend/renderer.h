@@ -51,6 +51,8 @@ class RoomSight {
 public:
     void look(const std::vector<RoomDraw>& rooms, const std::vector<OpeningDraw>& openings, Vec3 eye);
     bool hides(const Bounds& box) const;
+    // Whether the shadow of `caster`, which can fall within `reach`, is hidden too.
+    bool hides_shadow(const Bounds& caster, const Bounds& reach) const;
 
 private:
     enum class Side : uint8_t { Inside, Outside, Walls };
@@ -63,6 +65,8 @@ private:
     std::vector<RoomDraw> rooms_;
     std::vector<Side> sides_;
     std::vector<Portal> portals_;
+    std::vector<Bounds> holes_;         // the openings
+    std::vector<uint32_t> hole_rooms_;  // and their rooms
 };
 
 // A world box against the frustum of a view-projection matrix: false only when the box
@@ -102,7 +106,7 @@ private:
     void batch_draws(const SceneSnapshot& scene);  // in the sorted order
     size_t group_end(const SceneSnapshot& scene, size_t first) const;  // past the draws sharing a batch
     void rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_t last);
-    void draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp);
+    void draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp, Vec3 light_dir);
     void draw_opaque(const SceneSnapshot& scene, const Mat4& vp);
     void draw_transparent(const SceneSnapshot& scene, const Mat4& vp);
     void draw_placed(const GpuMesh& g, const Mat4& model);  // one mesh in the view's program
@@ -174,6 +178,7 @@ private:
     };
     std::vector<SortKey> sort_keys_;  // each draw's, as last sorted
     std::vector<uint8_t> batched_;
+    std::vector<uint8_t> still_;  // each draw's: kept its mesh and matrix long enough
     std::vector<uint64_t> keys_;
     std::vector<Batch*> frame_batches_;
     struct Group {
