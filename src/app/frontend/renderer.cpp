@@ -936,9 +936,10 @@ bool Renderer::ensure_shadow_map() {
 
 // Two maps: the still world's, drawn again only when its batches or the sun's box
 // change, and this frame's: a copy of it with what moves drawn on top.
-void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp, Vec3 light_dir) {
-    Plane planes[6];
+void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp, Vec3 light_dir, const Mat4& view_vp) {
+    Plane planes[6], seen[6];
     frustum_planes(light_vp, planes);
+    frustum_planes(view_vp, seen);
     glUseProgram(depth_program_);
     glViewport(0, 0, kShadowSize, kShadowSize);
     auto casts = [&](uint32_t i) {
@@ -986,10 +987,10 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp,
         if (still_[i] || !casts(i)) continue;
         const MeshDraw& d = scene.meshes[i];
         GpuMesh& g = upload(d.mesh);
-        const Bounds box = world_box(g.bounds, d.model);
-        // A thing whose shadow can fall only where walls hide it from the eye (a sleeper
-        // in a room, seen from the street) changes nothing seen.
-        if (!box_in_planes(planes, box) || sight_.hides_shadow(box, shadow_reach(box, light_dir))) continue;
+        const Bounds box = world_box(g.bounds, d.model), reach = shadow_reach(box, light_dir);
+        // A thing whose shadow falls out of view, or only where walls hide it from the eye
+        // (a sleeper in a room, seen from the street), changes nothing seen.
+        if (!box_in_planes(planes, box) || !box_in_planes(seen, reach) || sight_.hides_shadow(box, reach)) continue;
         if (!moving) copy_still();
         moving = true;
         draw_one(d, g);
@@ -1235,7 +1236,7 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
         glDepthFunc(GL_LESS);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
-        draw_shadow_map(scene, light_vp, key_dir);
+        draw_shadow_map(scene, light_vp, key_dir, vp);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 

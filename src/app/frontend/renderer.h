@@ -106,7 +106,7 @@ private:
     void batch_draws(const SceneSnapshot& scene);  // in the sorted order
     size_t group_end(const SceneSnapshot& scene, size_t first) const;  // past the draws sharing a batch
     void rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_t last);
-    void draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp, Vec3 light_dir);
+    void draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp, Vec3 light_dir, const Mat4& view_vp);
     void draw_opaque(const SceneSnapshot& scene, const Mat4& vp);
     void draw_transparent(const SceneSnapshot& scene, const Mat4& vp);
     void draw_placed(const GpuMesh& g, const Mat4& model);  // one mesh in the view's program
