@@ -47,8 +47,14 @@ void gameMan::start() {
 
     if (PlayerPrefs::GetInt(keys::soundAllOn) == 0) pauseMusicAndCarAudio();
 
+    // Taken at every start, so a record never outlives the start that follows it.
+    const CarAtCheckpoint car = carAtCheckpoint();
+    carAtCheckpoint() = {};
+
     if (PlayerPrefs::GetInt(keys::isRestartScene) == 1) {
+        const int32_t resumeFrom = PlayerPrefs::GetInt(keys::triggerFromStart);
         sceneRestartedForcefully();
+        if (car.held && car.level == playedLevel() && car.trigger == resumeFrom) resumeCarAtCheckpoint(car);
     } else if (isLevelOfSStartTimeline()) {
         PLayTimelineLevelStart();
     } else {
@@ -139,6 +145,14 @@ void gameMan::sceneRestartedForcefully() {
     PlayerPrefs::SetInt(keys::triggerFromStart, 0);
 }
 
+// The car where it stood and, when the member was driving, the member back at the wheel.
+void gameMan::resumeCarAtCheckpoint(const CarAtCheckpoint& car) {
+    carPlayer->transform().set_position(car.position);
+    carPlayer->transform().set_rotation(car.rotation);
+    if (car.driving) getInCar(levelCharacter());
+    passengerAfterStart_ = car.passenger ? 1 : 0;
+}
+
 // ---- faders -------------------------------------------------------------------------------
 
 namespace {
@@ -187,6 +201,11 @@ void gameMan::_playInitialLevelStaartFaading() {
 // ---- every frame --------------------------------------------------------------------------
 
 void gameMan::update() {
+    // After every start of the scene, so a level's props shown at their start do not undo it.
+    if (passengerAfterStart_ >= 0) {
+        if (GameObject* passenger = passengerInCar.get()) passenger->set_active(passengerAfterStart_ == 1);
+        passengerAfterStart_ = -1;
+    }
     ____changeMouseSensitivity();
     if (Application::internet_reachability() == NetworkReachability::NotReachable) {
         noInternetConnection_Rcc->set_active(true);
