@@ -253,6 +253,7 @@ private:
     static CarAtCheckpoint& carAtCheckpoint();
     void resumeCarAtCheckpoint(const CarAtCheckpoint& car);
     int8_t passengerAfterStart_ = -1;  // 0 or 1: set the passenger so once every start has run
+    bool gettingIn_ = false, gettingOut_ = false;  // the half second before the switch
 
     // ---- audio ---------------------------------------------------------------------------
     void soundToggler();

@@ -115,7 +115,8 @@ void gameMan::_restartCurrentScene(int32_t pos) {
         car.held = true;
         car.level = playedLevel();
         car.trigger = currTrigger;
-        car.driving = rccCanvas->active_self() && !levelCharacter().active_self();
+        // Getting in counts as driving already, getting out as walking.
+        car.driving = gettingIn_ || (rccCanvas->active_self() && !levelCharacter().active_self() && !gettingOut_);
         GameObject* passenger = passengerInCar.get();
         car.passenger = passenger && passenger->active_self();
         car.position = body->transform().position();

@@ -52,9 +52,13 @@ void gameMan::start() {
     carAtCheckpoint() = {};
 
     if (PlayerPrefs::GetInt(keys::isRestartScene) == 1) {
-        const int32_t resumeFrom = PlayerPrefs::GetInt(keys::triggerFromStart);
+        const bool carHeld = car.held && car.level == playedLevel() &&
+                             car.trigger == PlayerPrefs::GetInt(keys::triggerFromStart);
+        // A drive is not done until the car gets there: the chain resumes with the drive
+        // that was on, from where the car stood, instead of the step after it.
+        if (carHeld && car.driving && car.trigger > 0) PlayerPrefs::SetInt(keys::triggerFromStart, car.trigger - 1);
         sceneRestartedForcefully();
-        if (car.held && car.level == playedLevel() && car.trigger == resumeFrom) resumeCarAtCheckpoint(car);
+        if (carHeld) resumeCarAtCheckpoint(car);
     } else if (isLevelOfSStartTimeline()) {
         PLayTimelineLevelStart();
     } else {

@@ -86,9 +86,15 @@ Routine gameMan::enablerTriggerObject(GameObjectRef obj, float wait) {
 
 // ---- walking and driving ------------------------------------------------------------------
 
-void gameMan::enableRccControls(GameObjectRef player) { start_routine(*this, rccEnablerWaiter(player)); }
+void gameMan::enableRccControls(GameObjectRef player) {
+    gettingIn_ = true;
+    start_routine(*this, rccEnablerWaiter(player));
+}
 
-void gameMan::disableRccControls(GameObjectRef player) { start_routine(*this, rccDisablerWaiter(player)); }
+void gameMan::disableRccControls(GameObjectRef player) {
+    gettingOut_ = true;
+    start_routine(*this, rccDisablerWaiter(player));
+}
 
 GameObject* gameMan::driverInCarOf(const GameObject& player) const {
     for (size_t i = 0; i < playersArr.size() && i < driversInCar.size(); ++i)
@@ -107,6 +113,7 @@ void gameMan::getInCar(GameObject& player) {
 
 Routine gameMan::rccEnablerWaiter(GameObjectRef player) {
     co_await fd::wait(0.5);
+    gettingIn_ = false;
     getInCar(*player);
     faderEndLevel->set_active(false);
     stop_animator(*faderEndLevel);
@@ -114,6 +121,7 @@ Routine gameMan::rccEnablerWaiter(GameObjectRef player) {
 
 Routine gameMan::rccDisablerWaiter(GameObjectRef player) {
     co_await fd::wait(0.5);
+    gettingOut_ = false;
     rccCanvas->set_active(false);
     rccCamera->set_active(false);
     // Out of the car: beside the driver's door, where the parked car is not in the way.
