@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <bit>
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -27,7 +28,6 @@ layout(location = 1) in vec3 a_normal;
 uniform mat4 u_vp;
 uniform mat4 u_model;
 uniform mat3 u_normal;
-uniform mat4 u_view;
 uniform vec4 u_color;
 uniform vec3 u_ambient;
 uniform vec3 u_sun_dir;
@@ -56,13 +56,14 @@ void main() {
     v_sun = u_color.rgb * u_sun_color * (0.65 * max(dot(n, -u_sun_dir), 0.0));
     // Pushed off the surface along its normal: no self-shadowing stripes.
     v_shadow = (u_shadow_vp * vec4(w.xyz + n * 0.05, 1.0)).xyz * 0.5 + 0.5;
-    // 0 at the fog's start, 1 at its end; linear in the view depth, so exact per vertex.
-    v_fog = ((u_view * w).z - u_fog.x) / (u_fog.y - u_fog.x);
 #if LAMPS > 0
     v_facing = vec4(0.0);
     for (int i = 0; i < LAMPS; ++i) v_facing[i] = dot(n, u_light_pos[i] - w.xyz);
 #endif
     gl_Position = u_vp * w;
+    // 0 at the fog's start, 1 at its end; linear in the view depth, which is clip w (the
+    // camera looks along +Z), so exact per vertex.
+    v_fog = (gl_Position.w - u_fog.x) / (u_fog.y - u_fog.x);
 }
 )";
 
@@ -290,6 +291,8 @@ constexpr uint32_t kStillFrames = 30;
 // Batches are made per patch of ground this many metres square, so that the frustum
 // and the shadow map leave out the parts of the town not in them.
 constexpr float kBatchCell = 40;
+// Merged meshes are drawn in chunks of this many metres square, each only when in view.
+constexpr float kChunkCell = 20;
 
 uint64_t key_of(ObjectId id) { return uint64_t(id.index) << 32 | id.gen; }
 
@@ -348,6 +351,54 @@ void normal_matrix(const Mat4& model, float out[9]) {
         for (int r = 0; r < 3; ++r) out[c * 3 + r] = it.m[c][r];
 }
 constexpr float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+// A part of a merged mesh: the triangles of one patch of ground, together in its index list.
+struct Chunk {
+    uint32_t first, count;  // indices
+    Bounds box;
+};
+
+// Sorts the triangles of a merged mesh (vertices as put_vertex lays them) by the patch
+// their middle stands on, and lists the patches.
+void cut_into_chunks(const std::vector<float>& vertices, std::vector<uint32_t>& indices, std::vector<Chunk>& chunks) {
+    auto at = [&](uint32_t i) { return Vec3{vertices[i * 6], vertices[i * 6 + 1], vertices[i * 6 + 2]}; };
+    const size_t triangles = indices.size() / 3;
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(triangles);
+    for (size_t t = 0; t < triangles; ++t) {
+        Vec3 mid = (at(indices[t * 3]) + at(indices[t * 3 + 1]) + at(indices[t * 3 + 2])) * (1.0f / 3);
+        auto cell = [](float a) { return uint64_t(uint32_t(int32_t(std::floor(a / kChunkCell + 0.5f)))); };
+        keyed[t] = {cell(mid.x) << 32 | cell(mid.z), uint32_t(t)};
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<uint32_t> sorted;
+    sorted.reserve(indices.size());
+    chunks.clear();
+    for (size_t k = 0; k < keyed.size(); ++k) {
+        if (k == 0 || keyed[k].first != keyed[k - 1].first)
+            chunks.push_back({uint32_t(sorted.size()), 0, {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}}});
+        Chunk& c = chunks.back();
+        for (int corner = 0; corner < 3; ++corner) {
+            uint32_t i = indices[keyed[k].second * 3 + corner];
+            sorted.push_back(i);
+            Vec3 p = at(i);
+            c.box.min = {std::min(c.box.min.x, p.x), std::min(c.box.min.y, p.y), std::min(c.box.min.z, p.z)};
+            c.box.max = {std::max(c.box.max.x, p.x), std::max(c.box.max.y, p.y), std::max(c.box.max.z, p.z)};
+        }
+        c.count += 3;
+    }
+    indices.swap(sorted);
+}
+
+// Outward faces wind clockwise on screen: the world and the view are left-handed.
+constexpr GLenum kFrontFace = GL_CW;
+
+// A matrix that turns the world inside out (a negative scale) reverses the winding.
+bool mirrors(const Mat4& m) {
+    float det = m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[2][1] * m.m[1][2]) -
+                m.m[1][0] * (m.m[0][1] * m.m[2][2] - m.m[2][1] * m.m[0][2]) +
+                m.m[2][0] * (m.m[0][1] * m.m[1][2] - m.m[1][1] * m.m[0][2]);
+    return det < 0;
+}
 
 // A vertex on the card: position and normal; a mesh without normals gets upward ones.
 void put_vertex(std::vector<float>& out, Vec3 p, Vec3 n) { out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
@@ -466,11 +517,44 @@ struct Renderer::Track {
     unsigned seen = 0;   // last frame drawn
 };
 
-// Still meshes of one material on one patch of ground, merged in world space.
+// Still meshes of one material on one patch of ground, merged in world space. A member
+// wider than the patch (a street merged whole) is cut into chunks of its own patches, so
+// that the frustum leaves out what is not in view of it too.
 struct Renderer::Batch {
     std::vector<uint64_t> members;  // object keys, in draw order
     GpuMesh gpu;
+    std::vector<Chunk> chunks;
     unsigned seen = 0;
+
+    // The chunks inside the planes, neighbours of one key (`key_of` their box) in one call
+    // made after `use` of that key; the triangles drawn.
+    template <class KeyOf, class Use>
+    size_t draw(const Plane planes[6], int& calls, KeyOf key_of, Use use) const {
+        size_t drawn = 0;
+        uint32_t run_first = 0, run_count = 0, run_key = 0;
+        auto flush = [&] {
+            if (!run_count) return;
+            use(run_key);
+            glDrawElements(GL_TRIANGLES, GLsizei(run_count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(size_t(run_first) * sizeof(uint32_t)));
+            ++calls;
+            drawn += run_count / 3;
+            run_count = 0;
+        };
+        glBindVertexArray(gpu.vao);
+        for (const Chunk& c : chunks) {
+            if (!box_in_planes(planes, c.box)) continue;
+            const uint32_t key = key_of(c.box);
+            if (run_count && (run_first + run_count != c.first || run_key != key)) flush();
+            if (!run_count) run_first = c.first, run_key = key;
+            run_count += c.count;
+        }
+        flush();
+        return drawn;
+    }
+    size_t draw(const Plane planes[6], int& calls) const {
+        return draw(planes, calls, [](const Bounds&) { return 0u; }, [](uint32_t) {});
+    }
 };
 
 Renderer::Renderer() = default;
@@ -481,7 +565,7 @@ bool Renderer::init(std::string& error) {
         m.id = link(vs.c_str(), fs.c_str(), error);
         if (!m.id) return false;
         auto at = [&](const char* name) { return glGetUniformLocation(m.id, name); };
-        m.vp = at("u_vp"), m.model = at("u_model"), m.normal = at("u_normal"), m.view = at("u_view");
+        m.vp = at("u_vp"), m.model = at("u_model"), m.normal = at("u_normal");
         m.color = at("u_color"), m.glow = at("u_glow"), m.ambient = at("u_ambient"), m.sun_dir = at("u_sun_dir");
         m.sun_color = at("u_sun_color"), m.eye = at("u_eye"), m.fog = at("u_fog"), m.fog_color = at("u_fog_color");
         m.shadow_vp = at("u_shadow_vp"), m.shadow = at("u_shadow");
@@ -685,14 +769,19 @@ void Renderer::rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_
             box.min = {std::min(box.min.x, w.x), std::min(box.min.y, w.y), std::min(box.min.z, w.z)};
             box.max = {std::max(box.max.x, w.x), std::max(box.max.y, w.y), std::max(box.max.z, w.z)};
         }
+        const bool mirrored = mirrors(d.model);
         for (const SubMesh& s : mesh.sub_meshes) {
             size_t start = indices.size();
             for (uint32_t i : s.indices)
                 if (i < mesh.vertex_count()) indices.push_back(base + i);
             indices.resize(start + (indices.size() - start) / 3 * 3);
+            // Merged in world space: a mirrored member's triangles are turned back outwards.
+            if (mirrored)
+                for (size_t t = start; t < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
         }
     }
     b.gpu.bounds = box;
+    cut_into_chunks(vertices, indices, b.chunks);
     b.gpu.fill(vertices, indices);
 }
 
@@ -746,11 +835,8 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp)
         glBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
         glClear(GL_DEPTH_BUFFER_BIT);
         glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, &light_vp.m[0][0]);
-        for (Batch* b : frame_batches_) {
-            if (!b || !box_in_planes(planes, b->gpu.bounds)) continue;
-            b->gpu.draw();
-            ++stats_.shadow_draw_calls;
-        }
+        for (Batch* b : frame_batches_)
+            if (b && box_in_planes(planes, b->gpu.bounds)) b->draw(planes, stats_.shadow_draw_calls);
         still_valid_ = true;
         still_signature_ = still;
         still_light_vp_ = light_vp;
@@ -813,24 +899,24 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
             has_transparent_ = has_transparent_ || c.a > 0;
             continue;
         }
-        glUniform4f(mesh_program_->color, c.r, c.g, c.b, c.a);
         for (size_t k = gr.first; k < gr.last; ++k) {
             uint32_t i = order_[k];
             if (batched_[i]) continue;
             const MeshDraw& d = scene.meshes[i];
             GpuMesh& g = upload(d.mesh);
-            if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
-            float glow = d.glow == MeshDraw::Glow::None ? 0 : d.glow == MeshDraw::Glow::Always ? 1 : night_;
-            glUniform1f(mesh_program_->glow, glow);
+            const Bounds box = world_box(g.bounds, d.model);
+            if (!box_in_planes(planes, box)) continue;
+            use(lamps_reaching(box), c, d.glow == MeshDraw::Glow::None ? 0 : d.glow == MeshDraw::Glow::Always ? 1 : night_);
             draw_placed(g, d.model);
         }
         if (Batch* b = frame_batches_[gr.index]; b && box_in_planes(planes, b->gpu.bounds)) {
-            glUniform1f(mesh_program_->glow, 0);
-            glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &identity.m[0][0]);
-            glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
-            b->gpu.draw();
-            ++stats_.draw_calls;
-            stats_.triangles += size_t(b->gpu.count) / 3;
+            auto reaching = [&](const Bounds& box) { return lamps_reaching(box); };
+            auto place = [&](uint32_t lamps) {
+                use(lamps, c, 0);
+                glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &identity.m[0][0]);
+                glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
+            };
+            stats_.triangles += b->draw(planes, stats_.draw_calls, reaching, place);
         }
     }
 }
@@ -843,10 +929,54 @@ void Renderer::draw_transparent(const SceneSnapshot& scene, const Mat4& vp) {
         Color c = d.material ? d.material->color : Color{0.8f, 0.8f, 0.8f, 1};
         if (c.a >= 0.999f || c.a <= 0) continue;
         GpuMesh& g = upload(d.mesh);
-        if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
-        glUniform4f(mesh_program_->color, c.r, c.g, c.b, c.a);
-        glUniform1f(mesh_program_->glow, 0);
+        const Bounds box = world_box(g.bounds, d.model);
+        if (!box_in_planes(planes, box)) continue;
+        use(lamps_reaching(box), c, 0);
         draw_placed(g, d.model);
+    }
+}
+
+uint32_t Renderer::lamps_reaching(const Bounds& box) const {
+    uint32_t bits = 0;
+    for (size_t k = 0; k < picked_.size(); ++k) {
+        // The box's point nearest the lamp, within its reach.
+        const Vec3 p = lamp_at_[k];
+        Vec3 q{std::clamp(p.x, box.min.x, box.max.x), std::clamp(p.y, box.min.y, box.max.y),
+               std::clamp(p.z, box.min.z, box.max.z)};
+        if ((q - p).length() < lamp_reach_[k]) bits |= 1u << k;
+    }
+    return bits;
+}
+
+void Renderer::use(uint32_t lamps, Color c, float glow) {
+    MeshProgram& m = mesh_[std::popcount(lamps)][shadows_];
+    if (&m != mesh_program_) {
+        glUseProgram(m.id);
+        mesh_program_ = &m;
+    }
+    if (m.set_lamps != lamps) {
+        float pos[3 * kMaxLights], col[3 * kMaxLights], range[kMaxLights];
+        int n = 0;
+        for (int k = 0; k < kMaxLights; ++k) {
+            if (!(lamps >> k & 1)) continue;
+            std::copy_n(lamp_pos_ + 3 * k, 3, pos + 3 * n);
+            std::copy_n(lamp_color_ + 3 * k, 3, col + 3 * n);
+            range[n++] = lamp_range_[k];
+        }
+        if (n) {
+            glUniform3fv(m.light_pos, n, pos);
+            glUniform3fv(m.light_color, n, col);
+            glUniform1fv(m.light_range, n, range);
+        }
+        m.set_lamps = lamps;
+    }
+    if (c.r != m.set_color.r || c.g != m.set_color.g || c.b != m.set_color.b || c.a != m.set_color.a) {
+        glUniform4f(m.color, c.r, c.g, c.b, c.a);
+        m.set_color = c;
+    }
+    if (glow != m.set_glow) {
+        glUniform1f(m.glow, glow);
+        m.set_glow = glow;
     }
 }
 
@@ -855,7 +985,10 @@ void Renderer::draw_placed(const GpuMesh& g, const Mat4& model) {
     float nm[9];
     normal_matrix(model, nm);
     glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, nm);
+    const bool mirrored = mirrors(model);
+    if (mirrored) glFrontFace(kFrontFace == GL_CW ? GL_CCW : GL_CW);
     g.draw();
+    if (mirrored) glFrontFace(kFrontFace);
     ++stats_.draw_calls;
     stats_.triangles += size_t(g.count) / 3;
 }
@@ -982,39 +1115,47 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_LEQUAL);
     pick_lights(scene.lights, vp, eye, night, picked_);
-    const MeshProgram& m = mesh_[picked_.size()][shadows ? 1 : 0];
-    mesh_program_ = &m;
-    glUseProgram(m.id);
+    for (size_t k = 0; k < picked_.size(); ++k) {
+        const LightDraw& l = scene.lights[size_t(picked_[k])];
+        float s = l.intensity * (l.night_only ? night : 1.0f);
+        lamp_at_[k] = l.position;
+        lamp_reach_[k] = l.range;
+        lamp_pos_[3 * k] = l.position.x, lamp_pos_[3 * k + 1] = l.position.y, lamp_pos_[3 * k + 2] = l.position.z;
+        lamp_color_[3 * k] = l.color.r * s, lamp_color_[3 * k + 1] = l.color.g * s, lamp_color_[3 * k + 2] = l.color.b * s;
+        lamp_range_[k] = 1.0f / l.range;
+    }
+    // Each draw takes the program for the lamps that reach it: every one gets the frame's own.
+    shadows_ = shadows ? 1 : 0;
     Color amb = RenderSettings::ambient_light();
     SkyColors sky = sky_colors(sky_material);
     Color fog_color = mixed(sky.horizon, kNightHorizon, night);
     RenderSettings::Fog fog = RenderSettings::fog();
-    glUniformMatrix4fv(m.vp, 1, GL_FALSE, &vp.m[0][0]);
-    glUniformMatrix4fv(m.view, 1, GL_FALSE, &view.m[0][0]);
-    set_color(m.ambient, amb);
-    glUniform3f(m.sun_dir, key_dir.x, key_dir.y, key_dir.z);
-    set_color(m.sun_color, key);
-    glUniform3f(m.eye, eye.x, eye.y, eye.z);
-    glUniform2f(m.fog, fog.start, std::max(fog.end, fog.start + 1));
-    set_color(m.fog_color, fog_color);
-    glUniformMatrix4fv(m.shadow_vp, 1, GL_FALSE, &light_vp.m[0][0]);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    glUniform1i(m.shadow, 0);
-    float pos[3 * kMaxLights], col[3 * kMaxLights], range[kMaxLights];
-    for (size_t k = 0; k < picked_.size(); ++k) {
-        const LightDraw& l = scene.lights[size_t(picked_[k])];
-        float s = l.intensity * (l.night_only ? night : 1.0f);
-        pos[3 * k] = l.position.x, pos[3 * k + 1] = l.position.y, pos[3 * k + 2] = l.position.z;
-        col[3 * k] = l.color.r * s, col[3 * k + 1] = l.color.g * s, col[3 * k + 2] = l.color.b * s;
-        range[k] = 1.0f / l.range;
+    for (auto& lamps : mesh_) {
+        MeshProgram& m = lamps[shadows_];
+        glUseProgram(m.id);
+        glUniformMatrix4fv(m.vp, 1, GL_FALSE, &vp.m[0][0]);
+        set_color(m.ambient, amb);
+        glUniform3f(m.sun_dir, key_dir.x, key_dir.y, key_dir.z);
+        set_color(m.sun_color, key);
+        glUniform3f(m.eye, eye.x, eye.y, eye.z);
+        glUniform2f(m.fog, fog.start, std::max(fog.end, fog.start + 1));
+        set_color(m.fog_color, fog_color);
+        glUniformMatrix4fv(m.shadow_vp, 1, GL_FALSE, &light_vp.m[0][0]);
+        glUniform1i(m.shadow, 0);
+        m.set_lamps = ~0u;
+        m.set_color = {-1, -1, -1, -1};
+        m.set_glow = -1;
+        mesh_program_ = &m;
     }
-    if (!picked_.empty()) {
-        glUniform3fv(m.light_pos, GLsizei(picked_.size()), pos);
-        glUniform3fv(m.light_color, GLsizei(picked_.size()), col);
-        glUniform1fv(m.light_range, GLsizei(picked_.size()), range);
-    }
+    // Every shape is closed and wound outwards, the ground seen only from above: faces
+    // turned away are left out before they are rasterised.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(kFrontFace);
     draw_opaque(scene, vp);
+    glDisable(GL_CULL_FACE);
 
     // The sky at the far plane, only where no mesh stands: each pixel is shaded once.
     glDepthMask(GL_FALSE);
@@ -1022,7 +1163,7 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
 
     // See-through materials over both.
     if (has_transparent_) {
-        glUseProgram(m.id);
+        glUseProgram(mesh_program_->id);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         draw_transparent(scene, vp);

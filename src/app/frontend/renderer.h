@@ -87,9 +87,13 @@ private:
 
     struct MeshProgram {
         unsigned id = 0;
-        int vp = -1, model = -1, normal = -1, view = -1, color = -1, glow = -1, ambient = -1, sun_dir = -1, sun_color = -1,
+        int vp = -1, model = -1, normal = -1, color = -1, glow = -1, ambient = -1, sun_dir = -1, sun_color = -1,
             eye = -1, fog = -1, fog_color = -1, shadow_vp = -1, shadow = -1, light_pos = -1,
             light_color = -1, light_range = -1;
+        // What it was last given this frame: a program keeps its uniforms.
+        uint32_t set_lamps = ~0u;
+        Color set_color{-1, -1, -1, -1};
+        float set_glow = -1;
     };
     struct SkyProgram {
         unsigned id = 0;
@@ -97,7 +101,16 @@ private:
     };
     MeshProgram mesh_[kMaxLights + 1][2];  // by the number of lamps, without and with shadows
     SkyProgram sky_[2];    // the sky, the moon over it at night
-    const MeshProgram* mesh_program_ = nullptr;  // this frame's
+    MeshProgram* mesh_program_ = nullptr;  // in use
+    int shadows_ = 0;                      // this frame's: 1 with the sun's shadows
+    // This frame's lamps (those picked): where, how far they reach, and as the shaders read them.
+    Vec3 lamp_at_[kMaxLights];
+    float lamp_reach_[kMaxLights] = {};
+    float lamp_pos_[3 * kMaxLights] = {}, lamp_color_[3 * kMaxLights] = {}, lamp_range_[kMaxLights] = {};
+    // The picked lamps whose light reaches into a world box, as bits.
+    uint32_t lamps_reaching(const Bounds& box) const;
+    // The program for those lamps, given a material's colour and glow.
+    void use(uint32_t lamps, Color color, float glow);
     unsigned depth_program_ = 0, id_program_ = 0;
     unsigned sky_vao_ = 0, moon_vao_ = 0, moon_vbo_ = 0;
     unsigned star_program_ = 0, star_vao_ = 0, star_vbo_ = 0;

@@ -603,8 +603,10 @@ std::shared_ptr<Mesh> Mesh::load(const std::string& file, std::string& error) {
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
-constexpr int kSegments = 24;  // around the Y axis
-constexpr int kRings = 12;     // pole to pole
+// Few faces: flat shading shows each one anyway, and a town of trees and lamps pays for
+// every triangle on a software renderer.
+constexpr int kSegments = 12;  // around the Y axis
+constexpr int kRings = 6;      // pole to pole
 
 // Triangles wind so that cross(b - a, c - a) points out of the shape.
 void quad(Mesh& m, Vec3 centre, Vec3 n, Vec3 u, Vec3 v) {
