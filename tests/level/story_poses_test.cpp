@@ -1,5 +1,5 @@
-// Where each level's story puts the members nobody plays, as the level starts: who is seen,
-// where, and in which pose; never the played member twice, never a figure in the way.
+// Where each level's story puts the members nobody plays, once the level is in play: who is
+// seen, where, and in which pose; never the played member twice, never a figure in the way.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -55,6 +55,7 @@ TEST_F(StoryPosesTest, TheMembersNotPlayedAreWhereTheLevelsStoryPutsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         start_level(c.level);
+        gm().directorTimelineMan->skip();  // as the level is played: after its start cut-scene
         seconds(0.5);
         const std::string props = "Triggers/" + level_name(c.level) + "/";
         Seen expected;
