@@ -400,6 +400,14 @@ bool mirrors(const Mat4& m) {
     return det < 0;
 }
 
+// The view's far plane no farther than the fog's end: what stands beyond would be fog
+// colour through and through, as the sky behind it is at the horizon.
+ViewPose within_fog(ViewPose v) {
+    const RenderSettings::Fog fog = RenderSettings::fog();
+    v.far_clip = std::min(v.far_clip, std::max(fog.end, fog.start + 1));
+    return v;
+}
+
 // A vertex on the card: position and normal; a mesh without normals gets upward ones.
 void put_vertex(std::vector<float>& out, Vec3 p, Vec3 n) { out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
 
@@ -1087,7 +1095,7 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
 
     float aspect = height > 0 ? float(width) / float(height) : 1.0f;
     Mat4 view = view_matrix(scene.view);
-    Mat4 proj = projection_matrix(scene.view, aspect);
+    Mat4 proj = projection_matrix(within_fog(scene.view), aspect);
     Mat4 vp = proj * view;
     Vec3 eye = scene.view.position, forward = scene.view.rotation * Vec3{0, 0, 1};
 
@@ -1198,7 +1206,7 @@ void Renderer::draw_ids(const SceneSnapshot& scene, int width, int height, std::
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     float aspect = height > 0 ? float(width) / float(height) : 1.0f;
-    Mat4 vp = projection_matrix(scene.view, aspect) * view_matrix(scene.view);
+    Mat4 vp = projection_matrix(within_fog(scene.view), aspect) * view_matrix(scene.view);
     glUseProgram(id_program_);
     for (size_t i = 0; i < scene.meshes.size(); ++i) {
         const MeshDraw& d = scene.meshes[i];
