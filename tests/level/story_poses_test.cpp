@@ -71,10 +71,16 @@ TEST_F(StoryPosesTest, TheMembersNotPlayedAreWhereTheLevelsStoryPutsThem) {
             SCOPED_TRACE(path);
             GameObject& figure = *find(path);
             EXPECT_NE(figure.name(), played) << "the played member is not seen twice";
-            // Posed, not played: no input or movement of its own, and nothing to walk into.
+            // Posed, not played: no input or movement of its own. One who stands is solid
+            // (nobody walks through her); one who sits or lies is not, the seat or bed is.
             EXPECT_FALSE(figure.get_component<ThirdPersonInput>()->enabled());
             EXPECT_FALSE(figure.get_component<CharacterMovement>()->enabled());
-            EXPECT_FALSE(figure.get_component<BoxCollider>()->enabled());
+            const bool standing = pose == "idle" || pose == "use";
+            EXPECT_EQ(figure.get_component<BoxCollider>()->enabled(), standing);
+            if (standing) {
+                const Vec3 chest = figure.transform().position() + Vec3{0, 1.2f, 0};
+                EXPECT_TRUE(Physics::blocked({chest - Vec3{0.05f, 0.05f, 0.05f}, chest + Vec3{0.05f, 0.05f, 0.05f}}, nullptr));
+            }
         }
     }
     EXPECT_EQ(error_lines(), std::vector<std::string>{});
