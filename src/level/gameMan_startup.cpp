@@ -7,6 +7,7 @@
 #include "progress/GameSettings.h"
 #include "level/levelTimer.h"
 #include "engine/core/log.h"
+#include "engine/physics/triggers.h"
 #include "engine/ui/navhud.h"
 #include "engine/services/prefs.h"
 #include "engine/core/registry.h"
@@ -149,11 +150,15 @@ void gameMan::sceneRestartedForcefully() {
     PlayerPrefs::SetInt(keys::triggerFromStart, 0);
 }
 
-// The car where it stood and, when the member was driving, the member back at the wheel.
+// The car where it stood, and the member at the wheel when driving or when the chain goes on
+// with a step only the car reaches (the walk to the car was on: it counts as done).
 void gameMan::resumeCarAtCheckpoint(const CarAtCheckpoint& car) {
     carPlayer->transform().set_position(car.position);
     carPlayer->transform().set_rotation(car.rotation);
-    if (car.driving) getInCar(levelCharacter());
+    GameObject* resumed = currTrigger > 0 ? triggers.at(playedLevel())->child(currTrigger - 1) : nullptr;
+    const TriggerEvents* events = resumed ? resumed->get_component<TriggerEvents>() : nullptr;
+    const bool carStep = events && !events->tag.empty() && events->tag == carPlayer->tag();
+    if (car.driving || carStep) getInCar(levelCharacter());
     passengerAfterStart_ = car.passenger ? 1 : 0;
 }
 
