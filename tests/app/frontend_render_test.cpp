@@ -1,5 +1,5 @@
 // The renderer's choices made on the processor: which lamps light a view, what the
-// frustum keeps, when night falls, and the named views file.
+// frustum keeps, what a room's walls hide, when night falls, and the named views file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,6 +68,62 @@ TEST(FrontendRender, TheFrustumDropsOnlyBoxesWhollyOutsideIt) {
     EXPECT_NEAR(turned.max.x, 10.5f, 1e-4f);
     EXPECT_NEAR(turned.min.z, -2, 1e-4f);
     EXPECT_NEAR(turned.max.z, 2, 1e-4f);
+}
+
+// A room 10 x 3 x 10 with walls 0.2 thick and a window in its front wall (z = 0, x -1
+// to 1, 1 to 2 m up); without a roof unless said.
+TEST(FrontendRender, ARoomsWallsHideWhatNoOpeningShows) {
+    const RoomDraw room{{{-5, 0, 0}, {5, 3, 10}}, {{-4.8f, 0, 0.2f}, {4.8f, 3, 9.8f}}, true};
+    const std::vector<OpeningDraw> window{{{{-1, 1, -0.1f}, {1, 2, 0.1f}}, 0}};
+    const Vec3 inside{0, 1.5f, 5}, in_front{0, 1.5f, -10};
+    struct Case {
+        const char* what;
+        Vec3 eye;
+        Bounds box;
+        bool hidden;
+        bool roof = false;
+    } cases[] = {
+        {"from inside, behind the side wall", inside, {{20, 0, 4}, {21, 1, 6}}, true},
+        {"from inside, out in front through the window", inside, {{-0.5f, 1, -20}, {0.5f, 2, -19}}, false},
+        {"from inside, out in front below the window", inside, {{-0.2f, 0, -2.2f}, {0.2f, 0.2f, -1.8f}}, true},
+        {"from inside, a tall tree over the side wall", inside, {{20, 0, 4}, {22, 15, 6}}, false},
+        {"the same tree under a roof", inside, {{20, 0, 4}, {22, 15, 6}}, true, true},
+        {"from inside, what stands in the wall", inside, {{4.9f, 0, 4}, {5.5f, 1, 6}}, false},
+        {"from in front, inside off the window's line", in_front, {{3, 0, 5}, {4, 1, 6}}, true},
+        {"from in front, inside in line with the window", in_front, {{-0.2f, 1, 5}, {0.2f, 2, 6}}, false},
+        {"from above, inside through the open top", {0, 10, 5}, {{3, 0, 5}, {4, 1, 6}}, false},
+        {"from the window's sill, both sides", {0, 1.5f, 0.05f}, {{20, 0, 4}, {21, 1, 6}}, false},
+        {"from in front, what is outside too", in_front, {{20, 0, 4}, {21, 1, 6}}, false},
+    };
+    for (const Case& c : cases) {
+        RoomDraw r = room;
+        r.open_top = !c.roof;
+        RoomSight sight;
+        sight.look({r}, window, c.eye);
+        EXPECT_EQ(sight.hides(c.box), c.hidden) << c.what;
+    }
+    // Shadows: what stands inside casts onto the floor inside, or out through the window.
+    struct ShadowCase {
+        const char* what;
+        Vec3 eye;
+        Bounds caster, reach;
+        bool hidden;
+    } shadows[] = {
+        {"from in front, a sleeper's shadow on the floor inside", in_front, {{3, 0, 5}, {4, 1, 6}}, {{2, -1, 5}, {4, 1, 8}}, true},
+        {"its reach past the side wall is stopped by it", in_front, {{3, 0, 5}, {4, 1, 6}}, {{3, -1, 5}, {6, 1, 6}}, true},
+        {"but not what falls out through the window", in_front, {{-0.5f, 1, 0.5f}, {0.5f, 2, 1}}, {{-0.5f, -1, -1}, {0.5f, 2, 1}}, false},
+        {"nor the shadow of what is outside", in_front, {{3, 0, -5}, {4, 1, -4}}, {{3, -1, -5}, {4, 1, -2}}, false},
+        {"nor from inside the room", inside, {{3, 0, 5}, {4, 1, 6}}, {{2, -1, 5}, {4, 1, 8}}, false},
+    };
+    for (const ShadowCase& c : shadows) {
+        RoomSight sight;
+        sight.look({room}, window, c.eye);
+        EXPECT_EQ(sight.hides_shadow(c.caster, c.reach), c.hidden) << c.what;
+    }
+    // No rooms, nothing hidden.
+    RoomSight none;
+    none.look({}, {}, inside);
+    EXPECT_FALSE(none.hides({{20, 0, 4}, {21, 1, 6}}));
 }
 
 TEST(FrontendRender, NightFallsAsTheSkysExposureGoesDown) {

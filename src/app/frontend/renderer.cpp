@@ -296,10 +296,6 @@ constexpr float kChunkCell = 20;
 
 uint64_t key_of(ObjectId id) { return uint64_t(id.index) << 32 | id.gen; }
 
-struct Plane {
-    float a, b, c, d;
-};
-
 // Rows of a column-major matrix: m[col][row].
 void frustum_planes(const Mat4& m, Plane out[6]) {
     auto row = [&](int r) { return Plane{m.m[0][r], m.m[1][r], m.m[2][r], m.m[3][r]}; };
@@ -310,15 +306,7 @@ void frustum_planes(const Mat4& m, Plane out[6]) {
     out[4] = add(r3, r2, 1), out[5] = add(r3, r2, -1);
 }
 
-bool box_in_planes(const Plane planes[6], const Bounds& b) {
-    for (int i = 0; i < 6; ++i) {
-        const Plane& p = planes[i];
-        // The box corner farthest along the plane's normal.
-        float x = p.a >= 0 ? b.max.x : b.min.x, y = p.b >= 0 ? b.max.y : b.min.y, z = p.c >= 0 ? b.max.z : b.min.z;
-        if (p.a * x + p.b * y + p.c * z + p.d < 0) return false;
-    }
-    return true;
-}
+bool box_in_planes(const Plane planes[6], const Bounds& b) { return frontend::box_in_planes(planes, 6, b); }
 
 // The sun's view: an orthographic box along its direction, centred ahead of the eye and
 // moved in whole steps (whole texels too), so that shadow edges stay put while the
@@ -408,10 +396,134 @@ ViewPose within_fog(ViewPose v) {
     return v;
 }
 
+// The lowest a shadow falls: below the ground and the floors.
+constexpr float kLowestReceiver = -1;
+
+// Where a box's shadow can fall: the box swept along the light down to the lowest receiver.
+Bounds shadow_reach(const Bounds& box, Vec3 light_dir) {
+    if (light_dir.y >= -1e-3f) return {{-1e30f, -1e30f, -1e30f}, {1e30f, 1e30f, 1e30f}};
+    const Vec3 sweep = light_dir * ((box.max.y - kLowestReceiver) / -light_dir.y);
+    const Vec3 lo = box.min + sweep, hi = box.max + sweep;
+    return {{std::min(box.min.x, lo.x), std::min(box.min.y, lo.y), std::min(box.min.z, lo.z)},
+            {std::max(box.max.x, hi.x), std::max(box.max.y, hi.y), std::max(box.max.z, hi.z)}};
+}
+
 // A vertex on the card: position and normal; a mesh without normals gets upward ones.
 void put_vertex(std::vector<float>& out, Vec3 p, Vec3 n) { out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
 
 }  // namespace
+
+bool box_in_planes(const Plane* planes, int count, const Bounds& b) {
+    for (int i = 0; i < count; ++i) {
+        const Plane& p = planes[i];
+        // The box corner farthest along the plane's normal.
+        float x = p.a >= 0 ? b.max.x : b.min.x, y = p.b >= 0 ? b.max.y : b.min.y, z = p.c >= 0 ? b.max.z : b.min.z;
+        if (p.a * x + p.b * y + p.c * z + p.d < 0) return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool apart(const Bounds& a, const Bounds& b) {
+    return a.max.x < b.min.x || a.min.x > b.max.x || a.max.y < b.min.y || a.min.y > b.max.y || a.max.z < b.min.z ||
+           a.min.z > b.max.z;
+}
+bool within(const Bounds& a, const Bounds& b) {
+    return a.min.x >= b.min.x && a.min.y >= b.min.y && a.min.z >= b.min.z && a.max.x <= b.max.x &&
+           a.max.y <= b.max.y && a.max.z <= b.max.z;
+}
+bool holds(const Bounds& b, Vec3 p) { return within({p, p}, b); }
+
+// The plane through three points, keeping the side `inside` is on.
+Plane plane_through(Vec3 a, Vec3 b, Vec3 c, Vec3 inside) {
+    Vec3 n = cross(b - a, c - a);
+    Plane p{n.x, n.y, n.z, -dot(n, a)};
+    if (dot(n, inside) + p.d < 0) p = {-p.a, -p.b, -p.c, -p.d};
+    return p;
+}
+
+}  // namespace
+
+void RoomSight::look(const std::vector<RoomDraw>& rooms, const std::vector<OpeningDraw>& openings, Vec3 eye) {
+    rooms_.assign(rooms.begin(), rooms.end());
+    sides_.clear();
+    portals_.clear();
+    for (const RoomDraw& r : rooms_)
+        sides_.push_back(holds(r.inner, eye) ? Side::Inside : holds(r.outer, eye) ? Side::Walls : Side::Outside);
+    holes_.clear();
+    hole_rooms_.clear();
+    for (const OpeningDraw& o : openings) {
+        if (o.room >= rooms_.size()) continue;
+        holes_.push_back(o.box);
+        hole_rooms_.push_back(o.room);
+        if (sides_[o.room] != Side::Walls) add_portal(o.box, o.room, eye);
+    }
+    for (uint32_t r = 0; r < rooms_.size(); ++r) {
+        if (!rooms_[r].open_top || sides_[r] == Side::Walls) continue;
+        // No roof: the space over the walls, as wide as the room inside them.
+        const Bounds& in = rooms_[r].inner;
+        add_portal({{in.min.x, rooms_[r].outer.max.y, in.min.z}, {in.max.x, rooms_[r].outer.max.y, in.max.z}}, r, eye);
+    }
+}
+
+// The opening as the square across its thinnest side through its middle: a sight line
+// through the whole hole passes through that square.
+void RoomSight::add_portal(const Bounds& hole, uint32_t room, Vec3 eye) {
+    const Vec3 size = hole.max - hole.min, mid = (hole.min + hole.max) * 0.5f;
+    const int across = size.x <= size.y && size.x <= size.z ? 0 : size.y <= size.z ? 1 : 2;
+    auto axis = [](int i) { return Vec3{i == 0 ? 1.0f : 0, i == 1 ? 1.0f : 0, i == 2 ? 1.0f : 0}; };
+    const Vec3 n = axis(across), u = axis((across + 1) % 3), v = axis((across + 2) % 3);
+    auto along = [](Vec3 p, int i) { return i == 0 ? p.x : i == 1 ? p.y : p.z; };
+    const float hu = along(size, (across + 1) % 3) * 0.5f, hv = along(size, (across + 2) % 3) * 0.5f;
+    Portal p{};
+    p.room = room;
+    const float from_eye = dot(mid - eye, n);
+    p.everything = std::fabs(from_eye) < 0.05f;
+    if (!p.everything) {
+        const Vec3 corners[4] = {mid - u * hu - v * hv, mid + u * hu - v * hv, mid + u * hu + v * hv, mid - u * hu + v * hv};
+        // Beyond the square, seen from the eye...
+        const Vec3 ahead = eye + (mid - eye) * 2.0f;
+        p.planes[0] = plane_through(corners[0], corners[1], corners[2], ahead);
+        // ...and within the lines from the eye past its edges.
+        for (int k = 0; k < 4; ++k) p.planes[k + 1] = plane_through(eye, corners[k], corners[(k + 1) % 4], mid);
+    }
+    portals_.push_back(p);
+}
+
+bool RoomSight::hides_shadow(const Bounds& caster, const Bounds& reach) const {
+    for (uint32_t r = 0; r < rooms_.size(); ++r) {
+        const Bounds& in = rooms_[r].inner;
+        // From inside a room its shadows fall down onto its own floor and things, or out
+        // through its openings: the walls stop the rest.
+        if (sides_[r] != Side::Outside || !within(caster, in)) continue;
+        bool out_through = false;
+        for (size_t h = 0; h < holes_.size() && !out_through; ++h) out_through = hole_rooms_[h] == r && !apart(reach, holes_[h]);
+        if (out_through) continue;
+        const Bounds inside{{std::max(reach.min.x, in.min.x), std::max(reach.min.y, in.min.y), std::max(reach.min.z, in.min.z)},
+                            {std::min(reach.max.x, in.max.x), std::min(reach.max.y, in.max.y), std::min(reach.max.z, in.max.z)}};
+        if (hides(inside)) return true;
+    }
+    return hides(reach);
+}
+
+bool RoomSight::hides(const Bounds& box) const {
+    for (uint32_t r = 0; r < rooms_.size(); ++r) {
+        const Side side = sides_[r];
+        const bool behind = side == Side::Inside ? apart(box, rooms_[r].outer)
+                            : side == Side::Outside ? within(box, rooms_[r].inner)
+                                                    : false;
+        if (!behind) continue;
+        bool seen = false;
+        for (const Portal& p : portals_)
+            if (p.room == r && (p.everything || box_in_planes(p.planes, 5, box))) {
+                seen = true;
+                break;
+            }
+        if (!seen) return true;
+    }
+    return false;
+}
 
 SkyColors sky_colors(const Material* sky) {
     if (!sky) return {{0.12f, 0.13f, 0.16f, 1}, {0.12f, 0.13f, 0.16f, 1}, {0.12f, 0.13f, 0.16f, 1}};
@@ -438,15 +550,6 @@ SkyColors sky_colors(const Material* sky) {
 float night_of(const Material* sky) {
     if (!sky) return 0;
     return std::clamp(1.0f - sky->sky().exposure / 0.5f, 0.0f, 1.0f);
-}
-
-Bounds world_box(const Bounds& local, const Mat4& model) {
-    Vec3 c = (local.min + local.max) * 0.5f, e = (local.max - local.min) * 0.5f;
-    Vec3 wc = model.transform_point(c);
-    Vec3 we{std::fabs(model.m[0][0]) * e.x + std::fabs(model.m[1][0]) * e.y + std::fabs(model.m[2][0]) * e.z,
-            std::fabs(model.m[0][1]) * e.x + std::fabs(model.m[1][1]) * e.y + std::fabs(model.m[2][1]) * e.z,
-            std::fabs(model.m[0][2]) * e.x + std::fabs(model.m[1][2]) * e.y + std::fabs(model.m[2][2]) * e.z};
-    return {wc - we, wc + we};
 }
 
 bool box_in_view(const Mat4& view_proj, const Bounds& box) {
@@ -537,7 +640,7 @@ struct Renderer::Batch {
     // The chunks inside the planes, neighbours of one key (`key_of` their box) in one call
     // made after `use` of that key; the triangles drawn.
     template <class KeyOf, class Use>
-    size_t draw(const Plane planes[6], int& calls, KeyOf key_of, Use use) const {
+    size_t draw(const Plane planes[6], const RoomSight* sight, int& calls, KeyOf key_of, Use use) const {
         size_t drawn = 0;
         uint32_t run_first = 0, run_count = 0, run_key = 0;
         auto flush = [&] {
@@ -551,7 +654,7 @@ struct Renderer::Batch {
         };
         glBindVertexArray(gpu.vao);
         for (const Chunk& c : chunks) {
-            if (!box_in_planes(planes, c.box)) continue;
+            if (!box_in_planes(planes, c.box) || (sight && sight->hides(c.box))) continue;
             const uint32_t key = key_of(c.box);
             if (run_count && (run_first + run_count != c.first || run_key != key)) flush();
             if (!run_count) run_first = c.first, run_key = key;
@@ -561,7 +664,7 @@ struct Renderer::Batch {
         return drawn;
     }
     size_t draw(const Plane planes[6], int& calls) const {
-        return draw(planes, calls, [](const Bounds&) { return 0u; }, [](uint32_t) {});
+        return draw(planes, nullptr, calls, [](const Bounds&) { return 0u; }, [](uint32_t) {});
     }
 };
 
@@ -722,6 +825,7 @@ void Renderer::sort_and_batch(const SceneSnapshot& scene) {
 void Renderer::batch_draws(const SceneSnapshot& scene) {
     const size_t n = scene.meshes.size();
     batched_.assign(n, 0);
+    still_.assign(n, 0);
     frame_batches_.clear();
     for (size_t i = 0; i < n; ++i) {
         const MeshDraw& d = scene.meshes[i];
@@ -736,7 +840,8 @@ void Renderer::batch_draws(const SceneSnapshot& scene) {
         t.seen = frames_;
         bool opaque = !d.material || d.material->color.a >= 0.999f;
         // A lamp's glow comes and goes with the night: it is drawn on its own.
-        batched_[i] = t.still >= kStillFrames && opaque && d.glow == MeshDraw::Glow::None;
+        still_[i] = t.still >= kStillFrames;
+        batched_[i] = still_[i] && opaque && d.glow == MeshDraw::Glow::None;
     }
     // One batch per material and patch, rebuilt when the still draws it holds change.
     for (size_t first = 0; first < n;) {
@@ -831,13 +936,26 @@ bool Renderer::ensure_shadow_map() {
 
 // Two maps: the still world's, drawn again only when its batches or the sun's box
 // change, and this frame's: a copy of it with what moves drawn on top.
-void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp) {
+void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp, Vec3 light_dir) {
     Plane planes[6];
     frustum_planes(light_vp, planes);
     glUseProgram(depth_program_);
     glViewport(0, 0, kShadowSize, kShadowSize);
+    auto casts = [&](uint32_t i) {
+        const MeshDraw& d = scene.meshes[i];
+        return !batched_[i] && !(d.material && d.material->color.a < 0.999f);
+    };
+    auto draw_one = [&](const MeshDraw& d, const GpuMesh& g) {
+        Mat4 mvp = light_vp * d.model;
+        glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, &mvp.m[0][0]);
+        g.draw();
+        ++stats_.shadow_draw_calls;
+    };
+    // The still map holds the batches and what keeps still on its own (a lamp's shade).
     uint64_t still = batch_version_;
     for (Batch* b : frame_batches_) still = still * 31 + reinterpret_cast<uintptr_t>(b);
+    for (uint32_t i : order_)
+        if (still_[i] && casts(i)) still = still * 31 + key_of(scene.meshes[i].object);
     const bool same_box = std::equal(&light_vp.m[0][0], &light_vp.m[0][0] + 16, &still_light_vp_.m[0][0]);
     if (!still_valid_ || still != still_signature_ || !same_box) {
         glBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
@@ -845,37 +963,39 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp)
         glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, &light_vp.m[0][0]);
         for (Batch* b : frame_batches_)
             if (b && box_in_planes(planes, b->gpu.bounds)) b->draw(planes, stats_.shadow_draw_calls);
+        for (uint32_t i : order_) {
+            if (!still_[i] || !casts(i)) continue;
+            const MeshDraw& d = scene.meshes[i];
+            GpuMesh& g = upload(d.mesh);
+            if (box_in_planes(planes, world_box(g.bounds, d.model))) draw_one(d, g);
+        }
         still_valid_ = true;
         still_signature_ = still;
         still_light_vp_ = light_vp;
         moving_drawn_ = true;  // the frame's map must be copied again
     }
-    bool moving = false;
-    for (uint32_t i : order_) {
-        const MeshDraw& d = scene.meshes[i];
-        if (batched_[i] || (d.material && d.material->color.a < 0.999f)) continue;
-        if (!moving) {
-            moving = true;
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo_);
-            glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
-                              GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-        }
-        GpuMesh& g = upload(d.mesh);
-        if (!box_in_planes(planes, world_box(g.bounds, d.model))) continue;
-        Mat4 mvp = light_vp * d.model;
-        glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, &mvp.m[0][0]);
-        g.draw();
-        ++stats_.shadow_draw_calls;
-    }
-    if (!moving && moving_drawn_) {
-        // Nothing moves: the frame's map is the still one, copied once.
+    auto copy_still = [&] {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo_);
         glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
                           GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    };
+    bool moving = false;
+    for (uint32_t i : order_) {
+        if (still_[i] || !casts(i)) continue;
+        const MeshDraw& d = scene.meshes[i];
+        GpuMesh& g = upload(d.mesh);
+        const Bounds box = world_box(g.bounds, d.model);
+        // A thing whose shadow can fall only where walls hide it from the eye (a sleeper
+        // in a room, seen from the street) changes nothing seen.
+        if (!box_in_planes(planes, box) || sight_.hides_shadow(box, shadow_reach(box, light_dir))) continue;
+        if (!moving) copy_still();
+        moving = true;
+        draw_one(d, g);
     }
+    // Nothing moves: the frame's map is the still one, copied once.
+    if (!moving && moving_drawn_) copy_still();
     moving_drawn_ = moving;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -913,7 +1033,7 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
             const MeshDraw& d = scene.meshes[i];
             GpuMesh& g = upload(d.mesh);
             const Bounds box = world_box(g.bounds, d.model);
-            if (!box_in_planes(planes, box)) continue;
+            if (!box_in_planes(planes, box) || sight_.hides(box)) continue;
             use(lamps_reaching(box), c, d.glow == MeshDraw::Glow::None ? 0 : d.glow == MeshDraw::Glow::Always ? 1 : night_);
             draw_placed(g, d.model);
         }
@@ -924,7 +1044,7 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
                 glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &identity.m[0][0]);
                 glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
             };
-            stats_.triangles += b->draw(planes, stats_.draw_calls, reaching, place);
+            stats_.triangles += b->draw(planes, &sight_, stats_.draw_calls, reaching, place);
         }
     }
 }
@@ -938,7 +1058,7 @@ void Renderer::draw_transparent(const SceneSnapshot& scene, const Mat4& vp) {
         if (c.a >= 0.999f || c.a <= 0) continue;
         GpuMesh& g = upload(d.mesh);
         const Bounds box = world_box(g.bounds, d.model);
-        if (!box_in_planes(planes, box)) continue;
+        if (!box_in_planes(planes, box) || sight_.hides(box)) continue;
         use(lamps_reaching(box), c, 0);
         draw_placed(g, d.model);
     }
@@ -1108,13 +1228,14 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     sort_and_batch(scene);
     stats_.batches = int(std::count_if(frame_batches_.begin(), frame_batches_.end(), [](Batch* b) { return b; }));
     Mat4 light_vp = light_view_proj(key_dir, eye, forward);
+    sight_.look(scene.rooms, scene.openings, eye);
     // The moon is too faint to cast shadows worth their cost.
     bool shadows = night < 0.5f && ensure_shadow_map();
     if (shadows) {
         glDepthFunc(GL_LESS);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
-        draw_shadow_map(scene, light_vp);
+        draw_shadow_map(scene, light_vp, key_dir);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -1208,9 +1329,12 @@ void Renderer::draw_ids(const SceneSnapshot& scene, int width, int height, std::
     float aspect = height > 0 ? float(width) / float(height) : 1.0f;
     Mat4 vp = projection_matrix(within_fog(scene.view), aspect) * view_matrix(scene.view);
     glUseProgram(id_program_);
+    // What the walls of rooms hide is left out, as in the picture.
+    sight_.look(scene.rooms, scene.openings, scene.view.position);
     for (size_t i = 0; i < scene.meshes.size(); ++i) {
         const MeshDraw& d = scene.meshes[i];
         if (d.material && d.material->color.a < 0.999f) continue;
+        if (sight_.hides(world_box(d.mesh->bounds(), d.model))) continue;
         // The draw's index plus one in 24 bits of colour: zero stays the sky.
         auto id = uint32_t(i + 1);
         glUniform4f(u_id_color_, float(id & 0xff) / 255.0f, float((id >> 8) & 0xff) / 255.0f,
@@ -1230,3 +1354,4 @@ void Renderer::draw_ids(const SceneSnapshot& scene, int width, int height, std::
 }
 
 }  // namespace fd::frontend
+

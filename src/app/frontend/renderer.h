@@ -37,11 +37,41 @@ constexpr int kMaxLights = 4;
 void pick_lights(const std::vector<LightDraw>& lights, const Mat4& view_proj, Vec3 eye, float night,
                  std::vector<int>& out);
 
+// a x + b y + c z + d >= 0 on the side a plane keeps.
+struct Plane {
+    float a, b, c, d;
+};
+// False only when the box lies wholly on the side the plane drops.
+bool box_in_planes(const Plane* planes, int count, const Bounds& box);
+
+// What rooms hide from an eye (see Room): made once a frame from the rooms and their
+// openings, it tells whether a world box is wholly behind walls that no opening sees
+// through. An eye in a room's walls (a doorway) sees that room's both sides.
+class RoomSight {
+public:
+    void look(const std::vector<RoomDraw>& rooms, const std::vector<OpeningDraw>& openings, Vec3 eye);
+    bool hides(const Bounds& box) const;
+    // Whether the shadow of `caster`, which can fall within `reach`, is hidden too.
+    bool hides_shadow(const Bounds& caster, const Bounds& reach) const;
+
+private:
+    enum class Side : uint8_t { Inside, Outside, Walls };
+    struct Portal {
+        Plane planes[5];  // through the eye and the opening's edges, and the opening's own
+        uint32_t room;
+        bool everything;  // the eye is in the opening's plane
+    };
+    void add_portal(const Bounds& hole, uint32_t room, Vec3 eye);
+    std::vector<RoomDraw> rooms_;
+    std::vector<Side> sides_;
+    std::vector<Portal> portals_;
+    std::vector<Bounds> holes_;         // the openings
+    std::vector<uint32_t> hole_rooms_;  // and their rooms
+};
+
 // A world box against the frustum of a view-projection matrix: false only when the box
 // is wholly outside one of its planes.
 bool box_in_view(const Mat4& view_proj, const Bounds& world_box);
-// A mesh's local box through its model matrix (the box around the turned box).
-Bounds world_box(const Bounds& local, const Mat4& model);
 
 // What the last frame cost the driver.
 struct FrameStats {
@@ -76,7 +106,7 @@ private:
     void batch_draws(const SceneSnapshot& scene);  // in the sorted order
     size_t group_end(const SceneSnapshot& scene, size_t first) const;  // past the draws sharing a batch
     void rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_t last);
-    void draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp);
+    void draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp, Vec3 light_dir);
     void draw_opaque(const SceneSnapshot& scene, const Mat4& vp);
     void draw_transparent(const SceneSnapshot& scene, const Mat4& vp);
     void draw_placed(const GpuMesh& g, const Mat4& model);  // one mesh in the view's program
@@ -148,6 +178,7 @@ private:
     };
     std::vector<SortKey> sort_keys_;  // each draw's, as last sorted
     std::vector<uint8_t> batched_;
+    std::vector<uint8_t> still_;  // each draw's: kept its mesh and matrix long enough
     std::vector<uint64_t> keys_;
     std::vector<Batch*> frame_batches_;
     struct Group {
@@ -156,6 +187,7 @@ private:
     };
     std::vector<Group> groups_;
     std::vector<int> picked_;
+    RoomSight sight_;  // this frame's
     FrameStats stats_;
     unsigned frames_ = 0;
     float night_ = 0;  // this frame's

@@ -1,6 +1,7 @@
 // Gathers meshes, cameras and sound sources of the loaded scenes for the window.
 #include "app/frontend/scene_view.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/room.h"
 #include "engine/actors/car_camera.h"
 #include "engine/actors/character.h"
 #include "engine/core/engine.h"
@@ -27,12 +29,14 @@ struct Found {
     ThirdPersonCamera* follow = nullptr;
 };
 
-enum class Kind : uint8_t { Other, Filter, Renderer, Lamp, Audio, CarCam, Follow, Cam };
+enum class Kind : uint8_t { Other, Filter, Renderer, Lamp, Room, Opening, Audio, CarCam, Follow, Cam };
 
 Kind kind_of(const std::type_info& t) {
     if (t == typeid(MeshFilter)) return Kind::Filter;
     if (t == typeid(MeshRenderer)) return Kind::Renderer;
     if (t == typeid(Light)) return Kind::Lamp;
+    if (t == typeid(Room)) return Kind::Room;
+    if (t == typeid(Opening)) return Kind::Opening;
     if (t == typeid(AudioSource)) return Kind::Audio;
     if (t == typeid(CarCamera)) return Kind::CarCam;
     if (t == typeid(ThirdPersonCamera)) return Kind::Follow;
@@ -59,7 +63,32 @@ struct Kinds {
     }
 };
 
-void visit(GameObject& obj, SceneSnapshot& out, Found& found) {
+// A box about `center` of `size` in the frame of `t`, in the world.
+Bounds box_of(const Transform& t, Vec3 center, Vec3 size) {
+    return world_box({center - size * 0.5f, center + size * 0.5f}, t.local_to_world());
+}
+
+// Whether a matrix turns its axes onto the world's (by quarter turns, if at all): a box
+// in its frame is then the same box in the world.
+bool square_to_world(const Mat4& m) {
+    for (int c = 0; c < 3; ++c) {
+        float big = 0, sum = 0;
+        for (int r = 0; r < 3; ++r) big = std::max(big, std::fabs(m.m[c][r])), sum += std::fabs(m.m[c][r]);
+        if (sum - big > 1e-3f * big) return false;
+    }
+    return true;
+}
+
+void add_room(const Room& r, SceneSnapshot& out, int& room) {
+    const Transform& t = r.transform();
+    if (r.size.x <= 0 || !square_to_world(t.local_to_world())) return;
+    // The floor and the top are the outer box's: only the walls have a thickness.
+    const Vec3 inside = r.size - Vec3{2 * r.wall, 0, 2 * r.wall};
+    room = int(out.rooms.size());
+    out.rooms.push_back({box_of(t, r.center, r.size), box_of(t, r.center, inside), r.open_top});
+}
+
+void visit(GameObject& obj, SceneSnapshot& out, Found& found, int room) {
     if (!obj.active_self()) return;
     MeshFilter* filter = nullptr;
     const Light* lamp = nullptr;
@@ -75,6 +104,11 @@ void visit(GameObject& obj, SceneSnapshot& out, Found& found) {
             auto* l = static_cast<Light*>(c);
             lamp = l;
             out.lights.push_back({obj.transform().position(), l->color, l->range, l->intensity, l->night_only});
+        } else if (k == Kind::Room) {
+            add_room(*static_cast<Room*>(c), out, room);
+        } else if (k == Kind::Opening) {
+            auto* o = static_cast<Opening*>(c);
+            if (room >= 0) out.openings.push_back({box_of(o->transform(), o->center, o->size), uint32_t(room)});
         } else if (k == Kind::Audio) out.sources.push_back(static_cast<AudioSource*>(c));
         else if (k == Kind::CarCam && !found.car) found.car = static_cast<CarCamera*>(c);
         else if (k == Kind::Follow && !found.follow) found.follow = static_cast<ThirdPersonCamera*>(c);
@@ -93,7 +127,7 @@ void visit(GameObject& obj, SceneSnapshot& out, Found& found) {
                                                             : MeshDraw::Glow::Always});
     }
     for (ObjectId id : obj.children())
-        if (GameObject* child = world().object(id)) visit(*child, out, found);
+        if (GameObject* child = world().object(id)) visit(*child, out, found, room);
 }
 
 void take_pose(ViewPose& v, const Transform& t) {
@@ -112,13 +146,15 @@ void gather_scene(SceneSnapshot& out) {
     out.meshes.clear();
     out.sources.clear();
     out.lights.clear();
+    out.rooms.clear();
+    out.openings.clear();
     out.view = ViewPose{};
     out.look = nullptr;
     Found found;
     World& w = world();
     for (int scene : {w.scenes().active_scene(), Scenes::kPersistent}) {
         if (scene < 0) continue;
-        for (GameObject* root : w.roots(scene)) visit(*root, out, found);
+        for (GameObject* root : w.roots(scene)) visit(*root, out, found, -1);
         if (scene == Scenes::kPersistent) break;
     }
     if (found.car) {
@@ -137,6 +173,15 @@ void gather_scene(SceneSnapshot& out) {
     }
     Vec3 f = out.view.rotation * Vec3{0, 0, 1};
     out.view_yaw = std::atan2(f.x, f.z) * kRadToDeg;
+}
+
+Bounds world_box(const Bounds& local, const Mat4& model) {
+    Vec3 c = (local.min + local.max) * 0.5f, e = (local.max - local.min) * 0.5f;
+    Vec3 wc = model.transform_point(c);
+    Vec3 we{std::fabs(model.m[0][0]) * e.x + std::fabs(model.m[1][0]) * e.y + std::fabs(model.m[2][0]) * e.z,
+            std::fabs(model.m[0][1]) * e.x + std::fabs(model.m[1][1]) * e.y + std::fabs(model.m[2][1]) * e.z,
+            std::fabs(model.m[0][2]) * e.x + std::fabs(model.m[1][2]) * e.y + std::fabs(model.m[2][2]) * e.z};
+    return {wc - we, wc + we};
 }
 
 Mat4 view_matrix(const ViewPose& v) { return Mat4::trs(v.position, v.rotation, {1, 1, 1}).inverse(); }

@@ -8,6 +8,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
 
 namespace fd {
 class Mesh;
@@ -43,9 +44,24 @@ struct LightDraw {
     bool night_only = false;
 };
 
+// A room's walls where they stand this frame (see Room): the box of their outer faces
+// and the box inside them. Only rooms square to the world axes are gathered.
+struct RoomDraw {
+    Bounds outer, inner;
+    bool open_top = false;
+};
+
+// An opening of a room where it stands this frame.
+struct OpeningDraw {
+    Bounds box;
+    uint32_t room = 0;  // into SceneSnapshot::rooms
+};
+
 struct SceneSnapshot {
     std::vector<MeshDraw> meshes;
     std::vector<LightDraw> lights;  // enabled lights on active objects
+    std::vector<RoomDraw> rooms;    // enabled rooms of a size, on active objects
+    std::vector<OpeningDraw> openings;
     std::vector<AudioSource*> sources;  // active and enabled
     ViewPose view;
     float view_yaw = 0;                    // degrees about Y of the view, 0 along +Z
@@ -57,6 +73,9 @@ struct SceneSnapshot {
 // the third-person follow camera; while a car is driven with none of these, a chase
 // view behind it; otherwise the world origin looking along +Z. Reuses `out`.
 void gather_scene(SceneSnapshot& out);
+
+// A local box through a model matrix (the box around the turned box).
+Bounds world_box(const Bounds& local, const Mat4& model);
 
 // Left-handed (Y up, Z forward) view and projection, for OpenGL's clip space.
 Mat4 view_matrix(const ViewPose& v);
