@@ -44,6 +44,10 @@ public:
     fd::GameObjectRef carPlayer;
     fd::GameObjectRef rccCamera;
     fd::GameObjectRef rccCanvas;
+    // Who is seen in the car: the figure at the wheel for each family member (in the
+    // order of playersArr; a member with none drives unseen) and the passenger's figure.
+    std::vector<fd::GameObjectRef> driversInCar;
+    fd::GameObjectRef passengerInCar;
 
     // ---- world -------------------------------------------------------------------------
     fd::GameObjectRef enviroment;
@@ -225,6 +229,8 @@ private:
     fd::Routine rotateObjectAndThenReset(fd::GameObjectRef obj, float x, float y, float z, float wait);
     fd::Routine revinfDotweenAnimation(fd::GameObjectRef obj);
     fd::Routine enablerTriggerObject(fd::GameObjectRef obj, float wait);
+    fd::GameObject* driverInCarOf(const fd::GameObject& player) const;
+    void getInCar(fd::GameObject& player);
     fd::Routine rccEnablerWaiter(fd::GameObjectRef player);
     fd::Routine rccDisablerWaiter(fd::GameObjectRef player);
     fd::Routine activaateDeactivateControlsAfterTime(fd::GameObjectRef obj);
@@ -233,6 +239,21 @@ private:
 
     // ---- outcome -------------------------------------------------------------------------
     fd::Routine gotoSceneAfter(int32_t index, float wait);
+
+    // The car as a checkpoint restart found it, kept across the reload of the scene:
+    // written by _restartCurrentScene, taken by the next start of the gameplay scene.
+    struct CarAtCheckpoint {
+        bool held = false;
+        int32_t level = -1, trigger = -1;
+        bool driving = false;    // the member was at the wheel
+        bool passenger = false;  // and the passenger's figure was in
+        fd::Vec3 position;
+        fd::Quat rotation;
+    };
+    static CarAtCheckpoint& carAtCheckpoint();
+    void resumeCarAtCheckpoint(const CarAtCheckpoint& car);
+    int8_t passengerAfterStart_ = -1;  // 0 or 1: set the passenger so once every start has run
+    bool gettingIn_ = false, gettingOut_ = false;  // the half second before the switch
 
     // ---- audio ---------------------------------------------------------------------------
     void soundToggler();

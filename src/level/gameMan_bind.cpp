@@ -21,6 +21,8 @@ void gameMan::bind(Bind<gameMan>& b) {
         .field("carPlayer", &gameMan::carPlayer)
         .field("rccCamera", &gameMan::rccCamera)
         .field("rccCanvas", &gameMan::rccCanvas)
+        .field("driversInCar", &gameMan::driversInCar)
+        .field("passengerInCar", &gameMan::passengerInCar)
         .field("enviroment", &gameMan::enviroment)
         .field("birdsFlock", &gameMan::birdsFlock)
         .field("aiCar", &gameMan::aiCar)

@@ -102,7 +102,26 @@ void gameMan::restartGame() {
     loading::instance->load_screen(kGameplayScene);
 }
 
+gameMan::CarAtCheckpoint& gameMan::carAtCheckpoint() {
+    static CarAtCheckpoint car;
+    return car;
+}
+
 void gameMan::_restartCurrentScene(int32_t pos) {
+    // The reload builds the car anew in its driveway: how it stood goes across with the keys.
+    CarAtCheckpoint& car = carAtCheckpoint();
+    car = {};
+    if (GameObject* body = carPlayer.get()) {
+        car.held = true;
+        car.level = playedLevel();
+        car.trigger = currTrigger;
+        // Getting in counts as driving already, getting out as walking.
+        car.driving = gettingIn_ || (rccCanvas->active_self() && !levelCharacter().active_self() && !gettingOut_);
+        GameObject* passenger = passengerInCar.get();
+        car.passenger = passenger && passenger->active_self();
+        car.position = body->transform().position();
+        car.rotation = body->transform().rotation();
+    }
     PlayerPrefs::SetInt(keys::isRestartScene, 1);
     PlayerPrefs::SetInt(keys::forcePosToSetRestartScene, pos);
     PlayerPrefs::SetInt(keys::triggerFromStart, currTrigger);

@@ -7,6 +7,7 @@
 #include "progress/GameSettings.h"
 #include "level/levelTimer.h"
 #include "engine/core/log.h"
+#include "engine/physics/triggers.h"
 #include "engine/ui/navhud.h"
 #include "engine/services/prefs.h"
 #include "engine/core/registry.h"
@@ -47,8 +48,18 @@ void gameMan::start() {
 
     if (PlayerPrefs::GetInt(keys::soundAllOn) == 0) pauseMusicAndCarAudio();
 
+    // Taken at every start, so a record never outlives the start that follows it.
+    const CarAtCheckpoint car = carAtCheckpoint();
+    carAtCheckpoint() = {};
+
     if (PlayerPrefs::GetInt(keys::isRestartScene) == 1) {
+        const bool carHeld = car.held && car.level == playedLevel() &&
+                             car.trigger == PlayerPrefs::GetInt(keys::triggerFromStart);
+        // A drive is not done until the car gets there: the chain resumes with the drive
+        // that was on, from where the car stood, instead of the step after it.
+        if (carHeld && car.driving && car.trigger > 0) PlayerPrefs::SetInt(keys::triggerFromStart, car.trigger - 1);
         sceneRestartedForcefully();
+        if (carHeld) resumeCarAtCheckpoint(car);
     } else if (isLevelOfSStartTimeline()) {
         PLayTimelineLevelStart();
     } else {
@@ -139,6 +150,18 @@ void gameMan::sceneRestartedForcefully() {
     PlayerPrefs::SetInt(keys::triggerFromStart, 0);
 }
 
+// The car where it stood, and the member at the wheel when driving or when the chain goes on
+// with a step only the car reaches (the walk to the car was on: it counts as done).
+void gameMan::resumeCarAtCheckpoint(const CarAtCheckpoint& car) {
+    carPlayer->transform().set_position(car.position);
+    carPlayer->transform().set_rotation(car.rotation);
+    GameObject* resumed = currTrigger > 0 ? triggers.at(playedLevel())->child(currTrigger - 1) : nullptr;
+    const TriggerEvents* events = resumed ? resumed->get_component<TriggerEvents>() : nullptr;
+    const bool carStep = events && !events->tag.empty() && events->tag == carPlayer->tag();
+    if (car.driving || carStep) getInCar(levelCharacter());
+    passengerAfterStart_ = car.passenger ? 1 : 0;
+}
+
 // ---- faders -------------------------------------------------------------------------------
 
 namespace {
@@ -187,6 +210,11 @@ void gameMan::_playInitialLevelStaartFaading() {
 // ---- every frame --------------------------------------------------------------------------
 
 void gameMan::update() {
+    // After every start of the scene, so a level's props shown at their start do not undo it.
+    if (passengerAfterStart_ >= 0) {
+        if (GameObject* passenger = passengerInCar.get()) passenger->set_active(passengerAfterStart_ == 1);
+        passengerAfterStart_ = -1;
+    }
     ____changeMouseSensitivity();
     if (Application::internet_reachability() == NetworkReachability::NotReachable) {
         noInternetConnection_Rcc->set_active(true);

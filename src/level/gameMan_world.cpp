@@ -86,28 +86,49 @@ Routine gameMan::enablerTriggerObject(GameObjectRef obj, float wait) {
 
 // ---- walking and driving ------------------------------------------------------------------
 
-void gameMan::enableRccControls(GameObjectRef player) { start_routine(*this, rccEnablerWaiter(player)); }
+void gameMan::enableRccControls(GameObjectRef player) {
+    gettingIn_ = true;
+    start_routine(*this, rccEnablerWaiter(player));
+}
 
-void gameMan::disableRccControls(GameObjectRef player) { start_routine(*this, rccDisablerWaiter(player)); }
+void gameMan::disableRccControls(GameObjectRef player) {
+    gettingOut_ = true;
+    start_routine(*this, rccDisablerWaiter(player));
+}
 
-Routine gameMan::rccEnablerWaiter(GameObjectRef player) {
-    co_await fd::wait(0.5);
-    player->set_active(false);
+GameObject* gameMan::driverInCarOf(const GameObject& player) const {
+    for (size_t i = 0; i < playersArr.size() && i < driversInCar.size(); ++i)
+        if (playersArr[i].get() == &player) return driversInCar[i].get();
+    return nullptr;
+}
+
+// The walker goes and the same member shows at the wheel, moving with the car.
+void gameMan::getInCar(GameObject& player) {
+    player.set_active(false);
+    if (GameObject* driver = driverInCarOf(player)) driver->set_active(true);
     rccCanvas->set_active(true);
     rccCamera->set_active(true);
     VthirdPersonCamera->set_active(false);
+}
+
+Routine gameMan::rccEnablerWaiter(GameObjectRef player) {
+    co_await fd::wait(0.5);
+    gettingIn_ = false;
+    getInCar(*player);
     faderEndLevel->set_active(false);
     stop_animator(*faderEndLevel);
 }
 
 Routine gameMan::rccDisablerWaiter(GameObjectRef player) {
     co_await fd::wait(0.5);
+    gettingOut_ = false;
     rccCanvas->set_active(false);
     rccCamera->set_active(false);
     // Out of the car: beside the driver's door, where the parked car is not in the way.
     if (!player->active_self())
         if (GameObject* car = carPlayer.get())
             if (auto* controller = car->get_component<VehicleController>()) controller->place_beside_driver_door(*player);
+    if (GameObject* driver = driverInCarOf(*player)) driver->set_active(false);
     player->set_active(true);
     VthirdPersonCamera->set_active(true);
     faderEndLevel->set_active(false);

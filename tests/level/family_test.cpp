@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
 
 #include "engine/actors/car_wheels.h"
 #include "engine/animation/animator.h"
@@ -72,6 +73,8 @@ TEST_F(FamilyTest, EveryPoseOfTheFamilySetsPlaysOnEveryMember) {
     } cases[] = {
         {"walk", 0.97f, 1.02f}, {"run", 0.9f, 1.02f}, {"use", 0.9f, 1.02f},  {"wave", 1.0f, 1.35f},
         {"sit", 0.6f, 0.98f, 0.52f},                   // on a 0.45 m seat, whoever sits
+        {"drive", 0.6f, 0.98f, 0.52f},                 // on the car's seat, hands on the wheel
+        {"sit_up", 0.6f, 1.05f, 0.58f},                // sitting up in a 0.5 m bed
         {"sleep", 0, 1, -1, 0.9f},                     // lying on a 0.5 m bed
     };
     std::string error;
@@ -144,6 +147,56 @@ TEST_F(FamilyTest, TheCarIsCarSizedOnWheelsOfSixtyFiveCentimetres) {
     EXPECT_NEAR(car.max.z - car.min.z, 4.2f, 0.02f);
     EXPECT_NEAR(car.max.x - car.min.x, 1.8f, 0.02f + 0.2f);
     EXPECT_NEAR(box("Car/Body").max.x - box("Car/Body").min.x, 1.8f, 0.03f);
+    EXPECT_EQ(error_lines(), std::vector<std::string>{});
+}
+
+// Who is seen in the car sits inside its shell: nothing pokes through the roof, the doors or
+// the floor, and what shows above the doors' top is inside the cabin, behind the windscreen.
+TEST_F(FamilyTest, WhoRidesInTheCarSitsInsideIt) {
+    GameObject& car = *find("Car");
+    car.transform().local_rotation = Quat::identity();
+    const Vec3 at = car.transform().position();
+    const float doors_top = box("Car/Body").max.y, roof = box("Car/Cabin/Roof").min.y;
+    const float floor = box("Car/Floor").min.y;
+    const float windscreen = box("Car/Windscreen").min.z - at.z, back = box("Car/RearWindow").max.z - at.z;
+    const float side = box("Car/Body").max.x - at.x - 0.03f;  // inside the doors' skin
+    struct Case {
+        const char* seat;
+        const char* pose;
+    } cases[] = {{"Car/DriverSeat/Mother", "drive"}, {"Car/DriverSeat/Father", "drive"},
+                 {"Car/PassengerSeat/Daughter", "sit"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seat);
+        GameObject& figure = *find(c.seat);
+        EXPECT_FALSE(figure.active_self()) << "nobody rides until the level puts them in";
+        figure.set_active(true);
+        seconds(0.5);
+        EXPECT_EQ(figure.get_component<Animator>()->current_clip(), c.pose);
+        int parts = 0;
+        std::function<void(GameObject&)> each = [&](GameObject& obj) {
+            if (obj.get_component<MeshFilter>()) {
+                Bounds b{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
+                grow(obj, b);
+                SCOPED_TRACE(obj.path());
+                ++parts;
+                EXPECT_LT(b.max.y, roof);
+                EXPECT_GT(b.min.y, floor);
+                EXPECT_GT(b.min.x - at.x, -side);
+                EXPECT_LT(b.max.x - at.x, side);
+                if (b.max.y > doors_top) {  // seen through the windows
+                    EXPECT_LT(b.max.z - at.z, windscreen);
+                    EXPECT_GT(b.min.z - at.z, back);
+                }
+            }
+            for (ObjectId child : obj.children())
+                if (GameObject* o = world().object(child)) each(*o);
+        };
+        each(figure);
+        EXPECT_GT(parts, 20) << "the whole figure";
+        // The head shows above the doors.
+        EXPECT_GT(box(std::string(c.seat) + "/Model/Hips/Spine/Head").max.y, doors_top + 0.2f);
+        figure.set_active(false);
+    }
     EXPECT_EQ(error_lines(), std::vector<std::string>{});
 }
 
