@@ -408,6 +408,23 @@ Bounds shadow_reach(const Bounds& box, Vec3 light_dir) {
             {std::max(box.max.x, hi.x), std::max(box.max.y, hi.y), std::max(box.max.z, hi.z)}};
 }
 
+// The texels of the shadow map a world box covers, with a texel to spare around.
+Renderer::TexelRect texels_of(const Mat4& light_vp, const Bounds& b) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int k = 0; k < 8; ++k) {
+        const Vec3 p{k & 1 ? b.max.x : b.min.x, k & 2 ? b.max.y : b.min.y, k & 4 ? b.max.z : b.min.z};
+        const Vec3 q = light_vp.transform_point(p);
+        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+    }
+    auto texel = [](float ndc) { return (ndc * 0.5f + 0.5f) * kShadowSize; };
+    Renderer::TexelRect r;
+    r.x0 = std::clamp(int(std::floor(texel(x0))) - 1, 0, kShadowSize);
+    r.y0 = std::clamp(int(std::floor(texel(y0))) - 1, 0, kShadowSize);
+    r.x1 = std::clamp(int(std::ceil(texel(x1))) + 1, 0, kShadowSize);
+    r.y1 = std::clamp(int(std::ceil(texel(y1))) + 1, 0, kShadowSize);
+    return r;
+}
+
 // A vertex on the card: position and normal; a mesh without normals gets upward ones.
 void put_vertex(std::vector<float>& out, Vec3 p, Vec3 n) { out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
 
@@ -973,16 +990,11 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp,
         still_valid_ = true;
         still_signature_ = still;
         still_light_vp_ = light_vp;
-        moving_drawn_ = true;  // the frame's map must be copied again
+        frame_dirty_ = {0, 0, kShadowSize, kShadowSize};  // the frame's map is all to copy again
     }
-    auto copy_still = [&] {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo_);
-        glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
-                          GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-    };
-    bool moving = false;
+    // What moves, and the texels it covers in the map.
+    casting_.clear();
+    TexelRect now;
     for (uint32_t i : order_) {
         if (still_[i] || !casts(i)) continue;
         const MeshDraw& d = scene.meshes[i];
@@ -991,13 +1003,24 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp,
         // A thing whose shadow falls out of view, or only where walls hide it from the eye
         // (a sleeper in a room, seen from the street), changes nothing seen.
         if (!box_in_planes(planes, box) || !box_in_planes(seen, reach) || sight_.hides_shadow(box, reach)) continue;
-        if (!moving) copy_still();
-        moving = true;
-        draw_one(d, g);
+        casting_.push_back(i);
+        now.add(texels_of(light_vp, box));
     }
-    // Nothing moves: the frame's map is the still one, copied once.
-    if (!moving && moving_drawn_) copy_still();
-    moving_drawn_ = moving;
+    // The frame's map is the still one but where last frame's movers were: those texels
+    // and this frame's are copied back before the movers are drawn again.
+    TexelRect copy = frame_dirty_;
+    copy.add(now);
+    if (!copy.empty()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo_);
+        glBlitFramebuffer(copy.x0, copy.y0, copy.x1, copy.y1, copy.x0, copy.y0, copy.x1, copy.y1, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    if (!casting_.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+        for (uint32_t i : casting_) draw_one(scene.meshes[i], upload(scene.meshes[i].mesh));
+    }
+    frame_dirty_ = now;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

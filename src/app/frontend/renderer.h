@@ -3,6 +3,7 @@
 // and the sky with its stars and moon at night.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -100,6 +101,23 @@ private:
     struct GpuMesh;
     struct Track;
     struct Batch;
+
+public:
+    // Texels [x0, x1) x [y0, y1) of the shadow map; empty when x0 >= x1.
+    struct TexelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+        void add(const TexelRect& r) {
+            if (r.empty()) return;
+            if (empty()) {
+                *this = r;
+                return;
+            }
+            x0 = std::min(x0, r.x0), y0 = std::min(y0, r.y0), x1 = std::max(x1, r.x1), y1 = std::max(y1, r.y1);
+        }
+    };
+
+private:
     GpuMesh& upload(const std::shared_ptr<const Mesh>& mesh);
     void forget_unused();
     void sort_and_batch(const SceneSnapshot& scene);
@@ -148,7 +166,9 @@ private:
     int u_depth_mvp_ = -1, u_id_mvp_ = -1, u_id_color_ = -1;
     unsigned shadow_fbo_ = 0, shadow_tex_ = 0;  // this frame's sun shadows
     unsigned still_fbo_ = 0, still_tex_ = 0;    // the still world's, kept while nothing there changes
-    bool still_valid_ = false, moving_drawn_ = false;
+    bool still_valid_ = false;
+    TexelRect frame_dirty_;            // where the frame's map differs from the still one
+    std::vector<uint32_t> casting_;    // this frame's movers that cast, reused
     uint64_t still_signature_ = 0, batch_version_ = 0;
     Mat4 still_light_vp_;
     unsigned id_fbo_ = 0, id_color_ = 0, id_depth_ = 0;
