@@ -54,7 +54,12 @@ struct Kinds {
 
     Kind of(const std::type_info& t) {
         for (size_t i = 0; i < type.size() && type[i]; ++i)
-            if (type[i] == &t) return kind[i];
+            if (type[i] == &t) {
+                const Kind k = kind[i];
+                // The commoner a type, the nearer the front: a world is mostly meshes.
+                if (i > 0) std::swap(type[i], type[i - 1]), std::swap(kind[i], kind[i - 1]);
+                return k;
+            }
         const Kind k = kind_of(t);
         type[next] = &t;
         kind[next] = k;
