@@ -339,12 +339,21 @@ void normal_matrix(const Mat4& model, float out[9]) {
         for (int r = 0; r < 3; ++r) out[c * 3 + r] = it.m[c][r];
 }
 constexpr float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+const Mat4 kIdentity4;
+// A merged part wider than this (square metres) is drawn after the rest.
+constexpr float kGroundArea = 900;
+
+}  // namespace
 
 // A part of a merged mesh: the triangles of one patch of ground, together in its index list.
-struct Chunk {
+struct Renderer::Chunk {
     uint32_t first, count;  // indices
     Bounds box;
 };
+
+namespace {
+
+using Chunk = Renderer::Chunk;
 
 // Sorts the triangles of a merged mesh (vertices as put_vertex lays them) by the patch
 // their middle stands on, and lists the patches.
@@ -654,15 +663,12 @@ struct Renderer::Batch {
     std::vector<Chunk> chunks;
     unsigned seen = 0;
 
-    // The chunks inside the planes, neighbours of one key (`key_of` their box) in one call
-    // made after `use` of that key; the triangles drawn.
-    template <class KeyOf, class Use>
-    size_t draw(const Plane planes[6], const RoomSight* sight, int& calls, KeyOf key_of, Use use) const {
+    // The chunks inside the planes, neighbours in one call; the triangles drawn.
+    size_t draw(const Plane planes[6], int& calls) const {
         size_t drawn = 0;
-        uint32_t run_first = 0, run_count = 0, run_key = 0;
+        uint32_t run_first = 0, run_count = 0;
         auto flush = [&] {
             if (!run_count) return;
-            use(run_key);
             glDrawElements(GL_TRIANGLES, GLsizei(run_count), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(size_t(run_first) * sizeof(uint32_t)));
             ++calls;
@@ -671,17 +677,13 @@ struct Renderer::Batch {
         };
         glBindVertexArray(gpu.vao);
         for (const Chunk& c : chunks) {
-            if (!box_in_planes(planes, c.box) || (sight && sight->hides(c.box))) continue;
-            const uint32_t key = key_of(c.box);
-            if (run_count && (run_first + run_count != c.first || run_key != key)) flush();
-            if (!run_count) run_first = c.first, run_key = key;
+            if (!box_in_planes(planes, c.box)) continue;
+            if (run_count && run_first + run_count != c.first) flush();
+            if (!run_count) run_first = c.first;
             run_count += c.count;
         }
         flush();
         return drawn;
-    }
-    size_t draw(const Plane planes[6], int& calls) const {
-        return draw(planes, nullptr, calls, [](const Bounds&) { return 0u; }, [](uint32_t) {});
     }
 };
 
@@ -1024,34 +1026,23 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp,
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
+void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp, Vec3 eye) {
     Plane planes[6];
     frustum_planes(vp, planes);
-    // Small groups first and the widest (the ground) last: what stands on the ground then
-    // hides it before it is shaded, and the software renderer skips hidden pixels.
-    groups_.clear();
+    has_transparent_ = false;
+    chunks_in_view_.clear();
     size_t group = 0;
     for (size_t first = 0; first < order_.size(); ++group) {
-        size_t last = group_end(scene, first);
-        float extent = 0;
-        if (const Batch* b = frame_batches_[group]) {
-            Vec3 e = b->gpu.bounds.max - b->gpu.bounds.min;
-            extent = e.x * e.z;
-        }
-        groups_.push_back({first, last, group, extent});
-        first = last;
-    }
-    std::sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) { return a.extent < b.extent; });
-    const Mat4 identity;
-    has_transparent_ = false;
-    for (const Group& gr : groups_) {
-        const Material* m = scene.meshes[order_[gr.first]].material;
+        const size_t last = group_end(scene, first);
+        const Material* m = scene.meshes[order_[first]].material;
         Color c = m ? m->color : Color{0.8f, 0.8f, 0.8f, 1};
         if (c.a < 0.999f) {
             has_transparent_ = has_transparent_ || c.a > 0;
+            first = last;
             continue;
         }
-        for (size_t k = gr.first; k < gr.last; ++k) {
+        // What moves is drawn first, each on its own; the merged still world after it.
+        for (size_t k = first; k < last; ++k) {
             uint32_t i = order_[k];
             if (batched_[i]) continue;
             const MeshDraw& d = scene.meshes[i];
@@ -1061,15 +1052,51 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp) {
             use(lamps_reaching(box), c, d.glow == MeshDraw::Glow::None ? 0 : d.glow == MeshDraw::Glow::Always ? 1 : night_);
             draw_placed(g, d.model);
         }
-        if (Batch* b = frame_batches_[gr.index]; b && box_in_planes(planes, b->gpu.bounds)) {
-            auto reaching = [&](const Bounds& box) { return lamps_reaching(box); };
-            auto place = [&](uint32_t lamps) {
-                use(lamps, c, 0);
-                glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &identity.m[0][0]);
-                glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
-            };
-            stats_.triangles += b->draw(planes, &sight_, stats_.draw_calls, reaching, place);
+        if (const Batch* b = frame_batches_[group]; b && box_in_planes(planes, b->gpu.bounds)) {
+            const size_t batch_first = chunks_in_view_.size();
+            for (const Chunk& chunk : b->chunks) {
+                if (!box_in_planes(planes, chunk.box) || sight_.hides(chunk.box)) continue;
+                const Bounds& box = chunk.box;
+                const Vec3 nearest{std::clamp(eye.x, box.min.x, box.max.x), std::clamp(eye.y, box.min.y, box.max.y),
+                                   std::clamp(eye.z, box.min.z, box.max.z)};
+                // A part wider than a patch is a few great triangles (the ground) that the
+                // rest stands on: it comes last.
+                const Vec3 across = box.max - box.min;
+                const bool ground = across.x * across.z > kGroundArea;
+                chunks_in_view_.push_back({(nearest - eye).length() + (ground ? 1e9f : 0), 0, b, &chunk, c,
+                                           lamps_reaching(box)});
+            }
+            float nearest = 1e30f;
+            for (size_t k = batch_first; k < chunks_in_view_.size(); ++k)
+                nearest = std::min(nearest, chunks_in_view_[k].distance);
+            for (size_t k = batch_first; k < chunks_in_view_.size(); ++k) chunks_in_view_[k].batch_distance = nearest;
         }
+        first = last;
+    }
+    // The batch with the nearest part first, so that what stands in front hides what is
+    // behind before it is shaded (the software renderer skips hidden pixels); a batch's
+    // parts in their own order, neighbours with the same lamps in one call.
+    std::sort(chunks_in_view_.begin(), chunks_in_view_.end(), [](const ChunkInView& a, const ChunkInView& b) {
+        if (a.batch_distance != b.batch_distance) return a.batch_distance < b.batch_distance;
+        if (a.batch != b.batch) return std::less<>()(a.batch, b.batch);
+        return a.chunk->first < b.chunk->first;
+    });
+    for (size_t k = 0; k < chunks_in_view_.size();) {
+        const ChunkInView& v = chunks_in_view_[k];
+        uint32_t count = v.chunk->count;
+        size_t next = k + 1;
+        while (next < chunks_in_view_.size() && chunks_in_view_[next].batch == v.batch &&
+               chunks_in_view_[next].lamps == v.lamps && chunks_in_view_[next].chunk->first == v.chunk->first + count)
+            count += chunks_in_view_[next++].chunk->count;
+        use(v.lamps, v.color, 0);
+        glUniformMatrix4fv(mesh_program_->model, 1, GL_FALSE, &kIdentity4.m[0][0]);
+        glUniformMatrix3fv(mesh_program_->normal, 1, GL_FALSE, kIdentity3);
+        glBindVertexArray(v.batch->gpu.vao);
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(size_t(v.chunk->first) * sizeof(uint32_t)));
+        ++stats_.draw_calls;
+        stats_.triangles += count / 3;
+        k = next;
     }
 }
 
@@ -1307,7 +1334,7 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(kFrontFace);
-    draw_opaque(scene, vp);
+    draw_opaque(scene, vp, eye);
     glDisable(GL_CULL_FACE);
 
     // The sky at the far plane, only where no mesh stands: each pixel is shaded once.

@@ -103,6 +103,7 @@ private:
     struct Batch;
 
 public:
+    struct Chunk;  // a part of a merged mesh
     // Texels [x0, x1) x [y0, y1) of the shadow map; empty when x0 >= x1.
     struct TexelRect {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -125,7 +126,7 @@ private:
     size_t group_end(const SceneSnapshot& scene, size_t first) const;  // past the draws sharing a batch
     void rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_t last);
     void draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp, Vec3 light_dir, const Mat4& view_vp);
-    void draw_opaque(const SceneSnapshot& scene, const Mat4& vp);
+    void draw_opaque(const SceneSnapshot& scene, const Mat4& vp, Vec3 eye);
     void draw_transparent(const SceneSnapshot& scene, const Mat4& vp);
     void draw_placed(const GpuMesh& g, const Mat4& model);  // one mesh in the view's program
     void draw_sky(const Mat4& view, const Mat4& proj, float night);
@@ -201,11 +202,15 @@ private:
     std::vector<uint8_t> still_;  // each draw's: kept its mesh and matrix long enough
     std::vector<uint64_t> keys_;
     std::vector<Batch*> frame_batches_;
-    struct Group {
-        size_t first, last, index;  // into order_, and the group's place in frame_batches_
-        float extent;               // its batch's ground area, square metres
+    // This frame's merged parts in view, in the order they are drawn.
+    struct ChunkInView {
+        float distance, batch_distance;  // from the eye: its own, its batch's nearest part's
+        const Batch* batch;
+        const Chunk* chunk;
+        Color color;
+        uint32_t lamps;
     };
-    std::vector<Group> groups_;
+    std::vector<ChunkInView> chunks_in_view_;
     std::vector<int> picked_;
     RoomSight sight_;  // this frame's
     FrameStats stats_;
