@@ -35,6 +35,7 @@ uniform vec3 u_sun_color;
 uniform vec3 u_eye;
 uniform mat4 u_shadow_vp;
 uniform vec2 u_fog;
+uniform float u_glow;
 out vec3 v_world;
 out vec3 v_shadow;
 out float v_fog;
@@ -45,6 +46,7 @@ uniform vec3 u_light_pos[4];
 // How far the face stands turned towards each lamp: n.(lamp - p) is the same at every
 // point of a flat face, so only its division by the distance is left to each pixel.
 flat out vec4 v_facing;
+flat out vec3 v_lamp_tint;  // what of the lamps' light the surface gives back
 #endif
 void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
@@ -52,13 +54,16 @@ void main() {
     // Two-sided: the side facing the eye is lit.
     if (dot(n, u_eye - w.xyz) < 0.0) n = -n;
     v_world = w.xyz;
-    v_base = u_color.rgb * u_ambient * 0.55;
-    v_sun = u_color.rgb * u_sun_color * (0.65 * max(dot(n, -u_sun_dir), 0.0));
+    // A glowing lamp shade shows its own colour, as much as it glows: mixed in here, not
+    // at every pixel.
+    v_base = mix(u_color.rgb * u_ambient * 0.55, u_color.rgb, u_glow);
+    v_sun = u_color.rgb * u_sun_color * (0.65 * max(dot(n, -u_sun_dir), 0.0) * (1.0 - u_glow));
     // Pushed off the surface along its normal: no self-shadowing stripes.
     v_shadow = (u_shadow_vp * vec4(w.xyz + n * 0.05, 1.0)).xyz * 0.5 + 0.5;
 #if LAMPS > 0
     v_facing = vec4(0.0);
     for (int i = 0; i < LAMPS; ++i) v_facing[i] = dot(n, u_light_pos[i] - w.xyz);
+    v_lamp_tint = u_color.rgb * (1.0 - u_glow);
 #endif
     gl_Position = u_vp * w;
     // 0 at the fog's start, 1 at its end; linear in the view depth, which is clip w (the
@@ -74,7 +79,6 @@ in float v_fog;
 flat in vec3 v_base;
 flat in vec3 v_sun;
 uniform vec4 u_color;
-uniform float u_glow;
 uniform vec3 u_fog_color;
 uniform sampler2DShadow u_shadow;
 uniform vec3 u_light_pos[4];
@@ -82,12 +86,13 @@ uniform vec3 u_light_color[4];
 uniform float u_light_range[4];  // one over the lamp's reach
 #if LAMPS > 0
 flat in vec4 v_facing;
+flat in vec3 v_lamp_tint;
 #endif
 out vec4 o_color;
 
 // The software renderer runs every step for every pixel (a branch saves nothing), so
 // each step here is one that counts: a face turned from the sun has v_sun zero, a map
-// edge reads the lit border, no glow and no fog are mixes by zero.
+// edge reads the lit border, no fog is a mix by zero.
 void main() {
     vec3 c = v_base;
 #if SHADOWS
@@ -105,9 +110,9 @@ void main() {
         float a = max(1.0 - dd * inv * u_light_range[i], 0.0);
         lamps += u_light_color[i] * (a * a * (0.3 + 0.7 * max(v_facing[i] * inv, 0.0)));
     }
-    c += u_color.rgb * lamps;
+    c += v_lamp_tint * lamps;
 #endif
-    c = min(mix(c, u_color.rgb, u_glow), vec3(1.0));
+    c = min(c, vec3(1.0));
     o_color = vec4(mix(c, u_fog_color, clamp(v_fog, 0.0, 1.0)), u_color.a);
 }
 )";
