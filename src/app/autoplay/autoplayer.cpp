@@ -161,12 +161,8 @@ void LevelPlayer::watch_doors(float dt) {
     for (Mover& m : movers_) {
         GameObject* o = m.obj.get();
         if (!o) continue;
-        Bounds now{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
-        each_solid(*o, [&](GameObject&, Collider& c) {
-            Bounds b = c.world_bounds();
-            now.min = {std::min(now.min.x, b.min.x), std::min(now.min.y, b.min.y), std::min(now.min.z, b.min.z)};
-            now.max = {std::max(now.max.x, b.max.x), std::max(now.max.y, b.max.y), std::max(now.max.z, b.max.z)};
-        });
+        Bounds now = Bounds::none();
+        each_solid(*o, [&](GameObject&, Collider& c) { now.add(c.world_bounds()); });
         if ((now.min - m.min).length() < 0.05f && (now.max - m.max).length() < 0.05f) continue;
         Vec3 lo{std::min(now.min.x, m.min.x), 0, std::min(now.min.z, m.min.z)};
         Vec3 hi{std::max(now.max.x, m.max.x), 0, std::max(now.max.z, m.max.z)};

@@ -376,15 +376,12 @@ void cut_into_chunks(const std::vector<float>& vertices, std::vector<uint32_t>& 
     sorted.reserve(indices.size());
     chunks.clear();
     for (size_t k = 0; k < keyed.size(); ++k) {
-        if (k == 0 || keyed[k].first != keyed[k - 1].first)
-            chunks.push_back({uint32_t(sorted.size()), 0, {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}}});
+        if (k == 0 || keyed[k].first != keyed[k - 1].first) chunks.push_back({uint32_t(sorted.size()), 0, Bounds::none()});
         Chunk& c = chunks.back();
         for (int corner = 0; corner < 3; ++corner) {
             uint32_t i = indices[keyed[k].second * 3 + corner];
             sorted.push_back(i);
-            Vec3 p = at(i);
-            c.box.min = {std::min(c.box.min.x, p.x), std::min(c.box.min.y, p.y), std::min(c.box.min.z, p.z)};
-            c.box.max = {std::max(c.box.max.x, p.x), std::max(c.box.max.y, p.y), std::max(c.box.max.z, p.z)};
+            c.box.add(at(i));
         }
         c.count += 3;
     }
@@ -417,9 +414,9 @@ constexpr float kLowestReceiver = -1;
 Bounds shadow_reach(const Bounds& box, Vec3 light_dir) {
     if (light_dir.y >= -1e-3f) return {{-1e30f, -1e30f, -1e30f}, {1e30f, 1e30f, 1e30f}};
     const Vec3 sweep = light_dir * ((box.max.y - kLowestReceiver) / -light_dir.y);
-    const Vec3 lo = box.min + sweep, hi = box.max + sweep;
-    return {{std::min(box.min.x, lo.x), std::min(box.min.y, lo.y), std::min(box.min.z, lo.z)},
-            {std::max(box.max.x, hi.x), std::max(box.max.y, hi.y), std::max(box.max.z, hi.z)}};
+    Bounds reach = box;
+    reach.add({box.min + sweep, box.max + sweep});
+    return reach;
 }
 
 // The texels of the shadow map a world box covers, with a texel to spare around.
@@ -456,16 +453,6 @@ bool box_in_planes(const Plane* planes, int count, const Bounds& b) {
 
 namespace {
 
-bool apart(const Bounds& a, const Bounds& b) {
-    return a.max.x < b.min.x || a.min.x > b.max.x || a.max.y < b.min.y || a.min.y > b.max.y || a.max.z < b.min.z ||
-           a.min.z > b.max.z;
-}
-bool within(const Bounds& a, const Bounds& b) {
-    return a.min.x >= b.min.x && a.min.y >= b.min.y && a.min.z >= b.min.z && a.max.x <= b.max.x &&
-           a.max.y <= b.max.y && a.max.z <= b.max.z;
-}
-bool holds(const Bounds& b, Vec3 p) { return within({p, p}, b); }
-
 // The plane through three points, keeping the side `inside` is on.
 Plane plane_through(Vec3 a, Vec3 b, Vec3 c, Vec3 inside) {
     Vec3 n = cross(b - a, c - a);
@@ -481,13 +468,11 @@ void RoomSight::look(const std::vector<RoomDraw>& rooms, const std::vector<Openi
     sides_.clear();
     portals_.clear();
     for (const RoomDraw& r : rooms_)
-        sides_.push_back(holds(r.inner, eye) ? Side::Inside : holds(r.outer, eye) ? Side::Walls : Side::Outside);
-    holes_.clear();
-    hole_rooms_.clear();
+        sides_.push_back(r.inner.contains(eye) ? Side::Inside : r.outer.contains(eye) ? Side::Walls : Side::Outside);
+    openings_.clear();
     for (const OpeningDraw& o : openings) {
         if (o.room >= rooms_.size()) continue;
-        holes_.push_back(o.box);
-        hole_rooms_.push_back(o.room);
+        openings_.push_back(o);
         if (sides_[o.room] != Side::Walls) add_portal(o.box, o.room, eye);
     }
     for (uint32_t r = 0; r < rooms_.size(); ++r) {
@@ -527,10 +512,9 @@ bool RoomSight::hides_shadow(const Bounds& caster, const Bounds& reach) const {
         const Bounds& in = rooms_[r].inner;
         // From inside a room its shadows fall down onto its own floor and things, or out
         // through its openings: the walls stop the rest.
-        if (sides_[r] != Side::Outside || !within(caster, in)) continue;
-        bool out_through = false;
-        for (size_t h = 0; h < holes_.size() && !out_through; ++h) out_through = hole_rooms_[h] == r && !apart(reach, holes_[h]);
-        if (out_through) continue;
+        if (sides_[r] != Side::Outside || !in.contains(caster)) continue;
+        auto out_through = [&](const OpeningDraw& o) { return o.room == r && o.box.overlaps(reach); };
+        if (std::any_of(openings_.begin(), openings_.end(), out_through)) continue;
         const Bounds inside{{std::max(reach.min.x, in.min.x), std::max(reach.min.y, in.min.y), std::max(reach.min.z, in.min.z)},
                             {std::min(reach.max.x, in.max.x), std::min(reach.max.y, in.max.y), std::min(reach.max.z, in.max.z)}};
         if (hides(inside)) return true;
@@ -541,8 +525,8 @@ bool RoomSight::hides_shadow(const Bounds& caster, const Bounds& reach) const {
 bool RoomSight::hides(const Bounds& box) const {
     for (uint32_t r = 0; r < rooms_.size(); ++r) {
         const Side side = sides_[r];
-        const bool behind = side == Side::Inside ? apart(box, rooms_[r].outer)
-                            : side == Side::Outside ? within(box, rooms_[r].inner)
+        const bool behind = side == Side::Inside ? !box.overlaps(rooms_[r].outer)
+                            : side == Side::Outside ? rooms_[r].inner.contains(box)
                                                     : false;
         if (!behind) continue;
         bool seen = false;
@@ -892,7 +876,7 @@ void Renderer::rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_
     b.members = keys_;
     std::vector<float> vertices;
     std::vector<uint32_t> indices;
-    Bounds box{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+    Bounds box = Bounds::none();
     for (size_t k = first; k < last; ++k) {
         if (!batched_[order_[k]]) continue;
         const MeshDraw& d = scene.meshes[order_[k]];
@@ -903,8 +887,7 @@ void Renderer::rebuild(Batch& b, const SceneSnapshot& scene, size_t first, size_
         for (size_t v = 0; v < mesh.vertex_count(); ++v) {
             Vec3 w = d.model.transform_point(mesh.vertices[v]);
             put_vertex(vertices, w, nm.transform_vector(has_normals ? mesh.normals[v] : Vec3{0, 1, 0}).normalized());
-            box.min = {std::min(box.min.x, w.x), std::min(box.min.y, w.y), std::min(box.min.z, w.z)};
-            box.max = {std::max(box.max.x, w.x), std::max(box.max.y, w.y), std::max(box.max.z, w.z)};
+            box.add(w);
         }
         const bool mirrored = mirrors(d.model);
         for (const SubMesh& s : mesh.sub_meshes) {
@@ -1062,13 +1045,11 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp, Vec3 eye)
             for (const Chunk& chunk : b->chunks) {
                 if (!box_in_planes(planes, chunk.box) || sight_.hides(chunk.box)) continue;
                 const Bounds& box = chunk.box;
-                const Vec3 nearest{std::clamp(eye.x, box.min.x, box.max.x), std::clamp(eye.y, box.min.y, box.max.y),
-                                   std::clamp(eye.z, box.min.z, box.max.z)};
                 // A part wider than a patch is a few great triangles (the ground) that the
                 // rest stands on: it comes last.
                 const Vec3 across = box.max - box.min;
                 const bool ground = across.x * across.z > kGroundArea;
-                chunks_in_view_.push_back({(nearest - eye).length() + (ground ? 1e9f : 0), 0, b, &chunk, c,
+                chunks_in_view_.push_back({(box.nearest(eye) - eye).length() + (ground ? 1e9f : 0), 0, b, &chunk, c,
                                            lamps_reaching(box)});
             }
             float nearest = 1e30f;
@@ -1122,13 +1103,8 @@ void Renderer::draw_transparent(const SceneSnapshot& scene, const Mat4& vp) {
 
 uint32_t Renderer::lamps_reaching(const Bounds& box) const {
     uint32_t bits = 0;
-    for (size_t k = 0; k < picked_.size(); ++k) {
-        // The box's point nearest the lamp, within its reach.
-        const Vec3 p = lamp_at_[k];
-        Vec3 q{std::clamp(p.x, box.min.x, box.max.x), std::clamp(p.y, box.min.y, box.max.y),
-               std::clamp(p.z, box.min.z, box.max.z)};
-        if ((q - p).length() < lamp_reach_[k]) bits |= 1u << k;
-    }
+    for (size_t k = 0; k < picked_.size(); ++k)
+        if ((box.nearest(lamps_[k].at) - lamps_[k].at).length() < lamps_[k].reach) bits |= 1u << k;
     return bits;
 }
 
@@ -1143,9 +1119,10 @@ void Renderer::use(uint32_t lamps, Color c, float glow) {
         int n = 0;
         for (int k = 0; k < kMaxLights; ++k) {
             if (!(lamps >> k & 1)) continue;
-            std::copy_n(lamp_pos_ + 3 * k, 3, pos + 3 * n);
-            std::copy_n(lamp_color_ + 3 * k, 3, col + 3 * n);
-            range[n++] = lamp_range_[k];
+            const Lamp& l = lamps_[k];
+            pos[3 * n] = l.at.x, pos[3 * n + 1] = l.at.y, pos[3 * n + 2] = l.at.z;
+            col[3 * n] = l.light.r, col[3 * n + 1] = l.light.g, col[3 * n + 2] = l.light.b;
+            range[n++] = 1.0f / l.reach;
         }
         if (n) {
             glUniform3fv(m.light_pos, n, pos);
@@ -1302,12 +1279,8 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     pick_lights(scene.lights, vp, eye, night, picked_);
     for (size_t k = 0; k < picked_.size(); ++k) {
         const LightDraw& l = scene.lights[size_t(picked_[k])];
-        float s = l.intensity * (l.night_only ? night : 1.0f);
-        lamp_at_[k] = l.position;
-        lamp_reach_[k] = l.range;
-        lamp_pos_[3 * k] = l.position.x, lamp_pos_[3 * k + 1] = l.position.y, lamp_pos_[3 * k + 2] = l.position.z;
-        lamp_color_[3 * k] = l.color.r * s, lamp_color_[3 * k + 1] = l.color.g * s, lamp_color_[3 * k + 2] = l.color.b * s;
-        lamp_range_[k] = 1.0f / l.range;
+        const float s = l.intensity * (l.night_only ? night : 1.0f);
+        lamps_[k] = {l.position, l.range, {l.color.r * s, l.color.g * s, l.color.b * s, 1}};
     }
     // Each draw takes the program for the lamps that reach it: every one gets the frame's own.
     shadows_ = shadows ? 1 : 0;

@@ -66,8 +66,7 @@ private:
     std::vector<RoomDraw> rooms_;
     std::vector<Side> sides_;
     std::vector<Portal> portals_;
-    std::vector<Bounds> holes_;         // the openings
-    std::vector<uint32_t> hole_rooms_;  // and their rooms
+    std::vector<OpeningDraw> openings_;  // of the rooms
 };
 
 // A world box against the frustum of a view-projection matrix: false only when the box
@@ -152,10 +151,13 @@ private:
     SkyProgram sky_[2];    // the sky, the moon over it at night
     MeshProgram* mesh_program_ = nullptr;  // in use
     int shadows_ = 0;                      // this frame's: 1 with the sun's shadows
-    // This frame's lamps (those picked): where, how far they reach, and as the shaders read them.
-    Vec3 lamp_at_[kMaxLights];
-    float lamp_reach_[kMaxLights] = {};
-    float lamp_pos_[3 * kMaxLights] = {}, lamp_color_[3 * kMaxLights] = {}, lamp_range_[kMaxLights] = {};
+    // This frame's lamps, those picked: where, how far they reach, the light they give now.
+    struct Lamp {
+        Vec3 at;
+        float reach = 0;
+        Color light;
+    };
+    Lamp lamps_[kMaxLights];
     // The picked lamps whose light reaches into a world box, as bits.
     uint32_t lamps_reaching(const Bounds& box) const;
     // The program for those lamps, given a material's colour and glow.

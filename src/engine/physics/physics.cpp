@@ -276,14 +276,10 @@ void notify(GameObject* obj, Collider& other, bool enter) {
 }
 
 Bounds transformed(const Bounds& lb, const Mat4& m) {
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    Bounds out{{inf, inf, inf}, {-inf, -inf, -inf}};
-    for (int i = 0; i < 8; ++i) {
-        Vec3 p = m.transform_point({i & 1 ? lb.max.x : lb.min.x, i & 2 ? lb.max.y : lb.min.y,
-                                    i & 4 ? lb.max.z : lb.min.z});
-        out.min = {std::min(out.min.x, p.x), std::min(out.min.y, p.y), std::min(out.min.z, p.z)};
-        out.max = {std::max(out.max.x, p.x), std::max(out.max.y, p.y), std::max(out.max.z, p.z)};
-    }
+    Bounds out = Bounds::none();
+    for (int i = 0; i < 8; ++i)
+        out.add(m.transform_point({i & 1 ? lb.max.x : lb.min.x, i & 2 ? lb.max.y : lb.min.y,
+                                   i & 4 ? lb.max.z : lb.min.z}));
     return out;
 }
 
@@ -574,12 +570,7 @@ std::shared_ptr<const TriangleSoup> make_triangle_soup(std::vector<Vec3> vertice
     indices.resize(kept);
     if (!vertices.empty()) {
         soup->bounds = {vertices[0], vertices[0]};
-        for (const Vec3& v : vertices) {
-            soup->bounds.min = {std::min(soup->bounds.min.x, v.x), std::min(soup->bounds.min.y, v.y),
-                                std::min(soup->bounds.min.z, v.z)};
-            soup->bounds.max = {std::max(soup->bounds.max.x, v.x), std::max(soup->bounds.max.y, v.y),
-                                std::max(soup->bounds.max.z, v.z)};
-        }
+        for (const Vec3& v : vertices) soup->bounds.add(v);
     }
     soup->vertices = std::move(vertices);
     soup->indices = std::move(indices);

@@ -1,7 +1,9 @@
 // Colliders in a Bullet collision world, moving bodies, trigger contacts from the broadphase, and collision queries.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -11,9 +13,28 @@ namespace fd {
 
 struct Bounds {
     Vec3 min, max;
+
+    // A box that holds nothing yet: the first point added is its box.
+    static Bounds none() {
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        return {{inf, inf, inf}, {-inf, -inf, -inf}};
+    }
+    void add(Vec3 p) {
+        min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+    }
+    void add(const Bounds& b) { add(b.min), add(b.max); }
     bool overlaps(const Bounds& o) const {
         return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y &&
                min.z <= o.max.z && max.z >= o.min.z;
+    }
+    bool contains(Vec3 p) const {
+        return p.x >= min.x && p.y >= min.y && p.z >= min.z && p.x <= max.x && p.y <= max.y && p.z <= max.z;
+    }
+    bool contains(const Bounds& b) const { return contains(b.min) && contains(b.max); }
+    // The point of the box nearest to `p`.
+    Vec3 nearest(Vec3 p) const {
+        return {std::clamp(p.x, min.x, max.x), std::clamp(p.y, min.y, max.y), std::clamp(p.z, min.z, max.z)};
     }
 };
 

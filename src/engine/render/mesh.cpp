@@ -168,10 +168,7 @@ void grow(Bounds& box, const Vec3* p, size_t count) {
         hi[k % 3] = std::max(hi[k % 3], hi[k]);
     }
     box = {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
-    for (size_t j = runs * 4; j < count; ++j) {
-        box.min = {std::min(box.min.x, p[j].x), std::min(box.min.y, p[j].y), std::min(box.min.z, p[j].z)};
-        box.max = {std::max(box.max.x, p[j].x), std::max(box.max.y, p[j].y), std::max(box.max.z, p[j].z)};
-    }
+    for (size_t j = runs * 4; j < count; ++j) box.add(p[j]);
 }
 
 // A random-access view of `src[i]` mapped through `f`, for vector::insert: the vector
@@ -445,8 +442,7 @@ void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_m
     for (size_t k = 0; k < out.sub_meshes.size(); ++k)
         restart(out.sub_meshes[k].indices, merge_sub_meshes ? total_indices : pieces[k].sub->indices.size());
 
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    Bounds box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+    Bounds box = Bounds::none();
     const MergeFlags how{use_matrices, use_lightmaps, merge_sub_meshes};
     run_tasks({[&] { merge_positions(pieces, how, out.vertices, box); },
                [&] {
