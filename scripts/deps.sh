@@ -19,9 +19,10 @@ fd_install_deps() {
 
 # The window front-end: SDL2 and SDL2_mixer, OpenGL through libepoxy with Mesa's EGL and
 # software renderer (so screenshots work off screen, with no X server), Dear ImGui, stb,
-# and the DejaVu Sans font.
+# the DejaVu Sans font and the Material Design icon font.
 FD_FRONTEND_PACKAGES=(libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0
-                      libgl1-mesa-dri libimgui-dev libstb-dev fonts-dejavu-core)
+                      libgl1-mesa-dri libimgui-dev libstb-dev fonts-dejavu-core
+                      fonts-material-design-icons-iconfont)
 # Bullet: the collision world (broadphase, sweeps, triangle meshes); Recast/Detour: navigation;
 # librsvg2-bin renders the icon's PNG sizes from its SVG at build time.
 FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev libbullet-dev librecast-dev librsvg2-bin

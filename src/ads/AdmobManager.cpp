@@ -6,7 +6,9 @@
 #include "ads/ISAdsManager.h"
 #include "ads/ads_common.h"
 #include "engine/core/log.h"
+#include "engine/services/prefs.h"
 #include "engine/services/services.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
@@ -25,10 +27,23 @@ void AdmobManager::awake() {
         if (AdmobManager* m = self.get()) m->OnAppStateChanged(s);
     });
     _consentController = get_component<ConsentController>();
+    // The answer the player gave in an earlier run, as a device keeps it.
+    switch (PlayerPrefs::GetInt(keys::adsConsentAnswer)) {
+        case 1: ConsentController::restore_answer(ConsentStatus::Obtained); break;
+        case 2: ConsentController::restore_answer(ConsentStatus::Required); break;
+        default: break;
+    }
     if (!_consentController)
         Log::engine(LogLevel::Error, "ads: AdmobManager on " + game_object().path() +
                                          " has no ConsentController on its object; no direct ads are requested without one");
 }
+
+namespace {
+void keep_consent_answer() {
+    if (!ConsentController::answered()) return;
+    PlayerPrefs::SetInt(keys::adsConsentAnswer, ConsentController::status() == ConsentStatus::Obtained ? 1 : 2);
+}
+}  // namespace
 
 void AdmobManager::start() {
     if (privacy_.scene_started(ads::direct("waiting for the privacy policy to be accepted; no consent form and no ad before.")))
@@ -79,6 +94,19 @@ void AdmobManager::InitializeGoogleMobileAdsConsent() {
         if (!m) return;
         if (error && !error->empty()) Log::error("Failed to gather consent with error: " + *error);
         else Log::info(ads::direct_sdk(std::string("consent updated: ") + consent_status_name(ConsentController::status())));
+        keep_consent_answer();
+        if (m->can_request_ads()) m->InitializeGoogleMobileAds();
+    });
+}
+
+void AdmobManager::ShowPrivacyOptionsForm() {
+    if (!_consentController || !privacy_.network_started()) return;
+    Ref<AdmobManager> self(this);
+    _consentController->show_privacy_options([self](const std::optional<std::string>& error) {
+        AdmobManager* m = self.get();
+        if (!m) return;
+        if (error && !error->empty()) Log::error("Failed to show the privacy options with error: " + *error);
+        keep_consent_answer();
         if (m->can_request_ads()) m->InitializeGoogleMobileAds();
     });
 }
@@ -215,6 +243,7 @@ void AdmobManager::bind(Bind<AdmobManager>& b) {
         .field("isBannerLoaded", &AdmobManager::isBannerLoaded)
         .field("isAppOpenLoaded", &AdmobManager::isAppOpenLoaded)
         .op("OnPrivacyAccepted", &AdmobManager::OnPrivacyAccepted)
+        .op("ShowPrivacyOptionsForm", &AdmobManager::ShowPrivacyOptionsForm)
         .op("CreateBannerView", &AdmobManager::CreateBannerView)
         .op("LoadBannerAd", &AdmobManager::LoadBannerAd)
         .op("ShowBannerAd", &AdmobManager::ShowBannerAd)

@@ -41,6 +41,8 @@ public:
     // The privacy gate was passed: the consent step and the ads start now if the scene
     // has started, else at its start. Nothing of the network runs before (a first start).
     void OnPrivacyAccepted();
+    // The consent form again, from Settings: the one way a kept answer is changed.
+    void ShowPrivacyOptionsForm();
 
     // Main banner.
     void CreateBannerView();

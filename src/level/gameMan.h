@@ -265,4 +265,5 @@ private:
     bool isAudioLisnerMuted = false;
     bool isRightRotateDoor = false;
     bool levelRangeReported_ = false;
+    bool passRecorded_ = false;  // a level's pass counts once, however its end is bound
 };

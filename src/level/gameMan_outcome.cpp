@@ -1,5 +1,6 @@
 // Level outcome: countdown switches, fail, armed and unarmed skips, replay, checkpoint
 // restart, scene jumps, and the ad and promotion hooks.
+#include <algorithm>
 #include <string>
 
 #include "ads/AdsManager_Quillfen.h"
@@ -12,6 +13,7 @@
 #include "engine/services/services.h"
 #include "progress/loading.h"
 #include "progress/keys.h"
+#include "progress/stars.h"
 
 using namespace fd;
 
@@ -25,6 +27,23 @@ constexpr int32_t kResultScene = 3;
 // Uniform over 0 to 13: level 15 is never reached by moving on.
 int32_t random_level() { return Random::range(0, kLastLevelThatAdvances + 1); }
 
+// The level's time and stars, kept before the result scene shows them.
+void record_pass(gameMan& g) {
+    const int32_t level = g.playedLevel();
+    const levelTimer* timer = levelTimer::instanceLevelTimer.get();
+    if (!timer || level < 0 || level >= static_cast<int32_t>(g.timerLevels.size())) return;
+    progress::record_pass(level, timer->timeRemaining, g.timerLevels[level]);
+}
+
+// What was left undone: the steps reached before the countdown ran out.
+void record_fail(gameMan& g) {
+    const int32_t level = g.playedLevel();
+    GameObject* chain = level < static_cast<int32_t>(g.triggers.size()) ? g.triggers[level].get() : nullptr;
+    const int32_t total = chain ? static_cast<int32_t>(chain->children().size()) : 0;
+    // The trigger activated last is the step in hand, not one done.
+    progress::record_fail(std::clamp(g.currTrigger - 1, 0, total), total);
+}
+
 }  // namespace
 
 // ---- countdown ----------------------------------------------------------------------------
@@ -37,6 +56,7 @@ void gameMan::__resumeTimer() { levelTimer::instanceLevelTimer->timerIsRunning =
 
 void gameMan::levelFailed() {
     PlayerPrefs::SetInt(keys::levelFailed, 1);
+    record_fail(*this);
     // Takes effect at the end of the frame, so the report below still runs.
     world().scenes().load(kResultScene);
     CustomAnalytics::logLevelFailed("levelFailed: " + std::to_string(playedLevel()));
@@ -131,11 +151,16 @@ void gameMan::_restartCurrentScene(int32_t pos) {
 // ---- scene jumps --------------------------------------------------------------------------
 
 void gameMan::_gotoSceneOfBuiltIndex(int32_t index) {
+    if (index == kResultScene && !passRecorded_) record_pass(*this), passRecorded_ = true;
     AudioListener::volume = 1;  // undoes any mute
     world().scenes().load(index);
 }
 
-void gameMan::_gotoSceneOfBuiltIndex_3secWait(int32_t index) { start_routine(*this, gotoSceneAfter(index, 3.0f)); }
+void gameMan::_gotoSceneOfBuiltIndex_3secWait(int32_t index) {
+    // The time counts when the last step is done, not when the scene changes.
+    if (index == kResultScene && !passRecorded_) record_pass(*this), passRecorded_ = true;
+    start_routine(*this, gotoSceneAfter(index, 3.0f));
+}
 
 Routine gameMan::gotoSceneAfter(int32_t index, float wait) {
     co_await fd::wait(wait);

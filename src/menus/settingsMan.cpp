@@ -1,6 +1,8 @@
 // The settings screen: controls write the settings; labels follow them.
 #include "menus/settingsMan.h"
 
+#include "ads/AdmobManager.h"
+
 #include "engine/core/log.h"
 #include "progress/GameSettings.h"
 
@@ -73,6 +75,10 @@ void settingsMan::refresh() {
     if (message) message->text = s.message;
 }
 
+void settingsMan::PrivacyChoices() {
+    if (AdmobManager* ads = AdmobManager::instance.get()) ads->ShowPrivacyOptionsForm();
+}
+
 void settingsMan::bind(Bind<settingsMan>& b) {
     b.field("panel", &settingsMan::panel)
         .field("musicSlider", &settingsMan::musicSlider)
@@ -91,6 +97,7 @@ void settingsMan::bind(Bind<settingsMan>& b) {
         .op("ToggleInvertLook", &settingsMan::ToggleInvertLook)
         .op("ToggleWindowMode", &settingsMan::ToggleWindowMode)
         .op("ToggleCaptionSize", &settingsMan::ToggleCaptionSize)
+        .op("PrivacyChoices", &settingsMan::PrivacyChoices)
         .op("ListenForKey", &settingsMan::ListenForKey)
         .op("KeyPressed", &settingsMan::KeyPressed);
 }

@@ -32,6 +32,8 @@ public:
     void ToggleInvertLook();
     void ToggleWindowMode();
     void ToggleCaptionSize();
+    // The ad networks' consent form again, to change the answer kept from it.
+    void PrivacyChoices();
     // The binding of action `index` (walk forward 0 … back 6) waits for the next key.
     void ListenForKey(int32_t index);
     // A key pressed while a binding listens (the window's key code).

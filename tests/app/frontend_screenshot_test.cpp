@@ -284,14 +284,15 @@ TEST(FrontendScreenshot, HouseViewsShowTheirFurnishingsInTheirColours) {
     }
 }
 
-TEST(FrontendScreenshot, ResultScreenShowsItsButtonsWithLabels) {
+TEST(FrontendScreenshot, ResultScreenShowsItsButtonsWithIcons) {
     Shot s = shoot("result", "load result\nseconds 2\n");
     ASSERT_FALSE(s.px.empty());
-    Rgb background = s.mean(600, 620, 680, 700);
-    // The four ways on of a pass, centred: "Next level" first, from x 210.
-    Rgb next = s.mean(215, 440, 240, 460);  // the corner of "Next level", clear of its label
-    EXPECT_GT(distance(next, background), 25);
-    EXPECT_GT(s.count_unlike(220, 465, 400, 495, next, 100), 100);
+    Rgb card = s.mean(600, 480, 680, 500);
+    // The four ways on of a pass, centred in the card: "next" first, from x 405.
+    Rgb next = s.mean(410, 600, 480, 608);  // the button's face below its icon
+    EXPECT_GT(distance(next, card), 25);
+    EXPECT_GT(next.g, next.r + 30) << "the way on is green";
+    EXPECT_GT(s.count_unlike(425, 550, 470, 595, next, 100), 100) << "its icon";
 }
 
 TEST(FrontendScreenshot, WidgetsMeshAndGreyedButtonAreDrawnAsTheModelSays) {
@@ -307,7 +308,7 @@ TEST(FrontendScreenshot, WidgetsMeshAndGreyedButtonAreDrawnAsTheModelSays) {
     EXPECT_LT(off.luma(), on.luma());
     // The slider's fill reaches three quarters of its track.
     Rgb filled = s.mean(700, 508, 720, 512), empty = s.mean(800, 508, 820, 512);
-    EXPECT_GT(filled.b, filled.r + 60);
+    EXPECT_GT(filled.g, filled.r + 40);
     EXPECT_GT(distance(filled, empty), 60);
     EXPECT_GT(s.count_unlike(440, 80, 840, 140, s.mean(440, 80, 460, 90), 60), 300) << "the caption";
 }

@@ -28,9 +28,15 @@ void wrap_text(const std::string& text, float width, Measure measure, std::vecto
 
 class UiView {
 public:
-    // Loads the font into the ImGui atlas; needs the ImGui context, before its first frame.
-    // Without the font file the built-in one is used, and the reason is logged.
-    void init(const std::string& font_file);
+    // Loads the font, with the icon font's glyphs merged into it, into the ImGui atlas;
+    // needs the ImGui context, before its first frame. Without the font file the built-in
+    // one is used, without the icon font icons are not drawn; either reason is logged.
+    void init(const std::string& font_file, const std::string& icon_file);
+
+    // The size a text item is drawn at, in window pixels, and whether its lines fit its
+    // rect at that size (no word wider than the rect, no more lines than it holds).
+    float text_size(const UiItem& it) const;
+    bool text_fits(const UiItem& it) const;
 
     // Lays out the UI for this frame; the pointer events that follow act on it.
     void layout(int width, int height);
@@ -55,6 +61,10 @@ public:
 private:
     void draw_item(ImDrawList* dl, const UiItem& it) const;
     void draw_text(ImDrawList* dl, const UiItem& it, const Text& text) const;
+    void draw_icon(ImDrawList* dl, const UiItem& it) const;
+    void draw_confetti(ImDrawList* dl, const UiItem& it, const ParticleSystem& ps) const;
+    static constexpr float kConfettiLife = 1.6f;  // seconds a piece of confetti flies
+    void draw_fill(ImDrawList* dl, const UiItem& it, bool pressed) const;
     void draw_nav(ImDrawList* dl, const SceneSnapshot& scene, int width, int height);
 
     std::vector<UiItem> items_;
@@ -63,6 +73,7 @@ private:
     bool pressed_stick_ = false;
     Vec2 stick_{0, 0};  // the pressed stick's walk
     ImFont* font_ = nullptr;
+    bool icons_ = false;
     float font_base_ = 64;
     mutable std::vector<TextLine> lines_;
     std::vector<NavPointer> pointers_;

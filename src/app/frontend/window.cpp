@@ -20,6 +20,7 @@
 
 #include "app/frontend/ads_view.h"
 #include "app/frontend/gamepad.h"
+#include "engine/ui/theme.h"
 #include "engine/ui/ui.h"
 #include "app/frontend/input_map.h"
 #include "app/frontend/named_views.h"
@@ -40,6 +41,9 @@
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
 
+#ifndef FD_ICON_FONT_FILE
+#define FD_ICON_FONT_FILE "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"
+#endif
 #ifndef FD_FONT_FILE
 #define FD_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 #endif
@@ -149,7 +153,7 @@ public:
         // The stored window mode, unless the command line named one for this run.
         window_mode_ = GameSettings::current().fullscreen;
         if (window_mode_ && !opt_.windowed && !opt_.fullscreen && !opt_.draws_off_screen()) win_.set_fullscreen(true);
-        ui_.init(FD_FONT_FILE);
+        ui_.init(FD_FONT_FILE, FD_ICON_FONT_FILE);
         pads_.open();
         if (!renderer_.init(error)) return false;
         if (!opt_.mute && !opt_.draws_off_screen()) sound_.open();
@@ -355,8 +359,14 @@ private:
         if (focus_ == GameObjectRef{}) return;
         for (const UiItem& it : ui_.items())
             if (it.obj && it.obj->id() == focus_.id()) {
-                dl->AddRect(ImVec2(it.rect.x - 4, it.rect.y - 4), ImVec2(it.rect.x + it.rect.w + 4, it.rect.y + it.rect.h + 4),
-                            IM_COL32(255, 200, 40, 255), 6.0f, 0, 4.0f);
+                // The outline follows the control's own corners, a little outside them.
+                theme::Tone tone = it.image ? it.image->tone : theme::Tone::Plain;
+                float pad = 5 * it.scale, radius = theme::look(tone).radius * it.scale + pad;
+                radius = std::min(radius, std::min(it.rect.w, it.rect.h) * 0.5f + pad);
+                Color f = theme::kFocus;
+                dl->AddRect(ImVec2(it.rect.x - pad, it.rect.y - pad), ImVec2(it.rect.x + it.rect.w + pad, it.rect.y + it.rect.h + pad),
+                            IM_COL32(int(f.r * 255), int(f.g * 255), int(f.b * 255), 255), radius, 0,
+                            std::max(3.0f, 4 * it.scale));
                 return;
             }
     }
