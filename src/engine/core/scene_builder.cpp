@@ -40,7 +40,7 @@ struct SceneBuilder {
         }
         if (p.is_ref) {
             ObjectId id = p.object ? ids[p.object] : ObjectId{};
-            if (!p.component) return FieldValue{id};
+            if (!p.want) return FieldValue{id};
             GameObject* o = world().object(id);
             Component* c = o ? o->get_component(*p.component) : nullptr;
             return FieldValue{c ? c->id() : ComponentId{}};

@@ -433,12 +433,13 @@ public:
             case FieldKind::Object:
             case FieldKind::ComponentRef: {
                 out.is_ref = true;
+                // Set before `~` returns: the builder tells a component reference by it.
+                if (type.kind == FieldKind::ComponentRef) out.want = type.ref_type;
                 if (n.IsNull()) return true;  // `~`: the reference stays none
                 if (!n.IsScalar()) {
                     error(n, "expected an object path, found " + shown(n));
                     return false;
                 }
-                if (type.kind == FieldKind::ComponentRef) out.want = type.ref_type;
                 out.where = where(n);
                 out.written = n.Scalar();
                 out.object = resolve(n, n.Scalar(), &out.scene_path);
