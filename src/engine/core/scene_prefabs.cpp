@@ -93,8 +93,9 @@ const ObjectDesc* Load::prefab(const std::string& path, const std::string& conte
     std::shared_ptr<SceneDesc> desc;
     std::string why;
     int err = 0;
-    if (read_input_file(file, kMaxTextFileBytes, text, why, err) != InputResult::Ok) {
-        found.push_back("no prefab at \"" + path + "\" (looked for " + file + ": " + why + ")");
+    if (InputResult r = read_input_file(file, kMaxTextFileBytes, text, why, err); r != InputResult::Ok) {
+        found.push_back((r == InputResult::Missing ? "no prefab at \"" : "cannot read the prefab \"") + path +
+                        "\" (looked for " + file + ": " + why + ")");
     } else {
         reading.push_back(path);
         desc = parse_text(text, display, found, *this, true);
