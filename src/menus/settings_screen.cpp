@@ -1,7 +1,7 @@
 // The settings screen: controls write the settings; labels follow them.
 #include "menus/settings_screen.h"
 
-#include "ads/AdmobManager.h"
+#include "ads/direct_ad_manager.h"
 
 #include "engine/core/log.h"
 #include "progress/game_settings.h"
