@@ -96,7 +96,11 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
         std::vector<std::string> notices;  // must be showing
         std::string modal = "";            // a screen over the screen: only its own items count
         std::vector<std::string> centred = {};  // centred across the window
+        bool first_start = false;               // the privacy gate of a new installation: no ads yet
     } cases[] = {
+        {"privacy gate", 0, [] {}, {}, {"Canvas/PolicyPanel"}, "", {"Canvas/PolicyPanel", "Canvas/Title"}, true},
+        {"privacy policy at the gate", 0, [] {}, {"Canvas/PolicyPanel/ReadPolicy"}, {"Canvas/PolicyReader"},
+         "Canvas/PolicyReader/", {"Canvas/PolicyReader/Sheet"}, true},
         {"main menu", 1, [] {}, {}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}, "", {"Canvas/Parts", "Canvas/Title"}},
         {"part panel", 1, [] {}, {"Canvas/Parts/Part0"}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}, "",
          {"Canvas/Part0Panel", "Canvas/Part0Panel/Levels"}},
@@ -129,7 +133,13 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         world().reset();
-        start_offline();
+        if (c.first_start) {
+            use_game_scenes();
+            AdSandbox::reset();
+            PlayerPrefs::SetInt(keys::PrivacyPolicy, 0);
+        } else {
+            start_offline();
+        }
         c.prepare();
         world().scenes().load(c.scene);
         seconds(6);  // the ping gives up after five; the stars have filled
@@ -160,7 +170,8 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
             }
             for (const UiItem& it : items)
                 if (under(it.obj, "Advertising") && it.image) ads.push_back(it.rect);
-            ASSERT_FALSE(ads.empty()) << "the screen shows no banner to check against";
+            if (c.first_start) EXPECT_TRUE(ads.empty()) << "no ad before the policy is accepted";
+            else ASSERT_FALSE(ads.empty()) << "the screen shows no banner to check against";
 
             std::vector<size_t> shown;
             for (size_t i = 0; i < items.size(); ++i) {

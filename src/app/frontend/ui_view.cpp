@@ -2,6 +2,8 @@
 // controls, and the navigation pointer.
 #include "app/frontend/ui_view.h"
 
+#include <epoxy/gl.h>
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/frontend/named_views.h"
+#include "app/frontend/renderer.h"
 #include "engine/core/log.h"
 #include "engine/render/particles.h"
 #include "engine/ui/navhud.h"
@@ -61,9 +65,57 @@ void UiView::init(const std::string& font_file, const std::string& icon_file) {
         icons_ = io.Fonts->AddFontFromFileTTF(icon_file.c_str(), font_base_, &cfg, ranges.data()) != nullptr;
     }
     if (!icons_) Log::engine(LogLevel::Error, "icon font " + icon_file + " not found; icons are left out");
+
+    // The dialogs drawn with ImGui itself (the consent form, the test ads' controls) in
+    // the game's tones and corners.
+    ImGuiStyle& st = ImGui::GetStyle();
+    st.WindowRounding = 16, st.FrameRounding = 12, st.WindowBorderSize = 0;
+    st.WindowPadding = {20, 16}, st.FramePadding = {14, 8};
+    auto im = [](Color c) { return ImVec4(c.r, c.g, c.b, c.a); };
+    const theme::ToneLook &notice = theme::look(theme::Tone::Notice), &button = theme::look(theme::Tone::Secondary);
+    st.Colors[ImGuiCol_WindowBg] = im({notice.fill.r, notice.fill.g, notice.fill.b, 0.98f});
+    st.Colors[ImGuiCol_TitleBg] = st.Colors[ImGuiCol_TitleBgActive] = im(button.fill);
+    st.Colors[ImGuiCol_Button] = im(button.fill);
+    st.Colors[ImGuiCol_ButtonHovered] = im({button.fill.r * 1.12f, button.fill.g * 1.12f, button.fill.b * 1.12f, 1});
+    st.Colors[ImGuiCol_ButtonActive] = im(theme::pressed(button.fill));
+    st.Colors[ImGuiCol_Text] = im(notice.ink);
 }
 
 void UiView::layout(int width, int height) { collect_ui(float(width), float(height), items_); }
+
+UiView::~UiView() {
+    for (const Picture& p : pictures_)
+        if (p.texture) glDeleteTextures(1, &p.texture);
+}
+
+const UiView::Picture* UiView::picture_of(const GameObject* obj) const {
+    for (const Picture& p : pictures_)
+        if (p.obj.get() == obj) return &p;
+    return nullptr;
+}
+
+void UiView::render_pictures(Renderer& renderer, const SceneSnapshot& scene, const std::vector<NamedView>& views) {
+    for (const UiItem& it : items_) {
+        if (!it.image || it.image->view.empty() || picture_of(it.obj)) continue;
+        // Pictures of objects gone with their scene give their textures back.
+        std::erase_if(pictures_, [](const Picture& p) {
+            if (p.obj.get()) return false;
+            if (p.texture) glDeleteTextures(1, &p.texture);
+            return true;
+        });
+        Picture pic{GameObjectRef(it.obj->id()), 0};
+        auto v = std::find_if(views.begin(), views.end(), [&](const NamedView& n) { return n.name == it.image->view; });
+        if (v == views.end()) {
+            Log::engine(LogLevel::Error, it.obj->path() + ": no named view \"" + it.image->view + "\" for its picture");
+        } else {
+            SceneSnapshot shot = scene;
+            shot.view = v->pose();
+            int w = std::max(64, int(it.rect.w)), h = std::max(64, int(it.rect.h));
+            pic.texture = renderer.draw_picture(shot, w, h);
+        }
+        pictures_.push_back(pic);
+    }
+}
 
 void UiView::draw(ImDrawList* dl, const SceneSnapshot& scene, int width, int height) {
     // The pointer belongs to the 3D view: panels and faders cover it.
@@ -135,6 +187,13 @@ void UiView::draw_fill(ImDrawList* dl, const UiItem& it, bool pressed) const {
         return;
     }
     float radius = toned ? std::min(look.radius * it.scale, std::min(r.w, r.h) * 0.5f) : 0.0f;
+    if (const Picture* p = img.view.empty() ? nullptr : picture_of(it.obj); p && p->texture) {
+        // Rows come bottom first from the driver.
+        float corner = std::min(14 * it.scale, std::min(r.w, r.h) * 0.5f);
+        dl->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(p->texture)), {r.x, r.y},
+                            {r.x + r.w, r.y + r.h}, {0, 1}, {1, 0}, rgba(c, it.alpha), corner);
+        return;
+    }
     // A raised control sinks onto its shadow while pressed.
     float lift = toned && look.raised ? std::max(1.0f, 4 * it.scale) : 0.0f;
     if (lift > 0 && interactable) {

@@ -26,8 +26,12 @@ struct TextLine {
 template <class Measure>
 void wrap_text(const std::string& text, float width, Measure measure, std::vector<TextLine>& out);
 
+class Renderer;
+struct NamedView;
+
 class UiView {
 public:
+    ~UiView();
     // Loads the font, with the icon font's glyphs merged into it, into the ImGui atlas;
     // needs the ImGui context, before its first frame. Without the font file the built-in
     // one is used, without the icon font icons are not drawn; either reason is logged.
@@ -40,6 +44,9 @@ public:
 
     // Lays out the UI for this frame; the pointer events that follow act on it.
     void layout(int width, int height);
+    // Draws, once, the picture of each image that shows a named view and has none yet;
+    // between layout() and draw(), with the window's GL context current.
+    void render_pictures(Renderer& renderer, const SceneSnapshot& scene, const std::vector<NamedView>& views);
     // Draws the navigation pointer, then the canvases over it.
     void draw(ImDrawList* dl, const SceneSnapshot& scene, int width, int height);
 
@@ -77,6 +84,14 @@ private:
     float font_base_ = 64;
     mutable std::vector<TextLine> lines_;
     std::vector<NavPointer> pointers_;
+    // Pictures by the object that shows them (handle compared, so a later scene's
+    // object never gets an earlier one's picture); texture 0: the view cannot be drawn.
+    struct Picture {
+        GameObjectRef obj;
+        unsigned texture = 0;
+    };
+    std::vector<Picture> pictures_;
+    const Picture* picture_of(const GameObject* obj) const;
 };
 
 template <class Measure>

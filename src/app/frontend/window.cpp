@@ -154,6 +154,12 @@ public:
         window_mode_ = GameSettings::current().fullscreen;
         if (window_mode_ && !opt_.windowed && !opt_.fullscreen && !opt_.draws_off_screen()) win_.set_fullscreen(true);
         ui_.init(FD_FONT_FILE, FD_ICON_FONT_FILE);
+        // The views the UI's pictures show; without them the pictures stay flat.
+        std::string views = opt_.views_file.empty() ? (std::filesystem::path(Assets::root()) / "views.yaml").string()
+                                                    : opt_.views_file;
+        std::vector<std::string> errors;
+        if (!load_views(views, views_, errors))
+            for (const std::string& e : errors) Log::engine(LogLevel::Error, "named views: " + e);
         pads_.open();
         if (!renderer_.init(error)) return false;
         if (!opt_.mute && !opt_.draws_off_screen()) sound_.open();
@@ -237,6 +243,7 @@ public:
         win_.drawable(dw, dh);
         ui_.layout(w, h);
         ads_.layout(w, h);
+        if (!fixed_view_) ui_.render_pictures(renderer_, scene_, views_);
         renderer_.draw(scene_, dw, dh);
         if (fixed_view_) return;  // a named view shows the world alone
         ImGui_ImplOpenGL3_NewFrame();
@@ -387,6 +394,7 @@ private:
     bool looking_ = false;
     bool minimised_ = false;
     std::optional<ViewPose> fixed_view_;
+    std::vector<NamedView> views_;
     bool window_mode_ = false;  // fullscreen as the settings last asked
 };
 

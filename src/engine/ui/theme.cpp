@@ -15,7 +15,7 @@ const std::array<ToneLook, 14> kLooks{{
     {{1, 1, 1, 1}, kInkDark, 0, false},                        // Plain
     {{0.96f, 0.89f, 0.74f, 1}, kInkDark, 0, false},            // Backdrop: cream wall
     {{0.12f, 0.08f, 0.05f, 0.55f}, kInkLight, 0, false},       // Scrim
-    {{1.0f, 0.97f, 0.9f, 0.97f}, kInkDark, 28, true},          // Panel: warm white
+    {{1.0f, 0.97f, 0.9f, 1}, kInkDark, 28, true},             // Panel: warm white
     {{0.99f, 0.94f, 0.83f, 1}, kInkDark, 22, true},            // Card: light wood
     {{0.30f, 0.62f, 0.36f, 1}, kInkLight, 18, true},           // Primary: lawn green
     {{0.27f, 0.47f, 0.72f, 1}, kInkLight, 18, true},           // Secondary: the car's blue

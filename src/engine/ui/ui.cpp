@@ -28,6 +28,7 @@ FD_REGISTER(Text);
 void Image::bind(Bind<Image>& b) {
     b.field("color", &Image::color)
         .field("tone", &Image::tone, theme::tone_names())
+        .field("view", &Image::view)
         .field("ring", &Image::ring)
         .field("fill", &Image::fill);
 }

@@ -52,6 +52,9 @@ public:
     Color color{1, 1, 1, 1};
     // A toned image is drawn in the theme's fill and shape for that tone instead of `color`.
     theme::Tone tone = theme::Tone::Plain;
+    // A picture of the world from this named view (assets/views.yaml), which the front-end
+    // draws the first time the image shows, tinted by `color`; "" = a flat image.
+    std::string view;
     // A ring image is drawn as an arc from the top, clockwise, over `fill` of its circle
     // (a hold's progress); a plain image ignores `fill`.
     bool ring = false;

@@ -83,7 +83,7 @@ TEST_F(NeedsTest, TheGameScenesRefuseWhatTheirCodeCannotDoWithout) {
          "        loseClip: audio/lose.wav\n",
          ":7:9: levelCompletedMan needs an AudioSource component on object \"Result\" as well"},
         {"scenes/mainMenu.yaml", "levelone: Canvas/Part0Panel/Levels/Level0\n", "levelone: Canvas/Part0Panel/Title\n",
-         ":18:19: mainMenuMan.levelone points at \"Canvas/Part0Panel/Title\", which has no Animator"},
+         ":20:19: mainMenuMan.levelone points at \"Canvas/Part0Panel/Title\", which has no Animator"},
     };
     use_game_scenes();
     for (const Case& c : cases) {
