@@ -1,6 +1,7 @@
 // The result screen's level name, time, stars and what was left undone.
 #include "menus/result_summary.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/animation/tween.h"
@@ -24,6 +25,7 @@ void ResultSummary::start() {
         int32_t done = PlayerPrefs::GetInt(keys::resultStepsDone), total = PlayerPrefs::GetInt(keys::resultStepsTotal);
         if (undoneText)
             undoneText->text = total > 0 ? std::to_string(done) + " of " + std::to_string(total) + " steps done" : "";
+        if (undoneRing) undoneRing->fill = total > 0 ? std::clamp(float(done) / float(total), 0.0f, 1.0f) : 0.0f;
         return;
     }
     const int32_t used = PlayerPrefs::GetInt(keys::resultTimeUsed);
@@ -57,6 +59,7 @@ void ResultSummary::bind(Bind<ResultSummary>& b) {
         .field("stars", &ResultSummary::stars)
         .field("newBest", &ResultSummary::newBest)
         .field("undoneText", &ResultSummary::undoneText)
+        .field("undoneRing", &ResultSummary::undoneRing)
         .field("celebration", &ResultSummary::celebration)
         .field("starInterval", &ResultSummary::starInterval);
 }

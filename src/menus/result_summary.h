@@ -15,6 +15,7 @@ public:
     std::vector<fd::GameObjectRef> stars;  // in order, each with an Icon
     fd::GameObjectRef newBest;
     fd::Ref<fd::Text> undoneText;
+    fd::Ref<fd::Image> undoneRing;  // filled by the share of the steps done
     fd::GameObjectRef celebration;  // its particle burst plays again as each star fills
     float starInterval = 0.45f;     // seconds between two stars
 

@@ -206,21 +206,21 @@ TEST(FrontendScreenshot, LevelZeroInPlayShowsSkyGroundAndTheHud) {
     EXPECT_GT(s.count_unlike(580, 22, 700, 60, sky, 60), 150);
 }
 
-// Each label of the top row stays inside its button: the button's own colour runs
-// along both ends, clear of letters.
+// Each label or icon of the top row stays inside its button: the button's own colour runs
+// along both ends (between its rounded corners), clear of letters.
 TEST(FrontendScreenshot, TheHudsButtonLabelsFitTheirButtons) {
     Shot s = shoot("labels", level_script(0));
     ASSERT_FALSE(s.px.empty());
     struct Button {
         const char* label;
         int x0, x1;  // window pixels; the row spans y 10 to 70
-    } buttons[] = {{"Replay", 10, 130}, {"Checkpoint", 140, 290}, {"Skip", 300, 400},
+    } buttons[] = {{"Replay", 10, 130}, {"Checkpoint", 140, 290}, {"Skip", 300, 440},
                    {"Pause", 1040, 1140}, {"Sound Off", 1150, 1270}};
     for (const Button& b : buttons) {
-        Rgb fill = s.mean(b.x0 + 2, 12, b.x0 + 8, 18);
+        Rgb fill = s.mean(b.x0 + 5, 36, b.x0 + 9, 44);
         EXPECT_GT(s.count_unlike(b.x0 + 20, 25, b.x1 - 20, 55, fill, 100), 30) << b.label << " has its label";
-        EXPECT_LE(s.count_unlike(b.x0 + 1, 12, b.x0 + 7, 68, fill, 60), 2) << b.label << " reaches its left end";
-        EXPECT_LE(s.count_unlike(b.x1 - 7, 12, b.x1 - 1, 68, fill, 60), 2) << b.label << " reaches its right end";
+        EXPECT_LE(s.count_unlike(b.x0 + 4, 30, b.x0 + 10, 50, fill, 60), 2) << b.label << " reaches its left end";
+        EXPECT_LE(s.count_unlike(b.x1 - 10, 30, b.x1 - 4, 50, fill, 60), 2) << b.label << " reaches its right end";
     }
 }
 
