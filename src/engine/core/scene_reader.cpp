@@ -1,110 +1,34 @@
-// Reads a scene file whole, checks every object, component, field, reference, asset and
-// binding against the registry, and only then builds the objects.
-#include "engine/core/scene_file.h"
-
+// Scene file reader: every object, component, field, reference, asset and binding is checked
+// against the registry before anything is built.
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <thread>
 
 #include "engine/core/args.h"
-#include "engine/core/engine.h"
+#include "engine/core/assets.h"
 #include "engine/core/input_file.h"
 #include "engine/core/object_path.h"
 #include "engine/core/registry.h"
+#include "engine/core/scene_desc.h"
+#include "engine/core/scene_file.h"
 #include "engine/core/yaml_read.h"
 
 namespace fd {
+namespace scene_read {
 
 // Below this a scene reads faster on one thread than it starts others.
 constexpr size_t kReadInPiecesFrom = 256 * 1024;
-
-struct ObjectDesc;
-
-// A path that starts with '/' inside a prefab names an object of the scene being loaded:
-// it is kept as text until that scene is whole. `where` locates it for the error.
-struct ScenePath {
-    std::string path, where;
-    bool empty() const { return path.empty(); }
-};
-
-struct PendingBinding {
-    const ObjectDesc* target = nullptr;
-    const TypeInfo* type = nullptr;
-    const OpInfo* op = nullptr;
-    Arg arg;
-    const ObjectDesc* arg_object = nullptr;
-    ScenePath scene_target, scene_arg;
-};
-
-// A field value with its references still pointing into the description.
-struct Pending {
-    FieldValue plain;
-    bool is_ref = false;
-    const ObjectDesc* object = nullptr;
-    const TypeInfo* component = nullptr;  // set for component references
-    const std::type_info* want = nullptr;  // the component a scene path must carry
-    ScenePath scene_path;
-    // "file:line:col: " and the text of a reference, for the checks made once all resolve.
-    std::string where, written;
-    bool is_list = false;
-    std::vector<Pending> list;
-    bool is_event = false;
-    std::vector<PendingBinding> bindings;
-};
-
-struct ComponentDesc {
-    const TypeInfo* type = nullptr;
-    std::string where;  // "file:line:col: " of its declaration
-    bool enabled = true;
-    std::vector<std::pair<const FieldInfo*, YAML::Node>> raw;
-    std::vector<std::pair<const FieldInfo*, Pending>> fields;
-};
-
-struct ObjectDesc {
-    std::string name, tag;
-    bool active = true;
-    Vec3 position, rotation, scale{1, 1, 1};
-    std::vector<ComponentDesc> components;
-    std::vector<std::unique_ptr<ObjectDesc>> children;
-    const ObjectDesc* parent = nullptr;
-};
-
-struct SceneDesc {
-    std::string display;
-    std::vector<std::unique_ptr<ObjectDesc>> roots;
-    std::vector<std::pair<const SceneFile::SectionHandler*, YAML::Node>> sections;
-};
-
-namespace {
 
 std::vector<SceneFile::SectionHandler>& section_handlers() {
     static std::vector<SceneFile::SectionHandler> h;
     return h;
 }
 
-// One load of a scene file: every prefab it reaches is read once, and the files being
-// read are on `reading`, so an instance cycle is reported instead of followed.
-struct Load {
-    std::map<std::string, std::shared_ptr<SceneDesc>> prefabs;  // nullptr: it has mistakes
-    std::vector<std::string> reading;
-    SceneFile::FileTexts files;  // every prefab file read
-
-    // The root of the prefab at `path` (under the asset folder), or nullptr after adding
-    // errors, each prefixed with `context` (where the instance is).
-    const ObjectDesc* prefab(const std::string& path, const std::string& context,
-                             std::vector<std::string>& errors);
-};
-
-std::shared_ptr<SceneDesc> parse_text(const std::string& text, const std::string& display,
-                                      std::vector<std::string>& errors, Load& load, bool prefab);
+namespace {
 
 class Reader {
 public:
@@ -210,9 +134,7 @@ public:
         std::string context = where(n) + "in instance of " + path + ": ";
         const ObjectDesc* root = load_.prefab(path, context, errors_);
         if (!root) return;
-        std::map<const ObjectDesc*, const ObjectDesc*> copies;
-        auto obj = clone(*root, parent, copies);
-        remap(*obj, copies, context);
+        auto obj = copy_instance(*root, parent, context);
         read_common(n, *obj);
         if (const YAML::Node& o = n["overrides"]) {
             if (!o.IsSequence()) error(o, "expected a list of overrides { path, type, FIELD: VALUE }");
@@ -221,48 +143,6 @@ public:
         }
         if (const YAML::Node& ch = n["children"]) read_objects(ch, obj.get(), obj->children);
         out.push_back(std::move(obj));
-    }
-
-    static std::unique_ptr<ObjectDesc> clone(const ObjectDesc& src, const ObjectDesc* parent,
-                                             std::map<const ObjectDesc*, const ObjectDesc*>& copies) {
-        auto o = std::make_unique<ObjectDesc>();
-        o->name = src.name;
-        o->tag = src.tag;
-        o->active = src.active;
-        o->position = src.position;
-        o->rotation = src.rotation;
-        o->scale = src.scale;
-        o->components = src.components;
-        o->parent = parent;
-        copies[&src] = o.get();
-        for (const auto& ch : src.children) o->children.push_back(clone(*ch, o.get(), copies));
-        return o;
-    }
-
-    // Points the copy's references at the copy, and says in the scene paths' messages
-    // which instance they came through.
-    static void remap(ObjectDesc& o, const std::map<const ObjectDesc*, const ObjectDesc*>& copies,
-                      const std::string& context) {
-        auto to = [&](const ObjectDesc*& p) {
-            if (auto it = copies.find(p); p && it != copies.end()) p = it->second;
-        };
-        auto scene = [&](ScenePath& sp) {
-            if (!sp.empty()) sp.where = context + sp.where;
-        };
-        std::function<void(Pending&)> walk = [&](Pending& p) {
-            to(p.object);
-            scene(p.scene_path);
-            for (auto& e : p.list) walk(e);
-            for (auto& b : p.bindings) {
-                to(b.target);
-                to(b.arg_object);
-                scene(b.scene_target);
-                scene(b.scene_arg);
-            }
-        };
-        for (auto& c : o.components)
-            for (auto& f : c.fields) walk(f.second);
-        for (auto& ch : o.children) remap(*ch, copies, context);
     }
 
     // `path` names an object inside the instance (from its root; none: the root itself),
@@ -553,12 +433,13 @@ public:
             case FieldKind::Object:
             case FieldKind::ComponentRef: {
                 out.is_ref = true;
+                // Set before `~` returns: the builder tells a component reference by it.
+                if (type.kind == FieldKind::ComponentRef) out.want = type.ref_type;
                 if (n.IsNull()) return true;  // `~`: the reference stays none
                 if (!n.IsScalar()) {
                     error(n, "expected an object path, found " + shown(n));
                     return false;
                 }
-                if (type.kind == FieldKind::ComponentRef) out.want = type.ref_type;
                 out.where = where(n);
                 out.written = n.Scalar();
                 out.object = resolve(n, n.Scalar(), &out.scene_path);
@@ -871,6 +752,8 @@ private:
     const ObjectDesc* current_ = nullptr;
 };
 
+}  // namespace
+
 std::shared_ptr<SceneDesc> parse_text(const std::string& text, const std::string& display,
                                       std::vector<std::string>& errors, Load& load, bool prefab) {
     // A large world's list of objects is read on several threads.
@@ -887,111 +770,14 @@ std::shared_ptr<SceneDesc> parse_text(const std::string& text, const std::string
     return r.run(*root, list, text.find("prefab") == std::string::npos);
 }
 
-
-const ObjectDesc* Load::prefab(const std::string& path, const std::string& context,
-                               std::vector<std::string>& errors) {
-    if (std::find(reading.begin(), reading.end(), path) != reading.end()) {
-        std::string chain;
-        for (auto it = std::find(reading.begin(), reading.end(), path); it != reading.end(); ++it)
-            chain += *it + " -> ";
-        errors.push_back(context + "instance cycle: " + chain + path);
-        return nullptr;
-    }
-    if (auto it = prefabs.find(path); it != prefabs.end()) {
-        if (!it->second) errors.push_back(context + "the prefab has mistakes (reported above)");
-        return it->second ? it->second->roots[0].get() : nullptr;
-    }
-    std::filesystem::path rel(path);
-    if (rel.is_absolute() || path.find("..") != std::string::npos || rel.extension() != ".yaml") {
-        errors.push_back(context + "prefab path \"" + path +
-                         "\" must be a .yaml file relative to the asset folder, without \"..\"");
-        return nullptr;
-    }
-    // Named in messages as it would be from the project folder ("assets/prefabs/x.yaml").
-    std::filesystem::path root = std::filesystem::path(Assets::root()).lexically_normal();
-    if (root.filename().empty()) root = root.parent_path();
-    std::string file = (root / rel).string();
-    std::string display = (root.filename() / rel).string();
-    std::string text;
-    std::vector<std::string> found;
-    std::shared_ptr<SceneDesc> desc;
-    std::string why;
-    int err = 0;
-    if (read_input_file(file, kMaxTextFileBytes, text, why, err) != InputResult::Ok) {
-        found.push_back("no prefab at \"" + path + "\" (looked for " + file + ": " + why + ")");
-    } else {
-        reading.push_back(path);
-        desc = parse_text(text, display, found, *this, true);
-        files.emplace_back(file, std::move(text));
-        reading.pop_back();
-    }
-    for (auto& e : found) errors.push_back(context + e);
-    if (desc && desc->roots.size() != 1) desc.reset();  // already reported
-    prefabs[path] = desc;
-    return desc ? desc->roots[0].get() : nullptr;
-}
-
-}  // namespace
-
-// Builds objects with the engine's private access: nothing runs until the scene wakes.
-struct SceneBuilder {
-    std::map<const ObjectDesc*, ObjectId> ids;
-
-    void create(const ObjectDesc& d, int scene, GameObject* parent) {
-        GameObject* o = world().create_object(d.name, scene, parent);
-        o->tag_ = d.tag;
-        o->active_self_ = d.active;
-        o->transform_.local_position = d.position;
-        o->transform_.local_rotation = Quat::euler(d.rotation);
-        o->transform_.local_scale = d.scale;
-        ids[&d] = o->id();
-        for (const auto& c : d.components) world().add_component(*o, *c.type);
-        for (const auto& ch : d.children) create(*ch, scene, o);
-    }
-
-    FieldValue resolve(const Pending& p) {
-        if (p.is_list) {
-            FieldList list;
-            for (const auto& e : p.list) list.push_back(resolve(e));
-            return FieldValue{list};
-        }
-        if (p.is_event) {
-            SceneEvent ev;
-            for (const auto& b : p.bindings) {
-                Binding out{ids[b.target], b.type, b.op, b.arg};
-                if (b.arg_object) out.arg = ids[b.arg_object];
-                ev.bindings.push_back(std::move(out));
-            }
-            return FieldValue{ev};
-        }
-        if (p.is_ref) {
-            ObjectId id = p.object ? ids[p.object] : ObjectId{};
-            if (!p.component) return FieldValue{id};
-            GameObject* o = world().object(id);
-            Component* c = o ? o->get_component(*p.component) : nullptr;
-            return FieldValue{c ? c->id() : ComponentId{}};
-        }
-        return p.plain;
-    }
-
-    void assign(const ObjectDesc& d) {
-        GameObject* o = world().object(ids[&d]);
-        size_t i = 0;
-        for (const auto& c : d.components) {
-            Component* comp = o->components()[i++].get();
-            comp->set_enabled(c.enabled);
-            for (const auto& [f, p] : c.fields) f->assign(*comp, resolve(p));
-        }
-        for (const auto& ch : d.children) assign(*ch);
-    }
-};
+}  // namespace scene_read
 
 namespace SceneFile {
 
 std::shared_ptr<SceneDesc> parse(const std::string& text, const std::string& display,
                                  std::vector<std::string>& errors, FileTexts* prefabs_read) {
-    Load load;
-    auto desc = parse_text(text, display, errors, load, false);
+    scene_read::Load load;
+    auto desc = scene_read::parse_text(text, display, errors, load, false);
     if (prefabs_read) *prefabs_read = std::move(load.files);
     return desc;
 }
@@ -1006,16 +792,9 @@ std::shared_ptr<SceneDesc> read(const std::string& file, const std::string& disp
     return parse(text, display, errors);
 }
 
-void build(const SceneDesc& desc, int scene) {
-    SceneBuilder b;
-    for (const auto& r : desc.roots) b.create(*r, scene, nullptr);
-    for (const auto& r : desc.roots) b.assign(*r);
-    for (const auto& [h, node] : desc.sections) h->apply(node);
-}
-
 const std::string& name_of(const SceneDesc& desc) { return desc.display; }
 
-void add_section_handler(SectionHandler handler) { section_handlers().push_back(std::move(handler)); }
+void add_section_handler(SectionHandler handler) { scene_read::section_handlers().push_back(std::move(handler)); }
 
 }  // namespace SceneFile
 }  // namespace fd
