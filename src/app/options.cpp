@@ -40,6 +40,9 @@ std::string usage() {
            "                       (also prints draw calls, triangles and what the view\n"
            "                       shows); with --screenshot, write that view's picture\n"
            "  --views FILE         the named views (default: views.yaml in the assets)\n"
+           "  --frame-stats FILE   in a window: one line per displayed frame (its time in ms,\n"
+           "                       then the scene) and one per scene load (\"load\", its ms,\n"
+           "                       the scene) in FILE\n"
            "  --frames N           stop after N frames\n"
            "  --seconds S          stop after S seconds of frames\n"
            "  --dt SECONDS         fixed frame step of a headless run (default 0.0166667)\n"
@@ -142,6 +145,8 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
             out.cycle = true;
         } else if (a == "--report") {
             if (!value(out.report)) return false;
+        } else if (a == "--frame-stats") {
+            if (!value(out.frame_stats)) return false;
         } else if (a == "--pace") {
             if (!value(v)) return false;
             size_t dash = v.find('-');
@@ -179,8 +184,9 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         error = "--windowed and --fullscreen cannot be used together";
         return false;
     }
-    if (out.headless && (out.windowed || out.fullscreen || !out.screenshot.empty() || out.bench_frames)) {
-        error = "--headless draws nothing: drop --windowed, --fullscreen, --screenshot and --bench-frames";
+    if (out.headless && (out.windowed || out.fullscreen || !out.screenshot.empty() || out.bench_frames ||
+                         !out.frame_stats.empty())) {
+        error = "--headless draws nothing: drop --windowed, --fullscreen, --screenshot, --bench-frames and --frame-stats";
         return false;
     }
     if (!out.bench_view.empty()) {

@@ -39,6 +39,7 @@ struct Options {
     std::optional<long> bench_frames;  // measure this many frames of the gameplay scene
     std::string bench_view;            // a named view to time or to picture instead
     std::string views_file;            // empty: the assets' views.yaml
+    std::string frame_stats;           // a line per displayed frame and per scene load
 
     // Screenshots and frame timing need no one to look: they may draw off screen.
     bool draws_off_screen() const { return !screenshot.empty() || bench_frames.has_value(); }
