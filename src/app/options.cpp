@@ -40,6 +40,11 @@ std::string usage() {
            "                       (also prints draw calls, triangles and what the view\n"
            "                       shows); with --screenshot, write that view's picture\n"
            "  --views FILE         the named views (default: views.yaml in the assets)\n"
+           "  --quality Q          the world drawn at auto (lowered while frames run long, to\n"
+           "                       half at least), high (all the window's pixels), medium\n"
+           "                       (75 %) or low (50 %) and stretched over the window; below\n"
+           "                       high a software renderer also draws simpler shadows and\n"
+           "                       fewer lamps a mesh (pictures and timings: high)\n"
            "  --frame-stats FILE   in a window: one line per displayed frame (its time in ms,\n"
            "                       then the scene) and one per scene load (\"load\", its ms,\n"
            "                       the scene) in FILE\n"
@@ -66,6 +71,19 @@ std::string usage() {
            "on-screen buttons and the walking stick work with the mouse. A gamepad: left\n"
            "stick walks or steers, right stick looks, south acts, east goes back, triggers\n"
            "are throttle and brake, start pauses; the d-pad and south work the menus.\n";
+}
+
+bool parse_quality(const std::string& text, Quality& out) {
+    static const struct {
+        const char* name;
+        Quality q;
+    } kNames[] = {{"auto", Quality::Auto}, {"high", Quality::High}, {"medium", Quality::Medium}, {"low", Quality::Low}};
+    for (const auto& n : kNames)
+        if (text == n.name) {
+            out = n.q;
+            return true;
+        }
+    return false;
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -145,6 +163,14 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
             out.cycle = true;
         } else if (a == "--report") {
             if (!value(out.report)) return false;
+        } else if (a == "--quality") {
+            if (!value(v)) return false;
+            Quality q;
+            if (!parse_quality(v, q)) {
+                error = "--quality needs auto, high, medium or low, not \"" + v + "\"";
+                return false;
+            }
+            out.quality = q;
         } else if (a == "--frame-stats") {
             if (!value(out.frame_stats)) return false;
         } else if (a == "--pace") {

@@ -66,6 +66,7 @@ TEST(FrontendOptions, BadValuesAndClashesAreRefusedWithTheReason) {
          "--bench-view runs on its own: drop --script, --frames and --seconds"},
         {{"--views", "v.yaml", "--bench-frames", "5"}, "--views names the views for --bench-view; give a view too"},
         {{"--frames", "3", "--mute", "--frames", "5"}, "--frames is given twice"},
+        {{"--quality", "best"}, "--quality needs auto, high, medium or low, not \"best\""},
         // Run lengths must stay a countable number of frames.
         {{"--seconds", "1e300"}, "--seconds needs a number of seconds from 0 to 1000000, not \"1e300\""},
         {{"--seconds", "1e18"}, "--seconds needs a number of seconds from 0 to 1000000, not \"1e18\""},

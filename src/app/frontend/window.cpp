@@ -24,6 +24,7 @@
 #include "app/frontend/input_map.h"
 #include "app/frontend/named_views.h"
 #include "app/frontend/pacing_log.h"
+#include "app/frontend/render_quality.h"
 #include "app/frontend/renderer.h"
 #include "app/frontend/scene_view.h"
 #include "app/frontend/sound.h"
@@ -144,7 +145,10 @@ bool write_png(const std::string& file, int w, int h, std::string& error) {
 
 class Frontend {
 public:
-    Frontend(Window& win, const Options& opt) : win_(win), opt_(opt) {}
+    Frontend(Window& win, const Options& opt)
+        : win_(win), opt_(opt),
+          quality_(opt.quality.value_or(opt.draws_off_screen() || opt.views_a_view() ? Quality::High : Quality::Auto)),
+          scale_(quality_) {}
 
     bool init(std::string& error) {
         // The stored window mode, unless the command line named one for this run.
@@ -153,6 +157,8 @@ public:
         ui_.init(FD_FONT_FILE);
         pads_.open();
         if (!renderer_.init(error)) return false;
+        renderer_.set_scale(scale_.scale());
+        renderer_.set_economies(renderer_.software() && quality_ != Quality::High);
         if (!opt_.frame_stats.empty()) {
             if (!pacing_.open(opt_.frame_stats, error)) return false;
             world().scenes().on_load_timed([this](const std::string& scene, double ms) { pacing_.load(scene, ms); });
@@ -228,6 +234,7 @@ public:
 
     // Reads the world as the frame left it, plays its sound and draws it.
     void present_prepare() {
+        const auto t0 = std::chrono::steady_clock::now();
         gather_scene(scene_);
         if (fixed_view_) {
             scene_.view = *fixed_view_;
@@ -251,6 +258,12 @@ public:
         ads_.draw(dl, w, h);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (scale_.is_auto()) {
+            // What drawing cost, waited for: the swap's wait for the display is not it.
+            glFinish();
+            renderer_.set_scale(scale_.frame(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()));
+        }
     }
 
     // The drawn frame on screen.
@@ -392,6 +405,8 @@ private:
     std::optional<ViewPose> fixed_view_;
     bool window_mode_ = false;  // fullscreen as the settings last asked
     PacingLog pacing_;
+    Quality quality_;
+    ScaleGovernor scale_;
 };
 
 double ms_since(std::chrono::steady_clock::time_point t0) {
