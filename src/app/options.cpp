@@ -62,8 +62,8 @@ const Option kOptions[] = {
      "shadows and\nfewer lamps a mesh (pictures and timings: high)",
      "auto, high, medium or low"},
     {"--frame-stats", Kind::Path, &Options::frame_stats, 0, 0, "FILE",
-     "in a window: one line per displayed frame (its time in ms,\nthen the scene) and one per scene load (\"load\", "
-     "its ms,\nthe scene) in FILE",
+     "in a window: one line per displayed frame (its time in ms,\nthe processor ms of the game's threads, the scene) "
+     "and one\nper scene load (\"load\", its ms, the scene) in FILE",
      "a file name"},
     {"--frames", Kind::Count, &Options::frames, 0, kNoLimit, "N", "stop after N frames",
      "a whole number of frames, 0 or more"},

@@ -1,5 +1,5 @@
 // --frame-stats in a window drawn off screen: a line per shown frame with its time first,
-// and a line per scene load.
+// then the processor time and the scene, and a line per scene load.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -36,7 +36,11 @@ TEST(FrontendPacing, FrameStatsListEveryShownFrameAndTheLoad) {
             EXPECT_EQ(scene, "startup") << line;
             ++loads;
         } else {
+            double cpu = -1;
             ms = std::stod(first);
+            words >> cpu >> scene;
+            EXPECT_GE(cpu, 0) << line;
+            EXPECT_FALSE(scene.empty()) << line;
             ++frames;
         }
         EXPECT_GT(ms, 0) << line;

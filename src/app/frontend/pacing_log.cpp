@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace fd::frontend {
 
@@ -19,11 +20,27 @@ bool PacingLog::open(const std::string& file, std::string& error) {
     return true;
 }
 
+namespace {
+
+// The processor time of every thread of the game (the software rasteriser's too): on a
+// busy machine it says what a frame cost where the wall clock says how long it waited.
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+}  // namespace
+
 void PacingLog::frame_shown(const std::string& scene) {
+    if (!out_) return;  // asked for only when measuring: no clock is read otherwise
     const Clock::time_point now = Clock::now();
-    if (out_ && shown_)
-        std::fprintf(out_, "%.3f %s\n", std::chrono::duration<double, std::milli>(now - last_).count(), scene.c_str());
+    const double cpu = process_cpu_ms();
+    if (shown_)
+        std::fprintf(out_, "%.3f %.3f %s\n", std::chrono::duration<double, std::milli>(now - last_).count(),
+                     cpu - last_cpu_, scene.c_str());
     last_ = now;
+    last_cpu_ = cpu;
     shown_ = true;
 }
 

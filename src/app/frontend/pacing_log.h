@@ -19,7 +19,8 @@ public:
     // False with the reason when the file cannot be written.
     bool open(const std::string& file, std::string& error);
     bool is_open() const { return out_ != nullptr; }
-    // A frame was just shown: "MS SCENE", the time since the one shown before it.
+    // A frame was just shown: "MS CPU_MS SCENE", the time since the one shown before it
+    // and the processor time the game's threads used in it.
     void frame_shown(const std::string& scene);
     // "load MS SCENE": from the request to the scene built.
     void load(const std::string& scene, double ms);
@@ -30,6 +31,7 @@ private:
     std::FILE* out_ = nullptr;
     std::vector<char> buffer_;  // whole lines collect here: no write to the disk a frame
     Clock::time_point last_;
+    double last_cpu_ = 0;
     bool shown_ = false;
 };
 

@@ -16,6 +16,7 @@ using namespace detail;
 namespace {
 
 constexpr int kShadowSize = 1024;
+// The shadow map covers a square this many metres across, ahead of the eye.
 constexpr float kShadowSpan = 64;
 // The box moves in steps this long (whole texels), so that the still world's shadows are
 // drawn again only when the eye has gone some way.
