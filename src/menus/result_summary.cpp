@@ -13,7 +13,7 @@
 using namespace fd;
 
 void ResultSummary::start() {
-    const int32_t level = PlayerPrefs::GetInt(keys::currLevel);
+    const int32_t level = PlayerPrefs::GetInt(keys::curr_level);
     if (levelName)
         levelName->text = "Level " + std::to_string(level + 1) + " \xC2\xB7 " + progress::level_name(level);
     for (GameObjectRef& s : stars)
@@ -21,18 +21,18 @@ void ResultSummary::start() {
             if (auto* icon = o->get_component<Icon>()) icon->glyph = theme::Glyph::StarEmpty;
     if (newBest) newBest->set_active(false);
 
-    if (PlayerPrefs::GetInt(keys::levelFailed) == 1) {
-        int32_t done = PlayerPrefs::GetInt(keys::resultStepsDone), total = PlayerPrefs::GetInt(keys::resultStepsTotal);
+    if (PlayerPrefs::GetInt(keys::level_failed) == 1) {
+        int32_t done = PlayerPrefs::GetInt(keys::result_steps_done), total = PlayerPrefs::GetInt(keys::result_steps_total);
         if (undoneText)
             undoneText->text = total > 0 ? std::to_string(done) + " of " + std::to_string(total) + " steps done" : "";
         if (undoneRing) undoneRing->fill = total > 0 ? std::clamp(float(done) / float(total), 0.0f, 1.0f) : 0.0f;
         return;
     }
-    const int32_t used = PlayerPrefs::GetInt(keys::resultTimeUsed);
-    const int32_t countdown = PlayerPrefs::GetInt(keys::resultCountdown);
+    const int32_t used = PlayerPrefs::GetInt(keys::result_time_used);
+    const int32_t countdown = PlayerPrefs::GetInt(keys::result_countdown);
     if (timeText)
         timeText->text = used > 0 ? progress::clock_text(used) + " of " + progress::clock_text(countdown * 10) : "";
-    start_routine(*this, fillStars(PlayerPrefs::GetInt(keys::resultStars), PlayerPrefs::GetInt(keys::resultNewBest) == 1));
+    start_routine(*this, fillStars(PlayerPrefs::GetInt(keys::result_stars), PlayerPrefs::GetInt(keys::result_new_best) == 1));
 }
 
 Routine ResultSummary::fillStars(int32_t earned, bool best) {

@@ -40,29 +40,29 @@ PassRecord record_pass(int32_t level, float time_left, float countdown) {
     float used = std::max(0.0f, countdown - std::max(0.0f, time_left));
     r.time_used_tenths = std::max(1, static_cast<int32_t>(std::ceil(used * 10 - 1e-3f)));
     if (valid(level)) {
-        int32_t best = PlayerPrefs::GetInt(keys::levelBestTime[level]);
+        int32_t best = PlayerPrefs::GetInt(keys::level_best_time[level]);
         r.new_best = best <= 0 || r.time_used_tenths < best;
-        if (r.new_best) PlayerPrefs::SetInt(keys::levelBestTime[level], r.time_used_tenths);
-        if (r.stars > PlayerPrefs::GetInt(keys::levelStars[level])) PlayerPrefs::SetInt(keys::levelStars[level], r.stars);
+        if (r.new_best) PlayerPrefs::SetInt(keys::level_best_time[level], r.time_used_tenths);
+        if (r.stars > PlayerPrefs::GetInt(keys::level_stars[level])) PlayerPrefs::SetInt(keys::level_stars[level], r.stars);
     }
-    PlayerPrefs::SetInt(keys::resultTimeUsed, r.time_used_tenths);
-    PlayerPrefs::SetInt(keys::resultCountdown, static_cast<int32_t>(std::lround(countdown)));
-    PlayerPrefs::SetInt(keys::resultStars, r.stars);
-    PlayerPrefs::SetInt(keys::resultNewBest, r.new_best ? 1 : 0);
+    PlayerPrefs::SetInt(keys::result_time_used, r.time_used_tenths);
+    PlayerPrefs::SetInt(keys::result_countdown, static_cast<int32_t>(std::lround(countdown)));
+    PlayerPrefs::SetInt(keys::result_stars, r.stars);
+    PlayerPrefs::SetInt(keys::result_new_best, r.new_best ? 1 : 0);
     return r;
 }
 
 void record_fail(int32_t steps_done, int32_t steps_total) {
-    PlayerPrefs::SetInt(keys::resultStepsDone, std::max(0, steps_done));
-    PlayerPrefs::SetInt(keys::resultStepsTotal, std::max(0, steps_total));
+    PlayerPrefs::SetInt(keys::result_steps_done, std::max(0, steps_done));
+    PlayerPrefs::SetInt(keys::result_steps_total, std::max(0, steps_total));
 }
 
 int32_t level_stars(int32_t level) {
-    return valid(level) ? std::clamp(PlayerPrefs::GetInt(keys::levelStars[level]), 0, 3) : 0;
+    return valid(level) ? std::clamp(PlayerPrefs::GetInt(keys::level_stars[level]), 0, 3) : 0;
 }
 
 int32_t best_tenths(int32_t level) {
-    return valid(level) ? std::max(0, PlayerPrefs::GetInt(keys::levelBestTime[level])) : 0;
+    return valid(level) ? std::max(0, PlayerPrefs::GetInt(keys::level_best_time[level])) : 0;
 }
 
 int32_t total_stars() {

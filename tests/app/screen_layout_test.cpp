@@ -48,8 +48,8 @@ protected:
     void start_offline() {
         use_game_scenes();
         AdSandbox::reset();
-        PlayerPrefs::SetInt(keys::PrivacyPolicy, 1);
-        PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, 4);
+        PlayerPrefs::SetInt(keys::privacy_policy, 1);
+        PlayerPrefs::SetInt(keys::levels_each_part_unlocked, 4);
         ConsentController::set_situation(ConsentStatus::Obtained);
         auto net = std::make_unique<ScriptedNetwork>();
         net->state = NetworkReachability::NotReachable;
@@ -108,25 +108,25 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
          {"Canvas/SettingsPanel/Sheet"}},
         {"privacy policy", 1, [] {}, {"Canvas/MoreOn", "Canvas/SmallPanel/Privacy"}, {"Canvas/PolicyReader"},
          "Canvas/PolicyReader/", {"Canvas/PolicyReader/Sheet"}},
-        {"level in play", 2, [] { PlayerPrefs::SetInt(keys::currLevel, 0); }, {}, {"UI/Canvas/Controls/NoInternet"}},
+        {"level in play", 2, [] { PlayerPrefs::SetInt(keys::curr_level, 0); }, {}, {"UI/Canvas/Controls/NoInternet"}},
         {"pause", 2, [] {}, {"UI/Canvas/Controls/PauseButton"}, {"UI/Canvas/PausePanel"}, "UI/Canvas/PausePanel/"},
         {"settings in pause", 2, [] {}, {"UI/Canvas/Controls/PauseButton", "UI/Canvas/PausePanel/Settings"},
          {"UI/Canvas/SettingsPanel"}, "UI/Canvas/SettingsPanel/"},
         {"result, pass", 3,
          [] {
-             PlayerPrefs::SetInt(keys::levelFailed, 0);
-             PlayerPrefs::SetInt(keys::currLevel, 6);  // the longest short name
-             PlayerPrefs::SetInt(keys::resultTimeUsed, 6000);
-             PlayerPrefs::SetInt(keys::resultCountdown, 700);
-             PlayerPrefs::SetInt(keys::resultStars, 3);
-             PlayerPrefs::SetInt(keys::resultNewBest, 1);
+             PlayerPrefs::SetInt(keys::level_failed, 0);
+             PlayerPrefs::SetInt(keys::curr_level, 6);  // the longest short name
+             PlayerPrefs::SetInt(keys::result_time_used, 6000);
+             PlayerPrefs::SetInt(keys::result_countdown, 700);
+             PlayerPrefs::SetInt(keys::result_stars, 3);
+             PlayerPrefs::SetInt(keys::result_new_best, 1);
          },
          {}, {"Canvas/NoInternet", "Canvas/Pass/NewBest"}, "", {"Canvas/Card", "Canvas/Buttons", "Canvas/Pass/Stars"}},
         {"result, fail", 3,
          [] {
-             PlayerPrefs::SetInt(keys::levelFailed, 1);
-             PlayerPrefs::SetInt(keys::resultStepsDone, 3);
-             PlayerPrefs::SetInt(keys::resultStepsTotal, 7);
+             PlayerPrefs::SetInt(keys::level_failed, 1);
+             PlayerPrefs::SetInt(keys::result_steps_done, 3);
+             PlayerPrefs::SetInt(keys::result_steps_total, 7);
          },
          {}, {"Canvas/NoInternet"}, "", {"Canvas/Card", "Canvas/Buttons"}},
     };
@@ -136,7 +136,7 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
         if (c.first_start) {
             use_game_scenes();
             AdSandbox::reset();
-            PlayerPrefs::SetInt(keys::PrivacyPolicy, 0);
+            PlayerPrefs::SetInt(keys::privacy_policy, 0);
         } else {
             start_offline();
         }

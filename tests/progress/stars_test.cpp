@@ -49,8 +49,8 @@ TEST_F(StarsKept, APassKeepsTheBetterStarsAndTheBestTimeAndSaysWhenItIsNew) {
         EXPECT_EQ(r.new_best, p.new_best);
         EXPECT_EQ(progress::level_stars(1), p.kept_stars);
         EXPECT_EQ(progress::best_tenths(1), p.kept_tenths);
-        EXPECT_EQ(PlayerPrefs::GetInt(keys::resultStars), p.stars);
-        EXPECT_EQ(PlayerPrefs::GetInt(keys::resultNewBest), p.new_best ? 1 : 0);
+        EXPECT_EQ(PlayerPrefs::GetInt(keys::result_stars), p.stars);
+        EXPECT_EQ(PlayerPrefs::GetInt(keys::result_new_best), p.new_best ? 1 : 0);
     }
     EXPECT_EQ(progress::total_stars(), 3);
     EXPECT_EQ(progress::clock_text(700), "1:10");
