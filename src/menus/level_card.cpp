@@ -16,6 +16,7 @@ void LevelCard::start() {
     if (number) number->text = std::to_string(level + 1);
     if (name) name->text = progress::level_name(level);
     if (player) player->text = progress::level_player(level);
+    if (lock_label) lock_label->text = std::to_string(level + 1) + " \xC2\xB7 " + progress::level_name(level);
     const int32_t earned = progress::level_stars(level);
     for (size_t i = 0; i < stars.size(); ++i)
         if (GameObject* s = stars[i].get())
@@ -42,7 +43,8 @@ void LevelCard::bind(Bind<LevelCard>& b) {
         .field("name", &LevelCard::name)
         .field("player", &LevelCard::player)
         .field("stars", &LevelCard::stars)
-        .field("best", &LevelCard::best);
+        .field("best", &LevelCard::best)
+        .field("lockLabel", &LevelCard::lock_label);
 }
 FD_REGISTER(LevelCard);
 

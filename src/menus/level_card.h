@@ -16,6 +16,7 @@ public:
     fd::Ref<fd::Text> player;
     std::vector<fd::GameObjectRef> stars;  // each with an Icon
     fd::Ref<fd::Text> best;
+    fd::Ref<fd::Text> lock_label;  // what is coming, on the lock
 
     void start() override;
     static void bind(fd::Bind<LevelCard>& b);

@@ -27,9 +27,9 @@ void MenuCameraDrive::start() {
 }
 
 void MenuCameraDrive::update() {
-    if (path_.empty() || secondsPerStop <= 0) return;
+    if (path_.empty() || seconds_per_stop <= 0) return;
     const size_t n = path_.size();
-    const double leg = t_ / secondsPerStop;
+    const double leg = t_ / seconds_per_stop;
     const size_t i = static_cast<size_t>(leg) % n, j = (i + 1) % n;
     float k = static_cast<float>(leg - std::floor(leg));
     k = k * k * (3 - 2 * k);  // eased, so the camera rests a moment at each stop
@@ -40,6 +40,6 @@ void MenuCameraDrive::update() {
 }
 
 void MenuCameraDrive::bind(Bind<MenuCameraDrive>& b) {
-    b.field("stops", &MenuCameraDrive::stops).field("secondsPerStop", &MenuCameraDrive::secondsPerStop);
+    b.field("stops", &MenuCameraDrive::stops).field("secondsPerStop", &MenuCameraDrive::seconds_per_stop);
 }
 FD_REGISTER(MenuCameraDrive);

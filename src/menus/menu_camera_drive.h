@@ -9,7 +9,7 @@
 class MenuCameraDrive : public fd::Component {
 public:
     std::vector<fd::GameObjectRef> stops;
-    float secondsPerStop = 14;  // from one stop to the next, in real time
+    float seconds_per_stop = 14;  // from one stop to the next, in real time
 
     void start() override;
     void update() override;

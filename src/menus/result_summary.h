@@ -10,18 +10,18 @@
 
 class ResultSummary : public fd::Component {
 public:
-    fd::Ref<fd::Text> levelName;
-    fd::Ref<fd::Text> timeText;
+    fd::Ref<fd::Text> level_name;
+    fd::Ref<fd::Text> time_text;
     std::vector<fd::GameObjectRef> stars;  // in order, each with an Icon
-    fd::GameObjectRef newBest;
-    fd::Ref<fd::Text> undoneText;
-    fd::Ref<fd::Image> undoneRing;  // filled by the share of the steps done
+    fd::GameObjectRef new_best;
+    fd::Ref<fd::Text> undone_text;
+    fd::Ref<fd::Image> undone_ring;  // filled by the share of the steps done
     fd::GameObjectRef celebration;  // its particle burst plays again as each star fills
-    float starInterval = 0.45f;     // seconds between two stars
+    float star_interval = 0.45f;     // seconds between two stars
 
     void start() override;
     static void bind(fd::Bind<ResultSummary>& b);
 
 private:
-    fd::Routine fillStars(int32_t earned, bool best);
+    fd::Routine fill_stars(int32_t earned, bool best);
 };
