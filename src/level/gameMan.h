@@ -13,6 +13,8 @@
 #include "engine/render/material.h"
 #include "engine/ui/ui.h"
 
+class TaskChain;
+
 // One class split over files by concern: gameMan_catalogue.cpp (level catalogue),
 // gameMan_startup.cpp (start-up, play set-up, faders, per-frame work, small ops),
 // gameMan_triggers.cpp, gameMan_world.cpp, gameMan_outcome.cpp, gameMan_audio.cpp and
@@ -55,8 +57,8 @@ public:
     fd::GameObjectRef aiCar;
 
     // ---- task triggers and poses -------------------------------------------------------
-    std::vector<fd::GameObjectRef> triggers;  // by level
-    int32_t currTrigger = 0;
+    std::vector<fd::GameObjectRef> triggers;  // by level: each root carries its TaskChain
+    int32_t currTrigger = 0;                  // the played chain's cursor, as it moves
     std::vector<fd::GameObjectRef> activeDeactiveObjects;
     fd::GameObjectRef doorOpeningForcedPos;
     fd::GameObjectRef inLevelForcePos;
@@ -217,9 +219,10 @@ private:
     fd::Routine disableFadedEndLevelAfterTime(float wait);
 
     // ---- triggers ------------------------------------------------------------------------
+    TaskChain* levelChain();
+    void beginChain(int32_t from);
     void placeCharacterAt(fd::GameObjectRef pose);
     void toggleInfoPanel(fd::GameObjectRef obj);
-    fd::Routine hideTaskBarMessage(fd::GameObjectRef bar, float wait);
 
     // ---- world ---------------------------------------------------------------------------
     void rotateObjectTween(fd::GameObjectRef obj, bool right);

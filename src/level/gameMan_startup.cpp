@@ -7,7 +7,6 @@
 #include "progress/GameSettings.h"
 #include "level/levelTimer.h"
 #include "engine/core/log.h"
-#include "engine/physics/triggers.h"
 #include "engine/ui/navhud.h"
 #include "engine/services/prefs.h"
 #include "engine/core/registry.h"
@@ -114,8 +113,7 @@ void gameMan::_initializeGame() {
     NavHud::set_player(&character);
     if (isTestingPos) placeCharacterAt(testingForcePos);
 
-    triggers.at(level)->transform().child(currTrigger).game_object().set_active(true);
-    currTrigger = 1;
+    beginChain(0);
 
     if (isLevelWithoutStartTimeline()) invoke("showMainTaskLevelPanel", 0.7f);
     invoke("activateBirds", 10.0f);
@@ -136,10 +134,7 @@ void gameMan::sceneRestartedForcefully() {
     // The steps are found by the tracked player; the chain before the checkpoint leaves
     // its things where they were put.
     NavHud::set_player(&character);
-    currTrigger = PlayerPrefs::GetInt(keys::triggerFromStart);
-    TaskStep::restore_passed(*triggers.at(level), currTrigger);
-    triggers.at(level)->transform().child(currTrigger).game_object().set_active(true);
-    currTrigger = currTrigger + 1;
+    beginChain(PlayerPrefs::GetInt(keys::triggerFromStart));
 
     // Why: without it the resumed level would count down from the scene's initial
     // value (1500 s) instead of the level's own countdown.
@@ -156,8 +151,8 @@ void gameMan::resumeCarAtCheckpoint(const CarAtCheckpoint& car) {
     carPlayer->transform().set_position(car.position);
     carPlayer->transform().set_rotation(car.rotation);
     GameObject* resumed = currTrigger > 0 ? triggers.at(playedLevel())->child(currTrigger - 1) : nullptr;
-    const TriggerEvents* events = resumed ? resumed->get_component<TriggerEvents>() : nullptr;
-    const bool carStep = events && !events->tag.empty() && events->tag == carPlayer->tag();
+    const TaskStep* step = resumed ? resumed->get_component<TaskStep>() : nullptr;
+    const bool carStep = step && step->kind == StepKind::Drive;
     if (car.driving || carStep) getInCar(levelCharacter());
     passengerAfterStart_ = car.passenger ? 1 : 0;
 }

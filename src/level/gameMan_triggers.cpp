@@ -4,55 +4,55 @@
 
 #include "level/gameMan.h"
 #include "engine/core/log.h"
-#include "engine/ui/navhud.h"
 #include "engine/animation/tween.h"
+#include "tasks/mission_bar.h"
+#include "tasks/task_chain.h"
 
 using namespace fd;
 
 namespace {
 
-void set_marker(GameObject& trigger, bool on) {
-    if (auto* marker = trigger.get_component<NavMarker>()) marker->set_enabled(on);
-}
-
 GameObject& child_of(GameObject& parent, int32_t index) { return parent.transform().child(index).game_object(); }
 
 }  // namespace
 
-void gameMan::_activateNextTrigger() {
+// The level's steps are its chain's: a level root without one gets one here.
+TaskChain* gameMan::levelChain() {
     const int32_t level = playedLevel();
     GameObject* container = level < static_cast<int32_t>(triggers.size()) ? triggers[level].get() : nullptr;
-    if (!container) {
+    if (!container) return nullptr;
+    if (TaskChain* chain = container->get_component<TaskChain>()) return chain;
+    return container->add_component<TaskChain>();
+}
+
+// `currTrigger` follows the chain's cursor: it is what a checkpoint restart saves.
+void gameMan::beginChain(int32_t from) {
+    TaskChain* chain = levelChain();
+    if (!chain) {
+        Log::error("level " + std::to_string(playedLevel()) + " has no trigger container in gameMan.triggers");
+        return;
+    }
+    Ref<gameMan> self(this);
+    chain->begin({taskBarLevel, RCC_taskBarLevel, infoInLevelText}, from, [self](int32_t next) {
+        if (gameMan* g = self.get()) g->currTrigger = next;
+    });
+}
+
+void gameMan::_activateNextTrigger() {
+    TaskChain* chain = levelChain();
+    if (!chain) {
         Log::info("<<---------->>null trigger found");
         return;
     }
-    GameObject& next = child_of(*container, currTrigger);
-    next.set_active(true);
-    if (currTrigger > 0) set_marker(child_of(*container, currTrigger - 1), false);
-    set_marker(next, true);
-    currTrigger = currTrigger + 1;
+    chain->advance();
 }
 
 // ---- mission bars -------------------------------------------------------------------------
 
-void gameMan::__updateTaskBAR(std::string task) {
-    GameObject& message = child_of(*taskBarLevel, 0);
-    if (auto* text = message.get_component<Text>()) text->text = std::move(task);
-    Tweens::play(taskBarLevel, "missonDisplay");
-    start_routine(*this, hideTaskBarMessage(taskBarLevel, 4.2f));
-}
+void gameMan::__updateTaskBAR(std::string task) { show_mission(*this, taskBarLevel, std::move(task), kWalkingBarSeconds); }
 
 void gameMan::__updateTaskBAR__RCC(std::string task) {
-    GameObject& message = child_of(*RCC_taskBarLevel, 0);
-    if (auto* text = message.get_component<Text>()) text->text = std::move(task);
-    Tweens::play(RCC_taskBarLevel, "missonDisplay");
-    start_routine(*this, hideTaskBarMessage(RCC_taskBarLevel, 12.0f));
-}
-
-// Every message starts its own routine: an earlier one still hides the text at its time.
-Routine gameMan::hideTaskBarMessage(GameObjectRef bar, float wait) {
-    co_await fd::wait(wait);
-    child_of(*bar, 0).set_active(false);
+    show_mission(*this, RCC_taskBarLevel, std::move(task), kCarBarSeconds);
 }
 
 // ---- captions and hints -------------------------------------------------------------------
