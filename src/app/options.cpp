@@ -55,6 +55,9 @@ std::string usage() {
            "  --data-dir DIR       keep saved progress, analytics and the log in DIR\n"
            "  --assets DIR         read scenes and assets from DIR (default: the installed\n"
            "                       data folder, else the source tree of this build)\n"
+           "  --check [DIR]        read every scene, prefab, level, cut-scene and view of the\n"
+           "                       asset folder DIR (default: the game's), print each\n"
+           "                       mistake as FILE:LINE:COL, exit status 1 if there is one\n"
            "  --help               show this help and exit\n"
            "  --version            show the version and exit\n"
            "\n"
@@ -85,6 +88,10 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         std::string v;
         if (a == "--help" || a == "-h") out.help = true;
         else if (a == "--version") out.version = true;
+        else if (a == "--check") {
+            out.check = true;
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) out.check_dir = args[++i];
+        }
         else if (a == "--headless") out.headless = true;
         else if (a == "--windowed") out.windowed = true;
         else if (a == "--fullscreen") out.fullscreen = true;
