@@ -29,9 +29,8 @@ struct Options {
     std::optional<std::pair<int, int>> pace;
     bool help = false;
     bool version = false;
-    // Check every content file and exit; `check_dir` is the asset folder (empty: the game's).
-    bool check = false;
-    std::string check_dir;
+    // Check every content file and exit: in this asset folder (empty: the game's).
+    std::optional<std::string> check;
 
     // The window.
     bool windowed = false;

@@ -3,9 +3,9 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/navhud.h"
-#include "tasks/TaskGroup.h"
-#include "tasks/TaskStep.h"
 #include "tasks/mission_bar.h"
+#include "tasks/task_group.h"
+#include "tasks/task_step.h"
 
 using namespace fd;
 

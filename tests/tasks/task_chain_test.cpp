@@ -6,7 +6,7 @@
 #include "engine/ui/navhud.h"
 #include "engine/ui/ui.h"
 #include "support/fixture.h"
-#include "tasks/TaskStep.h"
+#include "tasks/task_step.h"
 #include "tasks/task_chain.h"
 
 namespace fd::test {

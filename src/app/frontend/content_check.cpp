@@ -186,7 +186,7 @@ int print_check(const std::string& dir, const CheckReport& r, std::ostream& out,
 }
 
 int run_check(const Options& opt) {
-    std::string dir = opt.check_dir;
+    std::string dir = opt.check.value_or(std::string());
     if (dir.empty()) {
         AssetFolder assets = game_asset_folder(opt.asset_dir);
         if (assets.dir.empty()) {
