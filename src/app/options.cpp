@@ -87,6 +87,8 @@ const Option kOptions[] = {
      "read every scene, prefab, level, cut-scene and view of the\nasset folder DIR (default: the game's), print "
      "each\nmistake as FILE:LINE:COL, exit status 1 if there is one",
      "a folder name"},
+    {"--watch", Kind::Flag, &Options::watch, 0, 0, "",
+     "in the window: when a level, world or prefab file is saved,\nload it again and restart the level at its step", ""},
     {"--help", Kind::Flag, &Options::help, 0, 0, "", "show this help and exit", ""},
     {"--version", Kind::Flag, &Options::version, 0, 0, "", "show the version and exit", ""},
 };
@@ -160,6 +162,9 @@ bool check_combinations(const Options& out, std::string& error) {
     if (!out.autoplay.empty() && (!out.script.empty() || out.frames || out.seconds || out.bench_frames))
         return refuse("--autoplay decides how long the run lasts; drop --script, --frames, --seconds and --bench-frames");
     if (out.frames && out.seconds) return refuse("--frames and --seconds cannot be used together");
+    if (out.watch && (out.headless || !out.autoplay.empty() || out.draws_off_screen()))
+        return refuse("--watch reloads the level a person plays in the window: drop --headless, --autoplay, "
+                      "--screenshot and --bench-frames");
     if (out.windowed && out.fullscreen) return refuse("--windowed and --fullscreen cannot be used together");
     if (out.headless && (out.windowed || out.fullscreen || !out.screenshot.empty() || out.bench_frames))
         return refuse("--headless draws nothing: drop --windowed, --fullscreen, --screenshot and --bench-frames");

@@ -31,6 +31,8 @@ struct Options {
     bool version = false;
     // Check every content file and exit: in this asset folder (empty: the game's).
     std::optional<std::string> check;
+    // The window reloads the level, world and prefab files when they are saved.
+    bool watch = false;
 
     // The window.
     bool windowed = false;

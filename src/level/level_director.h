@@ -173,6 +173,9 @@ public:
     void SkipLevelOnRewarded();
     void restartGame();
     void _restartCurrentScene(int32_t pos);
+    // The designer's reload (--watch): the scene from its files again, resumed at the step
+    // that is on now, where a checkpoint restart goes on with the one after it.
+    void restartAtCurrentStep();
     void _gotoSceneOfBuiltIndex(int32_t index);
     void _gotoSceneOfBuiltIndex_3secWait(int32_t index);
     void ____showAds();

@@ -1,5 +1,6 @@
 // Level outcome: countdown switches, fail, armed and unarmed skips, replay, checkpoint
 // restart, scene jumps, and the ad and promotion hooks.
+#include <algorithm>
 #include <string>
 
 #include "ads/ads_facade.h"
@@ -126,6 +127,15 @@ void gameMan::_restartCurrentScene(int32_t pos) {
     PlayerPrefs::SetInt(keys::forcePosToSetRestartScene, pos);
     PlayerPrefs::SetInt(keys::triggerFromStart, currTrigger);
     invectorGameControler->reset_scene();
+}
+
+void gameMan::restartAtCurrentStep() {
+    _restartCurrentScene(0);
+    CarAtCheckpoint& car = carAtCheckpoint();
+    if (car.held && car.driving) return;  // a restart at the wheel resumes the drive that is on
+    const int32_t on = std::max<int32_t>(0, currTrigger - 1);
+    PlayerPrefs::SetInt(keys::triggerFromStart, on);
+    car.trigger = on;  // the car where it stood, for this step
 }
 
 // ---- scene jumps --------------------------------------------------------------------------
