@@ -8,8 +8,8 @@
 #include "engine/ui/navhud.h"
 #include "tasks/hands.h"
 #include "tasks/task_group.h"
-#include "tasks/task_prompt.h"
 #include "tasks/task_chain.h"
+#include "tasks/task_prompt.h"
 
 using namespace fd;
 
@@ -36,7 +36,7 @@ void TaskStep::awake() {
     if (action.empty()) action = label;
     if (NavMarker* marker = get_component<NavMarker>(); marker && marker->label.empty()) marker->label = label;
     prompt_ = kKeyName + action;
-    take_prompt_ = kKeyName + takeAction;
+    take_prompt_ = kKeyName + take_action;
 }
 
 GameObject* TaskStep::carried() const {
@@ -131,14 +131,14 @@ void TaskStep::act(Mode mode, Hands& hands) {
     }
     switch (kind) {
         case StepKind::Use:
-            if (need && hands.holding() != need) return say(hands.full() ? "That doesn't go here" : emptyText);
+            if (need && hands.holding() != need) return say(hands.full() ? "That doesn't go here" : empty_text);
             break;
         case StepKind::Take:
             if (!thing.get()) return;
             if (!hands.take(*thing)) return say("Your hands are full");
             break;
         case StepKind::Put:
-            if (!hands.holding()) return say(emptyText);
+            if (!hands.holding()) return say(empty_text);
             if (hands.holding() != thing.get()) return say("That doesn't go here");
             hands.put_at(place.get() ? *place.get() : game_object());
             break;
@@ -146,7 +146,7 @@ void TaskStep::act(Mode mode, Hands& hands) {
         case StepKind::Drive:
             break;
     }
-    onUse.raise();
+    on_use.raise();
     complete();
 }
 
@@ -172,7 +172,7 @@ void TaskStep::complete() {
     let_go();
     if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
     GameObjectRef self(&game_object());
-    onDone.raise();
+    on_done.raise();
     GameObject* obj = self.get();
     if (!obj) return;  // a reaction ended the scene
     GameObject* parent = obj->parent();
@@ -209,7 +209,7 @@ void TaskStep::restore() {
         thing->transform().local_position = Vec3{};
         thing->transform().local_rotation = Quat{};
     }
-    onRestore.raise();
+    on_restore.raise();
 }
 
 void TaskStep::restore_passed(GameObject& chain, int32_t count) {
@@ -233,12 +233,12 @@ void TaskStep::bind(Bind<TaskStep>& b) {
         .field("place", &TaskStep::place)
         .field("needs", &TaskStep::needs)
         .field("after", &TaskStep::after)
-        .field("takeAction", &TaskStep::takeAction)
-        .field("emptyText", &TaskStep::emptyText)
-        .field("listLabel", &TaskStep::listLabel)
-        .field("onUse", &TaskStep::onUse)
-        .field("onDone", &TaskStep::onDone)
-        .field("onRestore", &TaskStep::onRestore);
+        .field("takeAction", &TaskStep::take_action)
+        .field("emptyText", &TaskStep::empty_text)
+        .field("listLabel", &TaskStep::list_label)
+        .field("onUse", &TaskStep::on_use)
+        .field("onDone", &TaskStep::on_done)
+        .field("onRestore", &TaskStep::on_restore);
 }
 
 FD_REGISTER(TaskStep);

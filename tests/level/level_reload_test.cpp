@@ -19,27 +19,27 @@ protected:
 TEST_F(LevelReloadTest, AReloadResumesAtTheStepThatIsOnAndACheckpointAtTheNext) {
     struct Case {
         const char* name;
-        std::function<void(gameMan&)> restart;
+        std::function<void(LevelDirector&)> restart;
         int on;
     } cases[] = {
-        {"reload", [](gameMan& g) { g.restartAtCurrentStep(); }, 2},
-        {"checkpoint", [](gameMan& g) { g._restartCurrentScene(0); }, 3},
+        {"reload", [](LevelDirector& g) { g.restart_at_current_step(); }, 2},
+        {"checkpoint", [](LevelDirector& g) { g.restart_current_scene(0); }, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         world().reset();
         start_level(4);  // no start cut-scene: step 0 is on
-        gm()._activateNextTrigger();
-        gm()._activateNextTrigger();
-        ASSERT_EQ(gm().currTrigger, 3);  // step 2 is on
+        gm().activate_next_trigger();
+        gm().activate_next_trigger();
+        ASSERT_EQ(gm().curr_trigger, 3);  // step 2 is on
         c.restart(gm());
         frames(2);
         EXPECT_TRUE(active(step(c.on)));
         EXPECT_FALSE(active(step(c.on - 1)));
-        EXPECT_EQ(gm().currTrigger, c.on + 1);
+        EXPECT_EQ(gm().curr_trigger, c.on + 1);
         EXPECT_TRUE(find(step(c.on - 1))->get_component<TaskStep>()->done());  // passed: restored
         EXPECT_FALSE(find(step(c.on))->get_component<TaskStep>()->done());
-        EXPECT_EQ(PlayerPrefs::GetInt(keys::triggerFromStart), 0);
+        EXPECT_EQ(PlayerPrefs::GetInt(keys::trigger_from_start), 0);
     }
 }
 

@@ -40,7 +40,7 @@ void LevelReload::reload() {
     std::sort(saved.begin(), saved.end());
     saved.erase(std::unique(saved.begin(), saved.end()), saved.end());
     for (const std::string& f : saved) std::cerr << "familyday: saved " << f << "\n";
-    gameMan* director = gameMan::instanceGameMan.get();
+    LevelDirector* director = LevelDirector::instance.get();
     if (world().scenes().active_build_index() != kGameplay || !director) {
         std::cerr << "familyday: the level reads them when it starts\n";
         return;
@@ -57,15 +57,15 @@ void LevelReload::reload() {
     walker_.reset();
     if (GameObject* walker = NavHud::player().get(); walker && walker->active_in_hierarchy())
         walker_ = Pose{walker->transform().position(), walker->transform().rotation(), director->id()};
-    std::cerr << "familyday: level " << director->playedLevel() << " again from step "
-              << std::max<int32_t>(0, director->currTrigger - 1) << "\n";
-    director->restartAtCurrentStep();
+    std::cerr << "familyday: level " << director->played_level() << " again from step "
+              << std::max<int32_t>(0, director->curr_trigger - 1) << "\n";
+    director->restart_at_current_step();
 }
 
 // Once the new director has resumed the chain, the walker goes back where it stood.
 void LevelReload::place_walker() {
-    gameMan* director = gameMan::instanceGameMan.get();
-    if (!director || director->id() == walker_->director || director->currTrigger == 0) return;
+    LevelDirector* director = LevelDirector::instance.get();
+    if (!director || director->id() == walker_->director || director->curr_trigger == 0) return;
     if (GameObject* walker = NavHud::player().get(); walker && walker->active_in_hierarchy()) {
         walker->transform().set_position(walker_->position);
         walker->transform().set_rotation(walker_->rotation);
