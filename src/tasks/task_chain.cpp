@@ -58,9 +58,9 @@ void TaskChain::step_done(GameObject& step) {
     if (next && is_step(*next)) {
         show_label(*next);
         advance();
-    } else if (GameObject* bar = display_.walkingBar.get()) {
+    } else if (GameObject* bar = display_.walking_bar.get()) {
         bar->transform().child(0).game_object().set_active(true);
-        show_mission(*this, bar, doneLabel, kWalkingBarSeconds);
+        show_mission(*this, bar, done_label, kWalkingBarSeconds);
     }
     if (GameObject* d = done.get()) d->set_active(false);
 }
@@ -74,12 +74,12 @@ void TaskChain::show_label(const GameObject& step) {
     const std::string& label = *label_of(step);
     if (label.empty()) return;
     const bool car = driven(step);
-    GameObject* bar = (car ? display_.carBar : display_.walkingBar).get();
+    GameObject* bar = (car ? display_.car_bar : display_.walking_bar).get();
     if (bar) {
         bar->transform().child(0).game_object().set_active(true);
         show_mission(*this, bar, label, car ? kCarBarSeconds : kWalkingBarSeconds);
     }
-    if (Text* text = display_.inLevelText.get(); text && !car) text->text = label;
+    if (Text* text = display_.in_level_text.get(); text && !car) text->text = label;
 }
 
 void TaskChain::move_cursor(int32_t next) {
@@ -87,6 +87,6 @@ void TaskChain::move_cursor(int32_t next) {
     if (moved_) moved_(next_);
 }
 
-void TaskChain::bind(Bind<TaskChain>& b) { b.field("doneLabel", &TaskChain::doneLabel); }
+void TaskChain::bind(Bind<TaskChain>& b) { b.field("doneLabel", &TaskChain::done_label); }
 
 FD_REGISTER(TaskChain);

@@ -11,14 +11,14 @@
 
 class TaskChain : public fd::Component {
 public:
-    std::string doneLabel = "Well done!";  // on the walking bar when the last step is done
+    std::string done_label = "Well done!";  // on the walking bar when the last step is done
 
     // Where the next step's label is shown, and who follows the cursor (the director's
     // saved index); given by the director as the level starts.
     struct Display {
-        fd::GameObjectRef walkingBar;   // its first child is the message
-        fd::GameObjectRef carBar;
-        fd::Ref<fd::Text> inLevelText;  // walking steps only
+        fd::GameObjectRef walking_bar;   // its first child is the message
+        fd::GameObjectRef car_bar;
+        fd::Ref<fd::Text> in_level_text;  // walking steps only
     };
     using CursorMoved = std::function<void(int32_t next)>;
 
