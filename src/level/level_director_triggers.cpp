@@ -4,65 +4,67 @@
 
 #include "level/level_director.h"
 #include "engine/core/log.h"
-#include "engine/ui/navhud.h"
 #include "engine/animation/tween.h"
+#include "tasks/mission_bar.h"
+#include "tasks/task_chain.h"
 
 using namespace fd;
 
 namespace {
 
-void set_marker(GameObject& trigger, bool on) {
-    if (auto* marker = trigger.get_component<NavMarker>()) marker->set_enabled(on);
-}
-
 GameObject& child_of(GameObject& parent, int32_t index) { return parent.transform().child(index).game_object(); }
 
 }  // namespace
 
-void gameMan::_activateNextTrigger() {
-    const int32_t level = playedLevel();
+// The level's steps are its chain's: a level root without one gets one here.
+TaskChain* LevelDirector::level_chain() {
+    const int32_t level = played_level();
     GameObject* container = level < static_cast<int32_t>(triggers.size()) ? triggers[level].get() : nullptr;
-    if (!container) {
+    if (!container) return nullptr;
+    if (TaskChain* chain = container->get_component<TaskChain>()) return chain;
+    return container->add_component<TaskChain>();
+}
+
+// `curr_trigger` follows the chain's cursor: it is what a checkpoint restart saves.
+void LevelDirector::begin_chain(int32_t from) {
+    TaskChain* chain = level_chain();
+    if (!chain) {
+        Log::error("level " + std::to_string(played_level()) + " has no trigger container in gameMan.triggers");
+        return;
+    }
+    Ref<LevelDirector> self(this);
+    chain->begin({task_bar_level, car_task_bar_level, info_in_level_text}, from, [self](int32_t next) {
+        if (LevelDirector* d = self.get()) d->curr_trigger = next;
+    });
+}
+
+void LevelDirector::activate_next_trigger() {
+    TaskChain* chain = level_chain();
+    if (!chain) {
         Log::info("<<---------->>null trigger found");
         return;
     }
-    GameObject& next = child_of(*container, currTrigger);
-    next.set_active(true);
-    if (currTrigger > 0) set_marker(child_of(*container, currTrigger - 1), false);
-    set_marker(next, true);
-    currTrigger = currTrigger + 1;
+    chain->advance();
 }
 
 // ---- mission bars -------------------------------------------------------------------------
 
-void gameMan::__updateTaskBAR(std::string task) {
-    GameObject& message = child_of(*taskBarLevel, 0);
-    if (auto* text = message.get_component<Text>()) text->text = std::move(task);
-    Tweens::play(taskBarLevel, "missonDisplay");
-    start_routine(*this, hideTaskBarMessage(taskBarLevel, 4.2f));
+void LevelDirector::update_task_bar(std::string task) {
+    show_mission(*this, task_bar_level, std::move(task), kWalkingBarSeconds);
 }
 
-void gameMan::__updateTaskBAR__RCC(std::string task) {
-    GameObject& message = child_of(*RCC_taskBarLevel, 0);
-    if (auto* text = message.get_component<Text>()) text->text = std::move(task);
-    Tweens::play(RCC_taskBarLevel, "missonDisplay");
-    start_routine(*this, hideTaskBarMessage(RCC_taskBarLevel, 12.0f));
-}
-
-// Every message starts its own routine: an earlier one still hides the text at its time.
-Routine gameMan::hideTaskBarMessage(GameObjectRef bar, float wait) {
-    co_await fd::wait(wait);
-    child_of(*bar, 0).set_active(false);
+void LevelDirector::update_car_task_bar(std::string task) {
+    show_mission(*this, car_task_bar_level, std::move(task), kCarBarSeconds);
 }
 
 // ---- captions and hints -------------------------------------------------------------------
 
-void gameMan::_setTimelineInfoText(std::string info) {
-    if (auto* typing = infoTextTimeline->get_component<TextTyping>()) typing->set_end_text(std::move(info));
+void LevelDirector::set_timeline_info_text(std::string info) {
+    if (auto* typing = info_text_timeline->get_component<TextTyping>()) typing->set_end_text(std::move(info));
 }
 
-void gameMan::_Two_setTimelineInfoText(std::string info52) {
-    auto* typing = infoTextTimeline2->get_component<TextTyping>();
+void LevelDirector::set_timeline_info_text_two(std::string info52) {
+    auto* typing = info_text_timeline2->get_component<TextTyping>();
     if (!typing) {
         Log::info("infoTextTimeline2 has no TextTyping animation; its caption is left unchanged");
         return;
@@ -71,51 +73,51 @@ void gameMan::_Two_setTimelineInfoText(std::string info52) {
     typing->set_end_text(std::move(info52));
 }
 
-void gameMan::_updateInfoTextInLevel(std::string str) { infoInLevelText->text = std::move(str); }
+void LevelDirector::update_info_text_in_level(std::string str) { info_in_level_text->text = std::move(str); }
 
-void gameMan::toggleInfoPanel(GameObjectRef obj) {
+void LevelDirector::toggle_info_panel(GameObjectRef obj) {
     // One flag for every panel toggled this way.
-    if (isInfoTextDisplay) {
+    if (is_info_text_display) {
         Tweens::play(obj, "back");
-        isInfoTextDisplay = false;
+        is_info_text_display = false;
     } else {
         Tweens::play(obj, "forward");
-        isInfoTextDisplay = true;
+        is_info_text_display = true;
     }
 }
 
-void gameMan::invertInfoTextDisplay(GameObjectRef obj) { toggleInfoPanel(obj); }
+void LevelDirector::invert_info_text_display(GameObjectRef obj) { toggle_info_panel(obj); }
 
-void gameMan::invertInfoTextDisplays(GameObjectRef obj) { toggleInfoPanel(obj); }
+void LevelDirector::invert_info_text_displays(GameObjectRef obj) { toggle_info_panel(obj); }
 
 // ---- tutorial of level 0 ------------------------------------------------------------------
 
-void gameMan::__playInfoBtnTatorial() {
-    if (playedLevel() == 0) tatorialInfoHand->set_active(true);
+void LevelDirector::play_info_button_tutorial() {
+    if (played_level() == 0) tutorial_info_hand->set_active(true);
 }
 
-void gameMan::__showSecondtatporialFirstLevel(GameObjectRef obj) {
-    if (playedLevel() == 0 && isInfoClosedByUser == 1) obj->set_active(true);
-    isInfoClosedByUser = isInfoClosedByUser + 1;
+void LevelDirector::show_second_tutorial_first_level(GameObjectRef obj) {
+    if (played_level() == 0 && is_info_closed_by_user == 1) obj->set_active(true);
+    is_info_closed_by_user = is_info_closed_by_user + 1;
 }
 
 // ---- forced poses -------------------------------------------------------------------------
 
-void gameMan::placeCharacterAt(GameObjectRef pose) {
-    GameObject& character = levelCharacter();
+void LevelDirector::place_character_at(GameObjectRef pose) {
+    GameObject& character = level_character();
     character.transform().set_position(pose->transform().position());
     character.transform().set_rotation(pose->transform().rotation());
 }
 
-void gameMan::_SetForcePositionDooropening(int32_t index) { placeCharacterAt(&child_of(*doorOpeningForcedPos, index)); }
+void LevelDirector::set_force_position_door_opening(int32_t index) { place_character_at(&child_of(*door_opening_forced_pos, index)); }
 
-void gameMan::_SetForcePositionInLevel(int32_t index) { placeCharacterAt(&child_of(*inLevelForcePos, index)); }
+void LevelDirector::set_force_position_in_level(int32_t index) { place_character_at(&child_of(*in_level_force_pos, index)); }
 
 // ---- object swap --------------------------------------------------------------------------
 
-void gameMan::_activateDeactivateObjectsOnTrigger(int32_t currNum) {
-    GameObjectRef off = activeDeactiveObjects.at(currNum);
-    GameObjectRef on = activeDeactiveObjects.at(currNum + 1);
-    start_routine(*this, disableGameObject(off, 1.5f));
-    start_routine(*this, enableGameObject(on, 1.5f));
+void LevelDirector::activate_deactivate_objects_on_trigger(int32_t curr_num) {
+    GameObjectRef off = active_deactive_objects.at(curr_num);
+    GameObjectRef on = active_deactive_objects.at(curr_num + 1);
+    start_routine(*this, disable_after(off, 1.5f));
+    start_routine(*this, enable_after(on, 1.5f));
 }

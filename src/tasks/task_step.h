@@ -1,5 +1,5 @@
 // One step of an errand: reach a place, use a thing (optionally held), take a thing into
-// the hands, or put the carried thing in its place.
+// the hands, put the carried thing in its place, or drive the car into the step's trigger.
 #pragma once
 
 #include <string>
@@ -9,24 +9,25 @@
 
 class Hands;
 
-enum class StepKind { Reach, Use, Take, Put };
+enum class StepKind { Reach, Use, Take, Put, Drive };
 
 class TaskStep : public fd::Component {
 public:
     StepKind kind = StepKind::Reach;
-    std::string action;            // the prompt's words: "Take the milk"
+    std::string label;             // the task bar's words while this step is on; its marker's too
+    std::string action;            // the prompt's words: "Take the milk"; empty: the label
     float hold = 0;                // seconds the action key is held; 0: a press
     float range = 1.6f;            // metres from the player, on the ground
     fd::GameObjectRef thing;       // used or taken; for a put, the thing that goes there
     fd::GameObjectRef place;       // a put's place (the thing becomes its child); else where to stand
     fd::GameObjectRef needs;       // a use that needs a carried thing (the bottle to warm)
     fd::Ref<TaskStep> after;       // a step of its group to be done first; none: any time
-    std::string takeAction = "Take it";   // prompt at a put's or a use's thing lying about
-    std::string emptyText = "Your hands are empty";
-    std::string listLabel;         // a gathering group's line for this step; empty: not listed
-    fd::SceneEvent onUse;          // the thing reacts (a sound, a light, a part shown)
-    fd::SceneEvent onDone;         // the chain goes on
-    fd::SceneEvent onRestore;      // the lasting state of a passed step, for a checkpoint restart
+    std::string take_action = "Take it";   // prompt at a put's or a use's thing lying about
+    std::string empty_text = "Your hands are empty";
+    std::string list_label;         // a gathering group's line for this step; empty: not listed
+    fd::SceneEvent on_use;          // the thing reacts (a sound, a light, a part shown)
+    fd::SceneEvent on_done;         // the chain goes on
+    fd::SceneEvent on_restore;      // the lasting state of a passed step, for a checkpoint restart
 
     bool done() const { return done_; }
     float progress() const { return hold > 0 ? held_ / hold : 0; }
@@ -39,6 +40,7 @@ public:
     void awake() override;
     void update() override;
     void on_disable() override;
+    void on_trigger_enter(fd::Collider& other) override;
     static void bind(fd::Bind<TaskStep>& b);
 
 private:
