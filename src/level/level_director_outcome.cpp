@@ -148,6 +148,15 @@ void LevelDirector::restart_current_scene(int32_t pos) {
     scene_controller->reset_scene();
 }
 
+void LevelDirector::restart_at_current_step() {
+    restart_current_scene(0);
+    CarAtCheckpoint& car = car_at_checkpoint();
+    if (car.held && car.driving) return;  // a restart at the wheel resumes the drive that is on
+    const int32_t on = std::max<int32_t>(0, curr_trigger - 1);
+    PlayerPrefs::SetInt(keys::trigger_from_start, on);
+    car.trigger = on;  // the car where it stood, for this step
+}
+
 // ---- scene jumps --------------------------------------------------------------------------
 
 void LevelDirector::goto_scene_of_built_index(int32_t index) {
