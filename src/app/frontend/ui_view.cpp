@@ -15,6 +15,9 @@
 #include "app/frontend/named_views.h"
 #include "app/frontend/renderer.h"
 #include "engine/core/log.h"
+#include "engine/render/material.h"
+#include "engine/render/render_settings.h"
+#include "level/sky_bands.h"
 #include "engine/render/particles.h"
 #include "engine/ui/navhud.h"
 #include "engine/ui/onscreen_control.h"
@@ -111,7 +114,17 @@ void UiView::render_pictures(Renderer& renderer, const SceneSnapshot& scene, con
             SceneSnapshot shot = scene;
             shot.view = v->pose();
             int w = std::max(64, int(it.rect.w)), h = std::max(64, int(it.rect.h));
+            // In the light of the view's level (night: the moon, the lamps lit), and the
+            // screen's own light back before anything else is drawn.
+            const level::SkyBand& band = level::sky_band_of(v->level);
+            Material* sky = RenderSettings::skybox().get();
+            const float exposure = sky ? sky->sky().exposure : 1.0f;
+            const Color ambient = RenderSettings::ambient_light();
+            if (sky) sky->set_float("_Exposure", band.exposure);
+            RenderSettings::set_ambient_light(band.ambient);
             pic.texture = renderer.draw_picture(shot, w, h);
+            if (sky) sky->set_float("_Exposure", exposure);
+            RenderSettings::set_ambient_light(ambient);
         }
         pictures_.push_back(pic);
     }
