@@ -1,6 +1,7 @@
 // The quality setting: the fixed scales, and auto's choice from the frames' times.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "app/frontend/render_quality.h"
@@ -19,8 +20,10 @@ float after(ScaleGovernor& g, double ms, int windows) {
 TEST(FrontendQuality, AutoLowersWhileFramesRunLongAndRaisesWhenAllRunShort) {
     ScaleGovernor g(Quality::Auto);
     EXPECT_FLOAT_EQ(g.scale(), 1.0f);
-    EXPECT_NEAR(after(g, 20, 1), 0.9f, 1e-4f);
-    EXPECT_NEAR(after(g, 20, 2), 0.7f, 1e-4f);
+    // Over the median's budget: at once to where the median would meet its aim, a
+    // frame's cost going with the square of the scale.
+    EXPECT_NEAR(after(g, 10, 1), std::sqrt(7.0f / 10.0f), 1e-3f);
+    EXPECT_NEAR(after(g, 14, 1), std::sqrt(7.0f / 10.0f) * std::sqrt(7.0f / 14.0f), 1e-3f);
     // Never below half, however long the frames.
     EXPECT_NEAR(after(g, 40, 10), ScaleGovernor::kLowest, 1e-4f);
     // Between short and long it holds.
