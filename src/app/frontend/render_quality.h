@@ -18,10 +18,12 @@ class ScaleGovernor {
 public:
     static constexpr int kWindow = 15;
     static constexpr float kStep = 0.1f, kLowest = 0.5f;
-    // Long: the median over kLongMedianMs or the slowest tenth over kLongTailMs.
-    static constexpr double kLongMedianMs = 9, kLongTailMs = 16.7, kAimMs = 7;
+    // Long: the median over kLongMedianMs or the slowest tenth over kLongTailMs. Drawing
+    // is most of a frame but not all of it: the aims leave room for the game's step and
+    // the picture's way to the screen within 8 ms.
+    static constexpr double kLongMedianMs = 6, kLongTailMs = 12, kAimMs = 4.5;
     // Short: the median under kShortMedianMs and the slowest tenth under kShortTailMs.
-    static constexpr double kShortMedianMs = 5, kShortTailMs = 9;
+    static constexpr double kShortMedianMs = 3, kShortTailMs = 6;
     // A frame over this is a hitch (a load, a first draw), not what the scale costs.
     static constexpr double kHitchMs = 100;
 
