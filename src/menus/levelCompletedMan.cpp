@@ -2,6 +2,7 @@
 #include "menus/levelCompletedMan.h"
 
 #include "ads/AdsManager_Quillfen.h"
+#include "ads/ads_common.h"
 #include "analytics/CustomAnalytics.h"
 #include "engine/core/log.h"
 #include "engine/render/particles.h"
@@ -23,18 +24,19 @@ void levelCompletedMan::start() {
     Application::vsync_count = 1;
     Application::target_frame_rate = 60;
 
-    if (PlayerPrefs::GetInt(keys::isGameCompleted) == 1) {
-        randomLevel->game_object().set_active(true);
-        nextLevel->game_object().set_active(false);
-        Log::info("-->randomLevelGenerated");
-        CustomAnalytics::logLevelCompleted("levelCompleted: " + std::to_string(PlayerPrefs::GetInt(keys::currLevel)));
-    } else if (PlayerPrefs::GetInt(keys::levelFailed) == 1) {
+    // A lost level is a loss also once the game is completed: it is never reported passed.
+    if (PlayerPrefs::GetInt(keys::levelFailed) == 1) {
         passingParticle->require<AudioSource>().play_one_shot(loseClip);
         levelFail->set_active(true);
         levelPass->set_active(false);
         // A failed level is replayed, skipped with the rewarded ad, or left: not passed over.
         nextLevel->game_object().set_active(false);
         Log::info("***Level failed");
+    } else if (PlayerPrefs::GetInt(keys::isGameCompleted) == 1) {
+        randomLevel->game_object().set_active(true);
+        nextLevel->game_object().set_active(false);
+        Log::info("-->randomLevelGenerated");
+        CustomAnalytics::logLevelCompleted("levelCompleted: " + std::to_string(PlayerPrefs::GetInt(keys::currLevel)));
     } else {
         passingParticle->set_active(true);
         passingParticle->require<ParticleSystem>().play();
@@ -61,17 +63,17 @@ void levelCompletedMan::showRateUsOrHollowdeskBanner() {
 
 void levelCompletedMan::gotoNextLevel() {
     int finished = PlayerPrefs::GetInt(keys::currLevel);
-    if (finished <= 13) {
-        PlayerPrefs::SetInt(keys::currLevel, finished + 1);
-        start_routine(*loading::instance, loading::instance->loadingScreen(2));
-    }
+    // Past the last level the way on is a drawn one, and it is played at once: a control
+    // that only changed "currLevel" would leave this screen up and make Replay start it.
+    if (finished <= 13) PlayerPrefs::SetInt(keys::currLevel, finished + 1);
+    else randomLevelSelected();
+    start_routine(*loading::instance, loading::instance->loadingScreen(2));
     Log::info(std::to_string(PlayerPrefs::GetInt(keys::currLevel)));
     Log::info(std::to_string(PlayerPrefs::GetInt(keys::levelsEachPartUnlocked)));
     // Decided on the level just finished: judged on the new index, "next" from 13 would
     // overwrite the 14 it just wrote with a random level, and the last level could never
     // be reached by playing on.
-    if (finished <= 13) AdsManager_Quillfen::instance->CallInterstitialAd();
-    else randomLevelSelected();
+    if (finished <= 13) ____showAds();
 }
 
 void levelCompletedMan::randomLevelSelected() { PlayerPrefs::SetInt(keys::currLevel, Random::range(0, 14)); }
@@ -83,6 +85,10 @@ void levelCompletedMan::_____setPreferenceSkipLevelRewarede() { PlayerPrefs::Set
 void levelCompletedMan::__skipCurrLevel() {
     if (PlayerPrefs::GetInt(keys::levelCompleteManSkipLevel) != 1) return;
     PlayerPrefs::SetInt(keys::levelCompleteManSkipLevel, 0);
+    // A skipped level opens the next one, as the gameplay scene's skip does. A pass has
+    // counted its part already, when the celebration started.
+    if (PlayerPrefs::GetInt(keys::levelFailed) == 1) setmultiplierLevelUnlockedPrefernce();
+    setlevelsEachPartUnlockedPreference();
     gotoNextLevel();
     CustomAnalytics::logScreenViewEvent("SkipLevel: " + std::to_string(PlayerPrefs::GetInt(keys::currLevel)));
 }
@@ -98,7 +104,11 @@ void levelCompletedMan::setlevelsEachPartUnlockedPreference() {
     if (frontier == PlayerPrefs::GetInt(keys::currLevel)) PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, frontier + 1);
 }
 
-void levelCompletedMan::____showAds() { AdsManager_Quillfen::instance->CallInterstitialAd(); }
+// The facade lives in the start-up scene; a result screen started without it shows no ad.
+void levelCompletedMan::____showAds() {
+    if (AdsManager_Quillfen* ads = ads::live(AdsManager_Quillfen::instance, "AdsManager_Quillfen", "CallInterstitialAd"))
+        ads->CallInterstitialAd();
+}
 
 void levelCompletedMan::__playAudio(AssetPtr<AudioClip> clip) { require<AudioSource>().play_one_shot(clip); }
 
