@@ -18,7 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/render/render_settings.h"
 #include "engine/services/services.h"
-#include "level/levelTimer.h"
+#include "level/level_timer.h"
 
 namespace {
 

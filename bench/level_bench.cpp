@@ -12,8 +12,8 @@
 
 #include "alloc_count.h"
 #include "engine/actors/vehicle.h"
-#include "level/gameMan.h"
-#include "level/levelTimer.h"
+#include "level/level_director.h"
+#include "level/level_timer.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"

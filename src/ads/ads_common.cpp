@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "engine/core/log.h"
-#include "progress/PolicyManager.h"
+#include "boot/privacy_gate.h"
 
 namespace ads {
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "ads/AdmobManager.h"
-#include "ads/AdsManager_Quillfen.h"
-#include "ads/ISAdsManager.h"
-#include "ads/RewardVideoAdCaller.h"
-#include "ads/WatchRewardedVideoAd.h"
+#include "ads/direct_ad_manager.h"
+#include "ads/ads_facade.h"
+#include "ads/mediation_ad_manager.h"
+#include "ads/rewarded_ad_caller.h"
+#include "ads/rewarded_relay.h"
 #include "engine/sdk/ads_consent.h"
 #include "engine/sdk/ads_direct.h"
 #include "engine/sdk/ads_mediation.h"

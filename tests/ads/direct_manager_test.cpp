@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "ads/AdsInitilizer.h"
+#include "ads/ads_startup.h"
 #include "ads_fixture.h"
 #include "engine/services/prefs.h"
 #include "progress/keys.h"

@@ -2,7 +2,7 @@
 // rectangle; gone again when the object goes inactive, unless told to stay.
 #include <gtest/gtest.h>
 
-#include "ads/NativeBanner.h"
+#include "ads/native_banner.h"
 #include "ads_fixture.h"
 
 namespace fd::test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "analytics/CustomAnalytics.h"
+#include "analytics/level_analytics.h"
 #include "app/game.h"
 #include "app/scenario/scenario.h"
 #include "engine/sdk/analytics_sdk.h"

@@ -1,5 +1,5 @@
 // Tests for the event logger: names and parameters handed to the SDK, log lines, failures.
-#include "analytics/CustomAnalytics.h"
+#include "analytics/level_analytics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests for the analytics start-up: delay, log switch, dependency check and collection.
-#include "analytics/FirebaseHandler.h"
+#include "analytics/analytics_startup.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analytics/CustomAnalytics.h"
+#include "analytics/level_analytics.h"
 #include "engine/sdk/analytics_sdk.h"
 #include "support/fixture.h"
 

@@ -13,7 +13,7 @@
 #include "engine/render/mesh.h"
 #include "level/level_fixture.h"
 #include "support/fixture.h"
-#include "tasks/Hands.h"
+#include "tasks/hands.h"
 
 namespace fd::test {
 namespace {

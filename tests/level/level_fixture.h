@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "level/gameMan.h"
-#include "level/levelTimer.h"
+#include "level/level_director.h"
+#include "level/level_timer.h"
 #include "engine/core/assets.h"
 #include "support/fixture.h"
 #include "progress/keys.h"

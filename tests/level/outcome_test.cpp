@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ads/AdsManager_Quillfen.h"
+#include "ads/ads_facade.h"
 #include "level_fixture.h"
 #include "engine/services/services.h"
 #include "progress/keys.h"

@@ -10,7 +10,7 @@
 #include "engine/animation/animator.h"
 #include "engine/physics/physics.h"
 #include "level/level_fixture.h"
-#include "tasks/Hands.h"
+#include "tasks/hands.h"
 
 namespace fd::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ads/AdsManager_Quillfen.h"
-#include "menus/levelCompletedMan.h"
+#include "ads/ads_facade.h"
+#include "menus/result_screen.h"
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/core/assets.h"
 #include "engine/core/log.h"

@@ -4,8 +4,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/ui/ui.h"
-#include "level/CaptionText.h"
-#include "progress/GameSettings.h"
+#include "level/caption_text.h"
+#include "progress/game_settings.h"
 #include "progress/keys.h"
 #include "support/fixture.h"
 

@@ -7,9 +7,9 @@
 #include "engine/core/assets.h"
 #include "engine/core/input.h"
 #include "engine/ui/ui.h"
-#include "progress/SceneLoad.h"
-#include "progress/SplashScript.h"
-#include "progress/loading.h"
+#include "progress/main_menu_loader.h"
+#include "boot/splash.h"
+#include "boot/loading_screen.h"
 #include "support/fixture.h"
 
 namespace fd::test {

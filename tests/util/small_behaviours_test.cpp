@@ -3,9 +3,9 @@
 
 #include "engine/render/camera.h"
 #include "support/fixture.h"
-#include "util/Demo.h"
-#include "util/InternetChecker.h"
-#include "util/LookAtCamera.h"
+#include "util/no_internet_panel.h"
+#include "util/internet_checker.h"
+#include "world/look_at_camera.h"
 
 namespace fd::test {
 namespace {

@@ -16,9 +16,9 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/navhud.h"
 #include "engine/ui/ui.h"
-#include "level/gameMan.h"
-#include "level/levelTimer.h"
-#include "tasks/TaskPrompt.h"
+#include "level/level_director.h"
+#include "level/level_timer.h"
+#include "tasks/task_prompt.h"
 
 namespace fd {
 namespace {

@@ -251,6 +251,23 @@ objects:
     EXPECT_EQ(errors.size(), 3u);
 }
 
+TEST_F(SceneFileTest, ANoneReferenceReadsAsUnsetForObjectsAndComponents) {
+    load(R"(
+objects:
+  - name: A
+    components:
+      - { type: Probe, other: ~, peer: ~ }
+  - name: B
+    components:
+      - { type: Probe, other: A, peer: A }
+)");
+    auto* a = probe("A");
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->other);
+    EXPECT_FALSE(a->peer.get());
+    EXPECT_EQ(probe("B")->peer.get(), a);
+}
+
 TEST_F(SceneFileTest, AFailedLoadKeepsTheCurrentScene) {
     load("objects:\n  - name: Kept\n");
     load_errors("objects:\n  - name: A\n    components: [{ type: Nope }]\n");
