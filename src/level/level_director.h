@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/material.h"
 #include "engine/ui/ui.h"
+#include "tasks/checkpoint.h"
 
 // One class split over files by concern: level_director_catalogue.cpp (level catalogue),
 // level_director_startup.cpp (start-up, play set-up, faders, per-frame work, small ops),
@@ -252,6 +253,9 @@ private:
     };
     static CarAtCheckpoint& carAtCheckpoint();
     void resumeCarAtCheckpoint(const CarAtCheckpoint& car);
+    void showResumedTask();
+    std::string shownTask_, shownHint_;  // the task's words on screen, for a checkpoint restart
+    CheckpointProgress resumed_;         // the checkpoint's record, while the scene starts
     int8_t passengerAfterStart_ = -1;  // 0 or 1: set the passenger so once every start has run
     bool gettingIn_ = false, gettingOut_ = false;  // the half second before the switch
 

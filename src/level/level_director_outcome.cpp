@@ -1,5 +1,6 @@
 // Level outcome: countdown switches, fail, armed and unarmed skips, replay, checkpoint
 // restart, scene jumps, and the ad and promotion hooks.
+#include <algorithm>
 #include <string>
 
 #include "ads/ads_facade.h"
@@ -12,6 +13,7 @@
 #include "engine/services/services.h"
 #include "boot/loading_screen.h"
 #include "progress/keys.h"
+#include "tasks/checkpoint.h"
 
 using namespace fd;
 
@@ -121,6 +123,14 @@ void gameMan::_restartCurrentScene(int32_t pos) {
         car.passenger = passenger && passenger->active_self();
         car.position = body->transform().position();
         car.rotation = body->transform().rotation();
+    }
+    // And how far the step on had come, where the dice hid things, the words on screen.
+    const int32_t level = playedLevel();
+    if (GameObject* chain = level < static_cast<int32_t>(triggers.size()) ? triggers[level].get() : nullptr) {
+        CheckpointProgress progress = checkpoint::record(*chain, level, std::max(0, currTrigger - 1));
+        progress.task = shownTask_;
+        progress.hint = shownHint_;
+        checkpoint::keep(std::move(progress));
     }
     PlayerPrefs::SetInt(keys::isRestartScene, 1);
     PlayerPrefs::SetInt(keys::forcePosToSetRestartScene, pos);

@@ -1,11 +1,13 @@
 // Level start-up: creation, scene start and its three paths, play set-up, checkpoint
 // resume, faders, the per-frame work and the small scene operations.
+#include <algorithm>
 #include <string>
 
 #include "analytics/level_analytics.h"
 #include "level/level_director.h"
 #include "progress/game_settings.h"
 #include "level/level_timer.h"
+#include "engine/actors/vehicle.h"
 #include "engine/core/log.h"
 #include "engine/physics/triggers.h"
 #include "engine/ui/navhud.h"
@@ -14,6 +16,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/services/services.h"
 #include "progress/keys.h"
+#include "tasks/checkpoint.h"
 #include "tasks/task_step.h"
 
 using namespace fd;
@@ -52,14 +55,14 @@ void gameMan::start() {
     const CarAtCheckpoint car = carAtCheckpoint();
     carAtCheckpoint() = {};
 
+    resumed_ = checkpoint::take();
+
     if (PlayerPrefs::GetInt(keys::isRestartScene) == 1) {
         const bool carHeld = car.held && car.level == playedLevel() &&
                              car.trigger == PlayerPrefs::GetInt(keys::triggerFromStart);
-        // A drive is not done until the car gets there: the chain resumes with the drive
-        // that was on, from where the car stood, instead of the step after it.
-        if (carHeld && car.driving && car.trigger > 0) PlayerPrefs::SetInt(keys::triggerFromStart, car.trigger - 1);
         sceneRestartedForcefully();
         if (carHeld) resumeCarAtCheckpoint(car);
+        showResumedTask();
     } else if (isLevelOfSStartTimeline()) {
         PLayTimelineLevelStart();
     } else {
@@ -133,13 +136,17 @@ void gameMan::sceneRestartedForcefully() {
     placeCharacterAt(&poses.transform().child(PlayerPrefs::GetInt(keys::forcePosToSetRestartScene)).game_object());
     userControlsInvector_UI->set_active(true);
 
-    // The steps are found by the tracked player; the chain before the checkpoint leaves
-    // its things where they were put.
+    // The step that was on is on again, not done: one before the next to switch on. The
+    // chain before it leaves its things where they were put, and so do its own parts.
     NavHud::set_player(&character);
-    currTrigger = PlayerPrefs::GetInt(keys::triggerFromStart);
-    TaskStep::restore_passed(*triggers.at(level), currTrigger);
-    triggers.at(level)->transform().child(currTrigger).game_object().set_active(true);
-    currTrigger = currTrigger + 1;
+    GameObject& chain = *triggers.at(level);
+    const int32_t resumed = std::max(0, PlayerPrefs::GetInt(keys::triggerFromStart) - 1);
+    const bool ours = resumed_.held && resumed_.level == level && resumed_.step == resumed;
+    checkpoint::resume(chain, resumed, ours ? &resumed_ : nullptr);
+    GameObject& step = chain.transform().child(resumed).game_object();
+    step.set_active(true);
+    if (auto* marker = step.get_component<NavMarker>()) marker->set_enabled(true);
+    currTrigger = resumed + 1;
 
     // Why: without it the resumed level would count down from the scene's initial
     // value (1500 s) instead of the level's own countdown.
@@ -150,16 +157,33 @@ void gameMan::sceneRestartedForcefully() {
     PlayerPrefs::SetInt(keys::triggerFromStart, 0);
 }
 
-// The car where it stood, and the member at the wheel when driving or when the chain goes on
-// with a step only the car reaches (the walk to the car was on: it counts as done).
+// The car where it stood, clear of the other cars, and the member at the wheel when driving
+// or when the step on is one only the car reaches.
 void gameMan::resumeCarAtCheckpoint(const CarAtCheckpoint& car) {
     carPlayer->transform().set_position(car.position);
     carPlayer->transform().set_rotation(car.rotation);
+    if (auto* controller = carPlayer->get_component<VehicleController>()) controller->move_clear();
     GameObject* resumed = currTrigger > 0 ? triggers.at(playedLevel())->child(currTrigger - 1) : nullptr;
     const TriggerEvents* events = resumed ? resumed->get_component<TriggerEvents>() : nullptr;
     const bool carStep = events && !events->tag.empty() && events->tag == carPlayer->tag();
     if (car.driving || carStep) getInCar(levelCharacter());
     passengerAfterStart_ = car.passenger ? 1 : 0;
+}
+
+// The words of the step on, on the bar of the controls the member has now: the task last
+// shown before the checkpoint, else the step's marker.
+void gameMan::showResumedTask() {
+    const CheckpointProgress& progress = resumed_;
+    std::string task = progress.held ? progress.task : std::string();
+    if (task.empty() && currTrigger > 0)
+        if (GameObject* step = triggers.at(playedLevel())->child(currTrigger - 1))
+            if (auto* marker = step->get_component<NavMarker>()) task = marker->label;
+    if (progress.held && !progress.hint.empty()) _updateInfoTextInLevel(progress.hint);
+    if (task.empty()) return;
+    const bool driving = rccCanvas->active_self();
+    (driving ? RCC_taskBarLevel : taskBarLevel)->transform().child(0).game_object().set_active(true);
+    if (driving) __updateTaskBAR__RCC(task);
+    else __updateTaskBAR(task);
 }
 
 // ---- faders -------------------------------------------------------------------------------

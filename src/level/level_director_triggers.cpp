@@ -36,6 +36,7 @@ void gameMan::_activateNextTrigger() {
 // ---- mission bars -------------------------------------------------------------------------
 
 void gameMan::__updateTaskBAR(std::string task) {
+    shownTask_ = task;
     GameObject& message = child_of(*taskBarLevel, 0);
     if (auto* text = message.get_component<Text>()) text->text = std::move(task);
     Tweens::play(taskBarLevel, "missonDisplay");
@@ -43,6 +44,7 @@ void gameMan::__updateTaskBAR(std::string task) {
 }
 
 void gameMan::__updateTaskBAR__RCC(std::string task) {
+    shownTask_ = task;
     GameObject& message = child_of(*RCC_taskBarLevel, 0);
     if (auto* text = message.get_component<Text>()) text->text = std::move(task);
     Tweens::play(RCC_taskBarLevel, "missonDisplay");
@@ -71,7 +73,10 @@ void gameMan::_Two_setTimelineInfoText(std::string info52) {
     typing->set_end_text(std::move(info52));
 }
 
-void gameMan::_updateInfoTextInLevel(std::string str) { infoInLevelText->text = std::move(str); }
+void gameMan::_updateInfoTextInLevel(std::string str) {
+    shownHint_ = str;
+    infoInLevelText->text = std::move(str);
+}
 
 void gameMan::toggleInfoPanel(GameObjectRef obj) {
     // One flag for every panel toggled this way.

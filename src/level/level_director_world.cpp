@@ -5,6 +5,7 @@
 #include "engine/render/mesh.h"
 #include "engine/animation/tween.h"
 #include "engine/actors/vehicle.h"
+#include "engine/ui/navhud.h"
 
 using namespace fd;
 
@@ -105,6 +106,7 @@ GameObject* gameMan::driverInCarOf(const GameObject& player) const {
 // The walker goes and the same member shows at the wheel, moving with the car.
 void gameMan::getInCar(GameObject& player) {
     player.set_active(false);
+    NavHud::set_ride(carPlayer);
     if (GameObject* driver = driverInCarOf(player)) driver->set_active(true);
     rccCanvas->set_active(true);
     rccCamera->set_active(true);
@@ -130,6 +132,7 @@ Routine gameMan::rccDisablerWaiter(GameObjectRef player) {
             if (auto* controller = car->get_component<VehicleController>()) controller->place_beside_driver_door(*player);
     if (GameObject* driver = driverInCarOf(*player)) driver->set_active(false);
     player->set_active(true);
+    NavHud::set_ride({});
     VthirdPersonCamera->set_active(true);
     faderEndLevel->set_active(false);
     stop_animator(*faderEndLevel);

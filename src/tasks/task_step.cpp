@@ -195,6 +195,7 @@ void TaskStep::on_disable() { let_go(); }
 void TaskStep::restore() {
     if (done_) return;
     done_ = true;
+    if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
     if (kind == StepKind::Put && thing.get()) {
         GameObject& at = place.get() ? *place.get() : game_object();
         thing->set_parent(&at, false);
