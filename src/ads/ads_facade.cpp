@@ -9,9 +9,9 @@
 
 using namespace fd;
 
-Ref<AdsManager_Quillfen> AdsManager_Quillfen::instance;
+Ref<AdsFacade> AdsFacade::instance;
 
-void AdsManager_Quillfen::awake() {
+void AdsFacade::awake() {
     instance = this;
     try {
         Application::sleep_timeout = Application::kNeverSleep;
@@ -21,65 +21,65 @@ void AdsManager_Quillfen::awake() {
     }
 }
 
-void AdsManager_Quillfen::CallInterstitialAd() {
-    if (AdmobManager* direct = ads::live(AdmobManager::instance, "AdmobManager", "CallInterstitialAd"))
-        direct->ShowInterstitialAd();
+void AdsFacade::call_interstitial_ad() {
+    if (DirectAdManager* direct = ads::live(DirectAdManager::instance, "AdmobManager", "CallInterstitialAd"))
+        direct->show_interstitial_ad();
 }
 
-void AdsManager_Quillfen::CallInterstitialAd(std::string placementName) {
-    if (ISAdsManager* mediation = ads::live(ISAdsManager::instance, "ISAdsManager", "CallInterstitialAd(placement)"))
-        mediation->ShowInterstitial(placementName);
+void AdsFacade::call_interstitial_ad(std::string placement_name) {
+    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "CallInterstitialAd(placement)"))
+        mediation->show_interstitial(placement_name);
 }
 
-void AdsManager_Quillfen::DestoryBanner() {
-    if (ISAdsManager* mediation = ads::live(ISAdsManager::instance, "ISAdsManager", "DestoryBanner")) mediation->DestroyBanner();
-    if (AdmobManager* direct = ads::live(AdmobManager::instance, "AdmobManager", "DestoryBanner")) direct->DestroyBannerAd();
+void AdsFacade::destory_banner() {
+    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "DestoryBanner")) mediation->destroy_banner();
+    if (DirectAdManager* direct = ads::live(DirectAdManager::instance, "AdmobManager", "DestoryBanner")) direct->destroy_banner_ad();
 }
 
-void AdsManager_Quillfen::launchTestSuite() {
-    if (ISAdsManager* mediation = ads::live(ISAdsManager::instance, "ISAdsManager", "launchTestSuite")) mediation->TestSuite_Open();
+void AdsFacade::launch_test_suite() {
+    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "launchTestSuite")) mediation->test_suite_open();
 }
 
-void AdsManager_Quillfen::AppOpenAADs() {
-    if (AdmobManager* direct = ads::live(AdmobManager::instance, "AdmobManager", "AppOpenAADs")) direct->ShowAppOpenAd();
+void AdsFacade::app_open_ads() {
+    if (DirectAdManager* direct = ads::live(DirectAdManager::instance, "AdmobManager", "AppOpenAADs")) direct->show_app_open_ad();
 }
 
-void AdsManager_Quillfen::ShowBig_CPAds() {
+void AdsFacade::show_big_cp_ads() {
     // The panel is the last fallback: it shows even when the direct manager is missing.
-    bigAds_CP->set_active(true);
-    if (AdmobManager* direct = ads::live(AdmobManager::instance, "AdmobManager", "ShowBig_CPAds")) direct->HideBannerAd();
+    big_ads_cp->set_active(true);
+    if (DirectAdManager* direct = ads::live(DirectAdManager::instance, "AdmobManager", "ShowBig_CPAds")) direct->hide_banner_ad();
 }
 
-void AdsManager_Quillfen::HideBig_CPAds() {
-    bigAds_CP->set_active(false);
-    AdmobManager* direct = ads::live(AdmobManager::instance, "AdmobManager", "HideBig_CPAds");
-    if (direct && direct->_bannerView) direct->_bannerView->show();
+void AdsFacade::hide_big_cp_ads() {
+    big_ads_cp->set_active(false);
+    DirectAdManager* direct = ads::live(DirectAdManager::instance, "AdmobManager", "HideBig_CPAds");
+    if (direct && direct->banner_view) direct->banner_view->show();
 }
 
-void AdsManager_Quillfen::bind(Bind<AdsManager_Quillfen>& b) {
-    b.field("ironSourceID", &AdsManager_Quillfen::ironSourceID)
-        .field("adsPosition", &AdsManager_Quillfen::adsPosition, {{"TOP", 1}, {"BOTTOM", 2}})
-        .field("bannerType", &AdsManager_Quillfen::bannerType,
+void AdsFacade::bind(Bind<AdsFacade>& b) {
+    b.field("ironSourceID", &AdsFacade::mediation_app_id)
+        .field("adsPosition", &AdsFacade::ads_position, {{"TOP", 1}, {"BOTTOM", 2}})
+        .field("bannerType", &AdsFacade::banner_type,
                {{"Banner", 1}, {"Smart_Banner", 2}, {"Large_Banner", 3}, {"ADAPTIVE", 4}, {"Custom", 5}})
-        .field("showBanner", &AdsManager_Quillfen::showBanner, {{"hideBanner", 0}, {"showBanner", 1}})
-        .field("Admob_AppId", &AdsManager_Quillfen::Admob_AppId)
-        .field("Admob_BannerId", &AdsManager_Quillfen::Admob_BannerId)
-        .field("Admob_BigBannerId", &AdsManager_Quillfen::Admob_BigBannerId)
-        .field("Admob_interstitialId", &AdsManager_Quillfen::Admob_interstitialId)
-        .field("Admob_rewardedId", &AdsManager_Quillfen::Admob_rewardedId)
-        .field("Admob_OpenAppId", &AdsManager_Quillfen::Admob_OpenAppId)
-        .field("admobBannerType", &AdsManager_Quillfen::admobBannerType, {{"Banner", 1}, {"IABBanner", 2}, {"ADAPTIVE", 3}})
-        .field("admobBannerPosition", &AdsManager_Quillfen::admobBannerPosition,
+        .field("showBanner", &AdsFacade::show_banner, {{"hideBanner", 0}, {"showBanner", 1}})
+        .field("Admob_AppId", &AdsFacade::direct_app_id)
+        .field("Admob_BannerId", &AdsFacade::direct_banner_id)
+        .field("Admob_BigBannerId", &AdsFacade::direct_big_banner_id)
+        .field("Admob_interstitialId", &AdsFacade::direct_interstitial_id)
+        .field("Admob_rewardedId", &AdsFacade::direct_rewarded_id)
+        .field("Admob_OpenAppId", &AdsFacade::direct_open_app_id)
+        .field("admobBannerType", &AdsFacade::direct_banner_type, {{"Banner", 1}, {"IABBanner", 2}, {"ADAPTIVE", 3}})
+        .field("admobBannerPosition", &AdsFacade::direct_banner_position,
                {{"Top", 0}, {"Bottom", 1}, {"TopLeft", 2}, {"TopRight", 3}, {"BottomLeft", 4}, {"BottomRight", 5}, {"Center", 6}})
-        .field("bannerAds_CP", &AdsManager_Quillfen::bannerAds_CP)
-        .field("bigAds_CP", &AdsManager_Quillfen::bigAds_CP)
-        .op("CallInterstitialAd", static_cast<void (AdsManager_Quillfen::*)()>(&AdsManager_Quillfen::CallInterstitialAd))
+        .field("bannerAds_CP", &AdsFacade::banner_ads_cp)
+        .field("bigAds_CP", &AdsFacade::big_ads_cp)
+        .op("CallInterstitialAd", static_cast<void (AdsFacade::*)()>(&AdsFacade::call_interstitial_ad))
         .op("CallInterstitialAd",
-            static_cast<void (AdsManager_Quillfen::*)(std::string)>(&AdsManager_Quillfen::CallInterstitialAd))
-        .op("DestoryBanner", &AdsManager_Quillfen::DestoryBanner)
-        .op("launchTestSuite", &AdsManager_Quillfen::launchTestSuite)
-        .op("AppOpenAADs", &AdsManager_Quillfen::AppOpenAADs)
-        .op("ShowBig_CPAds", &AdsManager_Quillfen::ShowBig_CPAds)
-        .op("HideBig_CPAds", &AdsManager_Quillfen::HideBig_CPAds);
+            static_cast<void (AdsFacade::*)(std::string)>(&AdsFacade::call_interstitial_ad))
+        .op("DestoryBanner", &AdsFacade::destory_banner)
+        .op("launchTestSuite", &AdsFacade::launch_test_suite)
+        .op("AppOpenAADs", &AdsFacade::app_open_ads)
+        .op("ShowBig_CPAds", &AdsFacade::show_big_cp_ads)
+        .op("HideBig_CPAds", &AdsFacade::hide_big_cp_ads);
 }
-FD_REGISTER(AdsManager_Quillfen);
+FD_REGISTER_AS(AdsFacade, "AdsManager_Quillfen");

@@ -8,19 +8,19 @@
 
 using namespace fd;
 
-void AdsInitilizer::start() {
-    start_routine(*this, CallAds());
-    PlayerPrefs::SetInt(keys::ShowingAD, 0);
+void AdsStartup::start() {
+    start_routine(*this, call_ads());
+    PlayerPrefs::SetInt(keys::showing_ad, 0);
 }
 
-void AdsInitilizer::CallAdsNow() { start_routine(*this, CallAds()); }
+void AdsStartup::call_ads_now() { start_routine(*this, call_ads()); }
 
-Routine AdsInitilizer::CallAds() {
+Routine AdsStartup::call_ads() {
     // Real time: a paused game still gets its mediation network.
     co_await wait_real(2.5);
-    if (ISAdsManager* mediation = ads::live(ISAdsManager::instance, "ISAdsManager", "the mediation start-up"))
-        mediation->Initialized_IronSource();
+    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "the mediation start-up"))
+        mediation->start_mediation();
 }
 
-void AdsInitilizer::bind(Bind<AdsInitilizer>& b) { b.op("CallAdsNow", &AdsInitilizer::CallAdsNow); }
-FD_REGISTER(AdsInitilizer);
+void AdsStartup::bind(Bind<AdsStartup>& b) { b.op("CallAdsNow", &AdsStartup::call_ads_now); }
+FD_REGISTER_AS(AdsStartup, "AdsInitilizer");

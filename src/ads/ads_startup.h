@@ -3,12 +3,12 @@
 
 #include "engine/core/engine.h"
 
-class AdsInitilizer : public fd::Component {
+class AdsStartup : public fd::Component {
 public:
     void start() override;
-    void CallAdsNow();
-    static void bind(fd::Bind<AdsInitilizer>& b);
+    void call_ads_now();
+    static void bind(fd::Bind<AdsStartup>& b);
 
 private:
-    fd::Routine CallAds();
+    fd::Routine call_ads();
 };

@@ -10,53 +10,53 @@
 
 using namespace fd;
 
-Ref<AdmobManager> AdmobManager::instance;
-std::optional<bool> AdmobManager::_isInitialized;
-std::vector<std::string> AdmobManager::TestDeviceIds;
+Ref<DirectAdManager> DirectAdManager::instance;
+std::optional<bool> DirectAdManager::is_initialized;
+std::vector<std::string> DirectAdManager::test_device_ids;
 
-void AdmobManager::awake() {
+void DirectAdManager::awake() {
     instance = this;
     // The class-wide start-up state mirrors the SDK's: an SDK never asked to start (a new
     // run, or a fresh sandbox in tests) cannot be starting or started.
-    if (DirectAds::initialize_calls() == 0) _isInitialized.reset();
-    TestDeviceIds = Settings::global().test_device_ids();
-    Ref<AdmobManager> self(this);
+    if (DirectAds::initialize_calls() == 0) is_initialized.reset();
+    test_device_ids = Settings::global().test_device_ids();
+    Ref<DirectAdManager> self(this);
     app_state_token_ = DirectAds::app_state_changed().add([self](AppState s) {
-        if (AdmobManager* m = self.get()) m->OnAppStateChanged(s);
+        if (DirectAdManager* m = self.get()) m->on_app_state_changed(s);
     });
-    _consentController = get_component<ConsentController>();
-    if (!_consentController)
+    consent_controller = get_component<ConsentController>();
+    if (!consent_controller)
         Log::engine(LogLevel::Error, "ads: AdmobManager on " + game_object().path() +
                                          " has no ConsentController on its object; no direct ads are requested without one");
 }
 
-void AdmobManager::start() {
+void DirectAdManager::start() {
     if (privacy_.scene_started(ads::direct("waiting for the privacy policy to be accepted; no consent form and no ad before.")))
         start_network();
 }
 
-void AdmobManager::OnPrivacyAccepted() {
+void DirectAdManager::on_privacy_accepted() {
     if (privacy_.gate_passed()) start_network();
 }
 
-void AdmobManager::start_network() {
+void DirectAdManager::start_network() {
     DirectAds::set_ios_app_pause_on_background(true);
     DirectAds::set_events_on_main_thread(true);
-    if (can_request_ads()) InitializeGoogleMobileAds();
-    InitializeGoogleMobileAdsConsent();
-    start_routine(*this, LoadAdmobAds());
+    if (can_request_ads()) start_direct_ads();
+    ask_consent();
+    start_routine(*this, load_direct_ads());
 }
 
-void AdmobManager::on_destroy() { DirectAds::app_state_changed().remove(app_state_token_); }
+void DirectAdManager::on_destroy() { DirectAds::app_state_changed().remove(app_state_token_); }
 
-bool AdmobManager::can_request_ads() const {
-    return privacy_.network_started() && _consentController && _consentController->can_request_ads();
+bool DirectAdManager::can_request_ads() const {
+    return privacy_.network_started() && consent_controller && consent_controller->can_request_ads();
 }
 
-bool AdmobManager::may_request_ads(std::string_view what) {
+bool DirectAdManager::may_request_ads(std::string_view what) {
     // Why: no ad is asked for before the player's consent allows it; the show requests
     // then find nothing loaded and fall back as usual.
-    AdmobManager* m = instance.get();
+    DirectAdManager* m = instance.get();
     if (m && m->can_request_ads()) return true;
     if (m && !m->privacy_.network_started()) {
         Log::info(ads::direct(std::string(what) + " request skipped: the privacy policy is not accepted yet."));
@@ -66,127 +66,127 @@ bool AdmobManager::may_request_ads(std::string_view what) {
     return false;
 }
 
-void AdmobManager::InitializeGoogleMobileAdsConsent() {
+void DirectAdManager::ask_consent() {
     Log::info(ads::direct_sdk("gathering consent."));
-    if (!_consentController) return;  // said once when the manager was created
+    if (!consent_controller) return;  // said once when the manager was created
     ConsentRequest request;
     request.under_age_of_consent = false;
     request.debug_geography = false;
-    request.test_device_ids = TestDeviceIds;
-    Ref<AdmobManager> self(this);
-    _consentController->gather_consent(request, [self](const std::optional<std::string>& error) {
-        AdmobManager* m = self.get();
+    request.test_device_ids = test_device_ids;
+    Ref<DirectAdManager> self(this);
+    consent_controller->gather_consent(request, [self](const std::optional<std::string>& error) {
+        DirectAdManager* m = self.get();
         if (!m) return;
         if (error && !error->empty()) Log::error("Failed to gather consent with error: " + *error);
         else Log::info(ads::direct_sdk(std::string("consent updated: ") + consent_status_name(ConsentController::status())));
-        if (m->can_request_ads()) m->InitializeGoogleMobileAds();
+        if (m->can_request_ads()) m->start_direct_ads();
     });
 }
 
-void AdmobManager::InitializeGoogleMobileAds() {
-    if (_isInitialized.has_value()) return;
-    _isInitialized = false;
+void DirectAdManager::start_direct_ads() {
+    if (is_initialized.has_value()) return;
+    is_initialized = false;
     Log::info(ads::direct_sdk("Initializing."));
-    Ref<AdmobManager> self(this);
+    Ref<DirectAdManager> self(this);
     DirectAds::initialize([self](const std::optional<InitStatus>& status) {
         if (!status) {
             Log::error(ads::direct_sdk("initialization failed."));
-            _isInitialized.reset();  // a later call may start again
+            is_initialized.reset();  // a later call may start again
             return;
         }
         if (status->adapters)
             for (const auto& [name, adapter] : *status->adapters)
                 Log::info("Adapter " + name + " is " + adapter_state_name(adapter.state));
         Log::info(ads::direct(ads::direct_sdk("initialization complete.")));
-        _isInitialized = true;
-        AdmobManager* m = self.get();
+        is_initialized = true;
+        DirectAdManager* m = self.get();
         if (!m) return;
-        m->isAdmobInitialized = true;
-        m->LoadAppOpenAd();
-        m->LoadBannerAd();
-        m->LoadInterstitialAd();
-        m->LoadRewardedAd();
+        m->is_direct_started = true;
+        m->load_app_open_ad();
+        m->load_banner_ad();
+        m->load_interstitial_ad();
+        m->load_rewarded_ad();
     });
 }
 
-Routine AdmobManager::LoadAdmobAds() {
+Routine DirectAdManager::load_direct_ads() {
     co_await fd::wait(1.0);
-    ShowBannerAd();
-    ShowAppOpenAd();
+    show_banner_ad();
+    show_app_open_ad();
 }
 
 // ---- main banner ---------------------------------------------------------------------------
 
-void AdmobManager::CreateBannerView() {
+void DirectAdManager::create_banner_view() {
     Log::info("Creating banner view.");
-    if (_bannerView) DestroyBannerAd();
-    const AdsManager_Quillfen& facade = ads::require(AdsManager_Quillfen::instance, "AdsManager_Quillfen");
+    if (banner_view) destroy_banner_ad();
+    const AdsFacade& facade = ads::require(AdsFacade::instance, "AdsManager_Quillfen");
     AdSize size;
-    switch (facade.admobBannerType) {
-        case AdsManager_Quillfen::AdmobBannerType::Banner: size = AdSize::banner(); break;
-        case AdsManager_Quillfen::AdmobBannerType::IABBanner: size = AdSize::iab_banner(); break;
-        case AdsManager_Quillfen::AdmobBannerType::ADAPTIVE: size = AdSize::adaptive_banner(AdSize::kFullWidth); break;
+    switch (facade.direct_banner_type) {
+        case AdsFacade::DirectBannerType::Banner: size = AdSize::banner(); break;
+        case AdsFacade::DirectBannerType::IABBanner: size = AdSize::iab_banner(); break;
+        case AdsFacade::DirectBannerType::Adaptive: size = AdSize::adaptive_banner(AdSize::kFullWidth); break;
         default: return;  // no such size: the game goes without a main banner
     }
-    _bannerView = DirectAds::create_banner_view(facade.Admob_BannerId, size,
-                                                static_cast<AdPosition>(static_cast<int>(facade.admobBannerPosition)));
-    ListenToAdEvents();
+    banner_view = DirectAds::create_banner_view(facade.direct_banner_id, size,
+                                                static_cast<AdPosition>(static_cast<int>(facade.direct_banner_position)));
+    listen_to_ad_events();
     Log::info(ads::direct(":Banner view created"));
 }
 
-void AdmobManager::LoadBannerAd() {
+void DirectAdManager::load_banner_ad() {
     if (!may_request_ads("Banner ad")) return;
-    if (!_bannerView) CreateBannerView();
-    if (!_bannerView) return;
+    if (!banner_view) create_banner_view();
+    if (!banner_view) return;
     Log::info(ads::direct(":Banner loading.."));
-    _bannerView->load(AdRequest{});
+    banner_view->load(AdRequest{});
 }
 
-void AdmobManager::ShowBannerAd() {
-    if (_bannerView) _bannerView->show();
+void DirectAdManager::show_banner_ad() {
+    if (banner_view) banner_view->show();
 }
 
-void AdmobManager::HideBannerAd() {
-    if (!_bannerView) return;
+void DirectAdManager::hide_banner_ad() {
+    if (!banner_view) return;
     Log::info(ads::direct(":Banner Hide"));
-    _bannerView->hide();
+    banner_view->hide();
 }
 
-void AdmobManager::DestroyBannerAd() {
-    if (!_bannerView) return;
+void DirectAdManager::destroy_banner_ad() {
+    if (!banner_view) return;
     Log::info(ads::direct(":Banner DestroyAd"));
-    auto view = std::move(_bannerView);  // forgotten before the SDK hears of it
+    auto view = std::move(banner_view);  // forgotten before the SDK hears of it
     view->destroy();
 }
 
-void AdmobManager::LogResponseBannerInfo() {
-    if (!_bannerView) return;
-    if (auto info = _bannerView->response_info()) Log::info(info->to_string());
+void DirectAdManager::log_response_banner_info() {
+    if (!banner_view) return;
+    if (auto info = banner_view->response_info()) Log::info(info->to_string());
 }
 
-void AdmobManager::ListenToAdEvents() {
-    Ref<AdmobManager> self(this);
-    std::weak_ptr<BannerView> weak = _bannerView;
-    BannerEvents& ev = _bannerView->events;
+void DirectAdManager::listen_to_ad_events() {
+    Ref<DirectAdManager> self(this);
+    std::weak_ptr<BannerView> weak = banner_view;
+    BannerEvents& ev = banner_view->events;
     ev.loaded.add([self, weak] {
         auto view = weak.lock();
         auto info = view ? view->response_info() : std::nullopt;
         Log::info("Banner view loaded an ad with response : " + (info ? info->to_string() : std::string()));
         Log::info(ads::direct(":Banner Loaded"));
-        AdmobManager* m = self.get();
+        DirectAdManager* m = self.get();
         if (!m) return;
-        m->isBannerLoaded = true;
-        if (ISAdsManager* mediation = ads::live(ISAdsManager::instance, "ISAdsManager", "the direct banner's hand-back"))
-            mediation->DestroyBanner();
-        ads::require(AdsManager_Quillfen::instance, "AdsManager_Quillfen").bannerAds_CP->set_active(false);
+        m->is_banner_loaded = true;
+        if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "the direct banner's hand-back"))
+            mediation->destroy_banner();
+        ads::require(AdsFacade::instance, "AdsManager_Quillfen").banner_ads_cp->set_active(false);
     });
     ev.load_failed.add([self](const AdError& e) {
         Log::error("Banner view failed to load an ad with error : " + e.to_string());
         Log::info(ads::direct(":Banner loadtoFailed"));
-        AdmobManager* m = self.get();
-        if (!m || m->_bannerView || m->isBannerLoaded) return;
-        if (ISAdsManager* mediation = ads::live(ISAdsManager::instance, "ISAdsManager", "the mediation banner fallback"))
-            mediation->LoadBanner();
+        DirectAdManager* m = self.get();
+        if (!m || m->banner_view || m->is_banner_loaded) return;
+        if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "the mediation banner fallback"))
+            mediation->load_banner();
     });
     ev.paid.add([](const AdValue& v) { Log::info("Banner view paid " + std::to_string(v.value) + " " + v.currency_code + "."); });
     ev.impression.add([] { Log::info("Banner view recorded an impression."); });
@@ -198,9 +198,9 @@ void AdmobManager::ListenToAdEvents() {
     ev.closed.add([] { Log::info("Banner view full screen content closed."); });
 }
 
-void AdmobManager::OnAppStateChanged(AppState state) { Log::info(std::string("App State changed to : ") + app_state_name(state)); }
+void DirectAdManager::on_app_state_changed(AppState state) { Log::info(std::string("App State changed to : ") + app_state_name(state)); }
 
-void AdmobManager::OpenAdInspector() {
+void DirectAdManager::open_ad_inspector() {
     Log::info("Opening ad Inspector.");
     DirectAds::open_ad_inspector([](const std::optional<AdError>& error) {
         if (error) Log::info("Ad Inspector failed to open with error: " + error->to_string());
@@ -210,29 +210,29 @@ void AdmobManager::OpenAdInspector() {
 
 // ---- registration --------------------------------------------------------------------------
 
-void AdmobManager::bind(Bind<AdmobManager>& b) {
-    b.field("isAdmobInitialized", &AdmobManager::isAdmobInitialized)
-        .field("isBannerLoaded", &AdmobManager::isBannerLoaded)
-        .field("isAppOpenLoaded", &AdmobManager::isAppOpenLoaded)
-        .op("OnPrivacyAccepted", &AdmobManager::OnPrivacyAccepted)
-        .op("CreateBannerView", &AdmobManager::CreateBannerView)
-        .op("LoadBannerAd", &AdmobManager::LoadBannerAd)
-        .op("ShowBannerAd", &AdmobManager::ShowBannerAd)
-        .op("HideBannerAd", &AdmobManager::HideBannerAd)
-        .op("DestroyBannerAd", &AdmobManager::DestroyBannerAd)
-        .op("LogResponseBannerInfo", &AdmobManager::LogResponseBannerInfo)
-        .op("OpenAdInspector", &AdmobManager::OpenAdInspector)
-        .op("LoadInterstitialAd", &AdmobManager::LoadInterstitialAd)
-        .op("ShowInterstitialAd", &AdmobManager::ShowInterstitialAd)
-        .op("DestroyInterstitialAd", &AdmobManager::DestroyInterstitialAd)
-        .op("LogResponseInterstitialInfo", &AdmobManager::LogResponseInterstitialInfo)
-        .op("LoadRewardedAd", &AdmobManager::LoadRewardedAd)
-        .op("ShowRewardedAd", &AdmobManager::ShowRewardedAd)
-        .op("DestroyRewardedAd", &AdmobManager::DestroyRewardedAd)
-        .op("LogResponseRewardedInfo", &AdmobManager::LogResponseRewardedInfo)
-        .op("LoadAppOpenAd", &AdmobManager::LoadAppOpenAd)
-        .op("ShowAppOpenAd", &AdmobManager::ShowAppOpenAd)
-        .op("DestroyAppOpenAd", &AdmobManager::DestroyAppOpenAd)
-        .op("LogResponseAppOpenInfo", &AdmobManager::LogResponseAppOpenInfo);
+void DirectAdManager::bind(Bind<DirectAdManager>& b) {
+    b.field("isAdmobInitialized", &DirectAdManager::is_direct_started)
+        .field("isBannerLoaded", &DirectAdManager::is_banner_loaded)
+        .field("isAppOpenLoaded", &DirectAdManager::is_app_open_loaded)
+        .op("OnPrivacyAccepted", &DirectAdManager::on_privacy_accepted)
+        .op("CreateBannerView", &DirectAdManager::create_banner_view)
+        .op("LoadBannerAd", &DirectAdManager::load_banner_ad)
+        .op("ShowBannerAd", &DirectAdManager::show_banner_ad)
+        .op("HideBannerAd", &DirectAdManager::hide_banner_ad)
+        .op("DestroyBannerAd", &DirectAdManager::destroy_banner_ad)
+        .op("LogResponseBannerInfo", &DirectAdManager::log_response_banner_info)
+        .op("OpenAdInspector", &DirectAdManager::open_ad_inspector)
+        .op("LoadInterstitialAd", &DirectAdManager::load_interstitial_ad)
+        .op("ShowInterstitialAd", &DirectAdManager::show_interstitial_ad)
+        .op("DestroyInterstitialAd", &DirectAdManager::destroy_interstitial_ad)
+        .op("LogResponseInterstitialInfo", &DirectAdManager::log_response_interstitial_info)
+        .op("LoadRewardedAd", &DirectAdManager::load_rewarded_ad)
+        .op("ShowRewardedAd", &DirectAdManager::show_rewarded_ad)
+        .op("DestroyRewardedAd", &DirectAdManager::destroy_rewarded_ad)
+        .op("LogResponseRewardedInfo", &DirectAdManager::log_response_rewarded_info)
+        .op("LoadAppOpenAd", &DirectAdManager::load_app_open_ad)
+        .op("ShowAppOpenAd", &DirectAdManager::show_app_open_ad)
+        .op("DestroyAppOpenAd", &DirectAdManager::destroy_app_open_ad)
+        .op("LogResponseAppOpenInfo", &DirectAdManager::log_response_app_open_info);
 }
-FD_REGISTER(AdmobManager);
+FD_REGISTER_AS(DirectAdManager, "AdmobManager");

@@ -14,10 +14,10 @@ using namespace fd;
 
 namespace {
 
-const AdsManager_Quillfen& facade() { return ads::require(AdsManager_Quillfen::instance, "AdsManager_Quillfen"); }
+const AdsFacade& facade() { return ads::require(AdsFacade::instance, "AdsManager_Quillfen"); }
 
 void hide_house_promotion(const char* request) {
-    if (AdsManager_Quillfen* f = ads::live(AdsManager_Quillfen::instance, "AdsManager_Quillfen", request)) f->HideBig_CPAds();
+    if (AdsFacade* f = ads::live(AdsFacade::instance, "AdsManager_Quillfen", request)) f->hide_big_cp_ads();
 }
 
 std::string paid_text(const char* format, const AdValue& v) {
@@ -57,7 +57,7 @@ struct LoadLines {
 // The load answer every full-screen format handles alike: logged, and a loaded ad handed
 // to `keep` while the manager lives.
 template <class Ad, class Keep>
-AdLoaded<Ad> on_load(Ref<AdmobManager> self, LoadLines lines, Keep keep) {
+AdLoaded<Ad> on_load(Ref<DirectAdManager> self, LoadLines lines, Keep keep) {
     return [self, lines, keep](std::shared_ptr<Ad> ad, const std::optional<AdError>& error) {
         if (error) {
             Log::error(lines.tagged(lines.failed + error->to_string()));
@@ -68,7 +68,7 @@ AdLoaded<Ad> on_load(Ref<AdmobManager> self, LoadLines lines, Keep keep) {
             return;
         }
         Log::info(lines.tagged(lines.loaded + ad->response_info().to_string()));
-        if (AdmobManager* m = self.get()) keep(*m, ad);
+        if (DirectAdManager* m = self.get()) keep(*m, ad);
     };
 }
 
@@ -76,191 +76,191 @@ AdLoaded<Ad> on_load(Ref<AdmobManager> self, LoadLines lines, Keep keep) {
 
 // ---- interstitial --------------------------------------------------------------------------
 
-void AdmobManager::LoadInterstitialAd() {
+void DirectAdManager::load_interstitial_ad() {
     if (!may_request_ads("Interstitial ad")) return;
-    if (_interstitialAd) DestroyInterstitialAd();
+    if (interstitial_ad) destroy_interstitial_ad();
     Log::info(ads::direct("Loading interstitial ad."));
-    Ref<AdmobManager> self(this);
+    Ref<DirectAdManager> self(this);
     DirectAds::load_interstitial(
-        facade().Admob_interstitialId, AdRequest{},
+        facade().direct_interstitial_id, AdRequest{},
         on_load<InterstitialAd>(self,
                                 {"Interstitial ad failed to load an ad with error : ",
                                  "Unexpected error: Interstitial load event fired with null ad and null error.",
                                  "Interstitial ad loaded with response : ", true},
-                                [](AdmobManager& m, const std::shared_ptr<InterstitialAd>& ad) {
-                                    m._interstitialAd = ad;
-                                    m.RegisterEventHandlers(ad);
+                                [](DirectAdManager& m, const std::shared_ptr<InterstitialAd>& ad) {
+                                    m.interstitial_ad = ad;
+                                    m.register_event_handlers(ad);
                                 }));
 }
 
-void AdmobManager::ShowInterstitialAd() {
-    if (_interstitialAd && _interstitialAd->can_show()) {
+void DirectAdManager::show_interstitial_ad() {
+    if (interstitial_ad && interstitial_ad->can_show()) {
         Log::info(ads::direct("Showing interstitial ad."));
-        _interstitialAd->show();
-        PlayerPrefs::SetInt(keys::ShowingAD, 1);
+        interstitial_ad->show();
+        PlayerPrefs::SetInt(keys::showing_ad, 1);
         return;
     }
-    LoadInterstitialAd();
-    if (ISAdsManager* mediation = ads::live(ISAdsManager::instance, "ISAdsManager", "ShowInterstitialAd"))
-        mediation->ShowInterstitial();
+    load_interstitial_ad();
+    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "ShowInterstitialAd"))
+        mediation->show_interstitial();
     Log::error(ads::direct("Interstitial ad is not ready yet."));
 }
 
-void AdmobManager::DestroyInterstitialAd() {
-    if (!_interstitialAd) return;
+void DirectAdManager::destroy_interstitial_ad() {
+    if (!interstitial_ad) return;
     Log::info("Destroying interstitial ad.");
-    auto ad = std::move(_interstitialAd);
+    auto ad = std::move(interstitial_ad);
     ad->destroy();
 }
 
-void AdmobManager::LogResponseInterstitialInfo() {
-    if (_interstitialAd) Log::info(_interstitialAd->response_info().to_string());
+void DirectAdManager::log_response_interstitial_info() {
+    if (interstitial_ad) Log::info(interstitial_ad->response_info().to_string());
 }
 
-void AdmobManager::RegisterEventHandlers(const std::shared_ptr<InterstitialAd>& ad) {
+void DirectAdManager::register_event_handlers(const std::shared_ptr<InterstitialAd>& ad) {
     Lines lines{"Interstitial ad"};
     log_common_events(ad, lines);
     ad->events.opened.add([lines] {
         hide_house_promotion("the interstitial's opening");
         Log::info(lines.opened());
     });
-    Ref<AdmobManager> self(this);
+    Ref<DirectAdManager> self(this);
     ad->events.closed.add([self] {
-        if (AdmobManager* m = self.get()) m->LoadInterstitialAd();
+        if (DirectAdManager* m = self.get()) m->load_interstitial_ad();
         hide_house_promotion("the interstitial's closing");
-        PlayerPrefs::SetInt(keys::ShowingAD, 1);
+        PlayerPrefs::SetInt(keys::showing_ad, 1);
         Log::info(ads::direct("Interstitial ad full screen content closed."));
     });
 }
 
 // ---- rewarded --------------------------------------------------------------------------------
 
-void AdmobManager::LoadRewardedAd() {
+void DirectAdManager::load_rewarded_ad() {
     if (!may_request_ads("Rewarded ad")) return;
-    if (_rewardedAd) DestroyRewardedAd();
+    if (rewarded_ad) destroy_rewarded_ad();
     Log::info(ads::direct("Loading rewarded ad."));
-    Ref<AdmobManager> self(this);
-    DirectAds::load_rewarded(facade().Admob_rewardedId, AdRequest{},
+    Ref<DirectAdManager> self(this);
+    DirectAds::load_rewarded(facade().direct_rewarded_id, AdRequest{},
                              on_load<RewardedAd>(self,
                                                  {"Rewarded ad failed to load an ad with error : ",
                                                   "Unexpected error: Rewarded load event fired with null ad and null error.",
                                                   "Rewarded ad loaded with response : ", true},
-                                                 [](AdmobManager& m, const std::shared_ptr<RewardedAd>& ad) {
-                                                     m._rewardedAd = ad;
-                                                     m.RegisterEventHandlers(ad);
+                                                 [](DirectAdManager& m, const std::shared_ptr<RewardedAd>& ad) {
+                                                     m.rewarded_ad = ad;
+                                                     m.register_event_handlers(ad);
                                                  }));
 }
 
-void AdmobManager::ShowRewardedAd() {
-    if (_rewardedAd && _rewardedAd->can_show()) {
+void DirectAdManager::show_rewarded_ad() {
+    if (rewarded_ad && rewarded_ad->can_show()) {
         Log::info("Showing rewarded ad.");
-        Ref<AdmobManager> self(this);
-        _rewardedAd->show([self](const AdReward& reward) {
-            if (AdmobManager* m = self.get()) m->OnRewardEarned(reward);
+        Ref<DirectAdManager> self(this);
+        rewarded_ad->show([self](const AdReward& reward) {
+            if (DirectAdManager* m = self.get()) m->on_reward_earned(reward);
         });
-        PlayerPrefs::SetInt(keys::ShowingAD, 1);
+        PlayerPrefs::SetInt(keys::showing_ad, 1);
         return;
     }
-    LoadRewardedAd();
+    load_rewarded_ad();
     Log::error(ads::direct("Rewarded ad is not ready yet."));
-    if (GameObject* requester = WatchRewardedVideoAd::callBackObject.get())
+    if (GameObject* requester = RewardedRelay::call_back_object.get())
         world().send_message(*requester, "RewardedVideoFailed");
 }
 
-void AdmobManager::OnRewardEarned(const AdReward& reward) {
-    if (GameObject* requester = WatchRewardedVideoAd::callBackObject.get()) world().send_message(*requester, "VideoWatches");
+void DirectAdManager::on_reward_earned(const AdReward& reward) {
+    if (GameObject* requester = RewardedRelay::call_back_object.get()) world().send_message(*requester, "VideoWatches");
     Log::info(ads::direct("Rewarded ad granted a reward: " + ads::number(reward.amount) + " " + reward.type));
 }
 
-bool AdmobManager::HasAdmobRewardedAvailable() { return _rewardedAd && _rewardedAd->can_show(); }
+bool DirectAdManager::has_direct_rewarded() { return rewarded_ad && rewarded_ad->can_show(); }
 
-void AdmobManager::DestroyRewardedAd() {
-    if (!_rewardedAd) return;
+void DirectAdManager::destroy_rewarded_ad() {
+    if (!rewarded_ad) return;
     Log::info("Destroying rewarded ad.");
-    auto ad = std::move(_rewardedAd);
+    auto ad = std::move(rewarded_ad);
     ad->destroy();
 }
 
-void AdmobManager::LogResponseRewardedInfo() {
-    if (_rewardedAd) Log::info(_rewardedAd->response_info().to_string());
+void DirectAdManager::log_response_rewarded_info() {
+    if (rewarded_ad) Log::info(rewarded_ad->response_info().to_string());
 }
 
-void AdmobManager::RegisterEventHandlers(const std::shared_ptr<RewardedAd>& ad) {
+void DirectAdManager::register_event_handlers(const std::shared_ptr<RewardedAd>& ad) {
     Lines lines{"Rewarded ad"};
     log_common_events(ad, lines);
     ad->events.opened.add([lines] { Log::info(lines.opened()); });
-    Ref<AdmobManager> self(this);
+    Ref<DirectAdManager> self(this);
     ad->events.closed.add([self] {
-        if (AdmobManager* m = self.get()) m->LoadRewardedAd();
-        PlayerPrefs::SetInt(keys::ShowingAD, 1);
+        if (DirectAdManager* m = self.get()) m->load_rewarded_ad();
+        PlayerPrefs::SetInt(keys::showing_ad, 1);
         Log::info(ads::direct("Rewarded ad full screen content closed."));
     });
 }
 
 // ---- app-open --------------------------------------------------------------------------------
 
-void AdmobManager::LoadAppOpenAd() {
+void DirectAdManager::load_app_open_ad() {
     if (!may_request_ads("App open ad")) return;
-    if (_appOpenAd) DestroyAppOpenAd();
+    if (app_open_ad) destroy_app_open_ad();
     Log::info("Loading app open ad.");
-    Ref<AdmobManager> self(this);
+    Ref<DirectAdManager> self(this);
     DirectAds::load_app_open(
-        facade().Admob_OpenAppId, AdRequest{},
+        facade().direct_open_app_id, AdRequest{},
         on_load<AppOpenAd>(self,
                            {"App open ad failed to load an ad with error : ",
                             "Unexpected error: App open ad load event fired with  null ad and null error.",
                             "App open ad loaded with response : ", false},
-                           [](AdmobManager& m, const std::shared_ptr<AppOpenAd>& ad) {
-                               m._appOpenAd = ad;
-                               m.isAppOpenLoaded = true;
-                               m._expireTime = AdClock::now() + m.TIMEOUT;
-                               m.RegisterEventHandlers(ad);
+                           [](DirectAdManager& m, const std::shared_ptr<AppOpenAd>& ad) {
+                               m.app_open_ad = ad;
+                               m.is_app_open_loaded = true;
+                               m.expire_time = AdClock::now() + m.kTimeout;
+                               m.register_event_handlers(ad);
                            }));
 }
 
-void AdmobManager::ShowAppOpenAd() {
-    if (_appOpenAd && _appOpenAd->can_show() && AdClock::now() < _expireTime) {
+void DirectAdManager::show_app_open_ad() {
+    if (app_open_ad && app_open_ad->can_show() && AdClock::now() < expire_time) {
         Log::info("Showing app open ad.");
-        _appOpenAd->show();
+        app_open_ad->show();
         return;
     }
     Log::error("App open ad is not ready yet.");
 }
 
-void AdmobManager::DestroyAppOpenAd() {
-    if (!_appOpenAd) return;
+void DirectAdManager::destroy_app_open_ad() {
+    if (!app_open_ad) return;
     Log::info("Destroying app open ad.");
-    auto ad = std::move(_appOpenAd);
+    auto ad = std::move(app_open_ad);
     ad->destroy();
 }
 
-void AdmobManager::LogResponseAppOpenInfo() {
-    if (_appOpenAd) Log::info(_appOpenAd->response_info().to_string());
+void DirectAdManager::log_response_app_open_info() {
+    if (app_open_ad) Log::info(app_open_ad->response_info().to_string());
 }
 
-void AdmobManager::RegisterEventHandlers(const std::shared_ptr<AppOpenAd>& ad) {
+void DirectAdManager::register_event_handlers(const std::shared_ptr<AppOpenAd>& ad) {
     Lines lines{"App open ad"};
     log_common_events(ad, lines);
     ad->events.opened.add([lines] { Log::info(lines.opened()); });
-    Ref<AdmobManager> self(this);
+    Ref<DirectAdManager> self(this);
     ad->events.closed.add([self] {
         Log::info("App open ad full screen content closed.");
-        if (AdmobManager* m = self.get()) m->LoadAppOpenAd();
+        if (DirectAdManager* m = self.get()) m->load_app_open_ad();
     });
 }
 
 // ---- return to the game --------------------------------------------------------------------
 
-void AdmobManager::on_application_focus(bool focus) {
-    if (focus) start_routine(*this, openAd());
+void DirectAdManager::on_application_focus(bool focus) {
+    if (focus) start_routine(*this, open_ad());
 }
 
-Routine AdmobManager::openAd() {
+Routine DirectAdManager::open_ad() {
     co_await fd::wait(0.5);
     // A full-screen ad was just closed: no app-open ad right after it.
-    if (PlayerPrefs::GetInt(keys::ShowingAD) != 0) {
-        PlayerPrefs::SetInt(keys::ShowingAD, 0);
+    if (PlayerPrefs::GetInt(keys::showing_ad) != 0) {
+        PlayerPrefs::SetInt(keys::showing_ad, 0);
         co_return;
     }
-    ShowAppOpenAd();
+    show_app_open_ad();
 }

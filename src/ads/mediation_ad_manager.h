@@ -9,41 +9,41 @@
 #include "engine/core/engine.h"
 #include "ads/ads_common.h"
 
-class ISAdsManager : public fd::Component {
+class MediationAdManager : public fd::Component {
 public:
-    static fd::Ref<ISAdsManager> instance;
-    static bool BannerIsLoaded;
+    static fd::Ref<MediationAdManager> instance;
+    static bool banner_is_loaded;
 
     void awake() override;
     void on_enable() override;
     void on_disable() override;
     void start() override;
-    void on_application_pause(bool isPaused) override;
+    void on_application_pause(bool is_paused) override;
 
     // The privacy gate was passed: the delayed start-up runs now if the scene has
     // started, else at its start. A first start asks nothing of the network before.
-    void OnPrivacyAccepted();
+    void on_privacy_accepted();
 
-    void Initialized_IronSource();
-    void LoadInterstitial();
-    void ShowInterstitial();
-    void ShowInterstitial(std::string placement);
-    void ShowRewardedVideo();
-    void ShowRewardedVideo(std::string placement);
-    bool HasIronSourceRewarded();
-    void LoadBanner();
-    void DestroyBanner();
-    void TestSuite_Open();
+    void start_mediation();
+    void load_interstitial();
+    void show_interstitial();
+    void show_interstitial(std::string placement);
+    void show_rewarded_video();
+    void show_rewarded_video(std::string placement);
+    bool has_mediation_rewarded();
+    void load_banner();
+    void destroy_banner();
+    void test_suite_open();
 
-    static void bind(fd::Bind<ISAdsManager>& b);
+    static void bind(fd::Bind<MediationAdManager>& b);
 
 private:
     fd::Routine wait();
     // False, with a line naming `what`, before the privacy gate was passed.
     bool may_ask(const char* what) const;
     ads::PrivacyWait privacy_;
-    void show_interstitial(const std::string& placement, bool house_promotion_fallback);
-    void show_rewarded_video(const std::string& placement);
+    void present_interstitial(const std::string& placement, bool house_promotion_fallback);
+    void present_rewarded_video(const std::string& placement);
 
     // Walks the 63 (callback, handler) pairs in subscription order.
     template <class Visit>
@@ -51,79 +51,79 @@ private:
     std::vector<uint64_t> tokens_;  // one per pair, while subscribed
 
     // ---- callback handlers, in subscription order ----
-    void SdkInitializationCompletedEvent();
+    void sdk_initialization_completed_event();
 
-    void RewardedVideoAdOpenedEvent();
-    void RewardedVideoAdClosedEvent();
-    void RewardedVideoAvailabilityChangedEvent(bool available);
-    void RewardedVideoAdStartedEvent();
-    void RewardedVideoAdEndedEvent();
-    void RewardedVideoAdRewardedEvent(const fd::MediationPlacement* placement);
-    void RewardedVideoAdShowFailedEvent(const fd::MediationError* error);
-    void RewardedVideoAdClickedEvent(const fd::MediationPlacement* placement);
+    void rewarded_video_ad_opened_event();
+    void rewarded_video_ad_closed_event();
+    void rewarded_video_availability_changed_event(bool available);
+    void rewarded_video_ad_started_event();
+    void rewarded_video_ad_ended_event();
+    void rewarded_video_ad_rewarded_event(const fd::MediationPlacement* placement);
+    void rewarded_video_ad_show_failed_event(const fd::MediationError* error);
+    void rewarded_video_ad_clicked_event(const fd::MediationPlacement* placement);
 
-    void RewardedVideoAdOpenedDemandOnlyEvent(const std::string& instanceId);
-    void RewardedVideoAdClosedDemandOnlyEvent(const std::string& instanceId);
-    void RewardedVideoAdLoadedDemandOnlyEvent(const std::string& instanceId);
-    void RewardedVideoAdRewardedDemandOnlyEvent(const std::string& instanceId);
-    void RewardedVideoAdShowFailedDemandOnlyEvent(const std::string& instanceId, const fd::MediationError* error);
-    void RewardedVideoAdClickedDemandOnlyEvent(const std::string& instanceId);
-    void RewardedVideoAdLoadFailedDemandOnlyEvent(const std::string& instanceId, const fd::MediationError* error);
+    void rewarded_video_ad_opened_demand_only_event(const std::string& instance_id);
+    void rewarded_video_ad_closed_demand_only_event(const std::string& instance_id);
+    void rewarded_video_ad_loaded_demand_only_event(const std::string& instance_id);
+    void rewarded_video_ad_rewarded_demand_only_event(const std::string& instance_id);
+    void rewarded_video_ad_show_failed_demand_only_event(const std::string& instance_id, const fd::MediationError* error);
+    void rewarded_video_ad_clicked_demand_only_event(const std::string& instance_id);
+    void rewarded_video_ad_load_failed_demand_only_event(const std::string& instance_id, const fd::MediationError* error);
 
-    void OfferwallClosedEvent();
-    void OfferwallOpenedEvent();
-    void OfferwallShowFailedEvent(const fd::MediationError* error);
-    void OfferwallAdCreditedEvent(const fd::OfferwallCredits& credits);
-    void GetOfferwallCreditsFailedEvent(const fd::MediationError* error);
-    void OfferwallAvailableEvent(bool available);
+    void offerwall_closed_event();
+    void offerwall_opened_event();
+    void offerwall_show_failed_event(const fd::MediationError* error);
+    void offerwall_ad_credited_event(const fd::OfferwallCredits& credits);
+    void get_offerwall_credits_failed_event(const fd::MediationError* error);
+    void offerwall_available_event(bool available);
 
-    void InterstitialAdReadyEvent();
-    void InterstitialAdLoadFailedEvent(const fd::MediationError* error);
-    void InterstitialAdShowSucceededEvent();
-    void InterstitialAdShowFailedEvent(const fd::MediationError* error);
-    void InterstitialAdClickedEvent();
-    void InterstitialAdOpenedEvent();
-    void InterstitialAdClosedEvent();
+    void interstitial_ad_ready_event();
+    void interstitial_ad_load_failed_event(const fd::MediationError* error);
+    void interstitial_ad_show_succeeded_event();
+    void interstitial_ad_show_failed_event(const fd::MediationError* error);
+    void interstitial_ad_clicked_event();
+    void interstitial_ad_opened_event();
+    void interstitial_ad_closed_event();
 
-    void InterstitialAdReadyDemandOnlyEvent(const std::string& instanceId);
-    void InterstitialAdLoadFailedDemandOnlyEvent(const std::string& instanceId, const fd::MediationError* error);
-    void InterstitialAdShowFailedDemandOnlyEvent(const std::string& instanceId, const fd::MediationError* error);
-    void InterstitialAdClickedDemandOnlyEvent(const std::string& instanceId);
-    void InterstitialAdOpenedDemandOnlyEvent(const std::string& instanceId);
-    void InterstitialAdClosedDemandOnlyEvent(const std::string& instanceId);
+    void interstitial_ad_ready_demand_only_event(const std::string& instance_id);
+    void interstitial_ad_load_failed_demand_only_event(const std::string& instance_id, const fd::MediationError* error);
+    void interstitial_ad_show_failed_demand_only_event(const std::string& instance_id, const fd::MediationError* error);
+    void interstitial_ad_clicked_demand_only_event(const std::string& instance_id);
+    void interstitial_ad_opened_demand_only_event(const std::string& instance_id);
+    void interstitial_ad_closed_demand_only_event(const std::string& instance_id);
 
-    void BannerAdLoadedEvent();
-    void BannerAdLoadFailedEvent(const fd::MediationError* error);
-    void BannerAdClickedEvent();
-    void BannerAdScreenPresentedEvent();
-    void BannerAdScreenDismissedEvent();
-    void BannerAdLeftApplicationEvent();
+    void banner_ad_loaded_event();
+    void banner_ad_load_failed_event(const fd::MediationError* error);
+    void banner_ad_clicked_event();
+    void banner_ad_screen_presented_event();
+    void banner_ad_screen_dismissed_event();
+    void banner_ad_left_application_event();
 
-    void ImpressionSuccessEvent(const fd::ImpressionData* impressionData);
-    void ImpressionDataReadyEvent(const fd::ImpressionData* impressionData);
+    void impression_success_event(const fd::ImpressionData* impression_data);
+    void impression_data_ready_event(const fd::ImpressionData* impression_data);
 
-    void ReardedVideoOnAdOpenedEvent(const fd::MediationAdInfo* adInfo);
-    void ReardedVideoOnAdClosedEvent(const fd::MediationAdInfo* adInfo);
-    void ReardedVideoOnAdAvailable(const fd::MediationAdInfo* adInfo);
-    void ReardedVideoOnAdUnavailable();
-    void ReardedVideoOnAdShowFailedEvent(const fd::MediationError* error, const fd::MediationAdInfo* adInfo);
-    void ReardedVideoOnAdRewardedEvent(const fd::MediationPlacement* placement, const fd::MediationAdInfo* adInfo);
-    void ReardedVideoOnAdClickedEvent(const fd::MediationPlacement* placement, const fd::MediationAdInfo* adInfo);
+    void rewarded_video_on_ad_opened_event(const fd::MediationAdInfo* ad_info);
+    void rewarded_video_on_ad_closed_event(const fd::MediationAdInfo* ad_info);
+    void rewarded_video_on_ad_available(const fd::MediationAdInfo* ad_info);
+    void rewarded_video_on_ad_unavailable();
+    void rewarded_video_on_ad_show_failed_event(const fd::MediationError* error, const fd::MediationAdInfo* ad_info);
+    void rewarded_video_on_ad_rewarded_event(const fd::MediationPlacement* placement, const fd::MediationAdInfo* ad_info);
+    void rewarded_video_on_ad_clicked_event(const fd::MediationPlacement* placement, const fd::MediationAdInfo* ad_info);
 
-    void InterstitialOnAdReadyEvent(const fd::MediationAdInfo* adInfo);
-    void InterstitialOnAdLoadFailed(const fd::MediationError* error);
-    void InterstitialOnAdOpenedEvent(const fd::MediationAdInfo* adInfo);
-    void InterstitialOnAdClickedEvent(const fd::MediationAdInfo* adInfo);
-    void InterstitialOnAdShowSucceededEvent(const fd::MediationAdInfo* adInfo);
-    void InterstitialOnAdShowFailedEvent(const fd::MediationError* error, const fd::MediationAdInfo* adInfo);
-    void InterstitialOnAdClosedEvent(const fd::MediationAdInfo* adInfo);
+    void interstitial_on_ad_ready_event(const fd::MediationAdInfo* ad_info);
+    void interstitial_on_ad_load_failed(const fd::MediationError* error);
+    void interstitial_on_ad_opened_event(const fd::MediationAdInfo* ad_info);
+    void interstitial_on_ad_clicked_event(const fd::MediationAdInfo* ad_info);
+    void interstitial_on_ad_show_succeeded_event(const fd::MediationAdInfo* ad_info);
+    void interstitial_on_ad_show_failed_event(const fd::MediationError* error, const fd::MediationAdInfo* ad_info);
+    void interstitial_on_ad_closed_event(const fd::MediationAdInfo* ad_info);
 
-    void BannerOnAdLoadedEvent(const fd::MediationAdInfo* adInfo);
-    void BannerOnAdLoadFailedEvent(const fd::MediationError* error);
-    void BannerOnAdClickedEvent(const fd::MediationAdInfo* adInfo);
-    void BannerOnAdScreenPresentedEvent(const fd::MediationAdInfo* adInfo);
-    void BannerOnAdScreenDismissedEvent(const fd::MediationAdInfo* adInfo);
-    void BannerOnAdLeftApplicationEvent(const fd::MediationAdInfo* adInfo);
+    void banner_on_ad_loaded_event(const fd::MediationAdInfo* ad_info);
+    void banner_on_ad_load_failed_event(const fd::MediationError* error);
+    void banner_on_ad_clicked_event(const fd::MediationAdInfo* ad_info);
+    void banner_on_ad_screen_presented_event(const fd::MediationAdInfo* ad_info);
+    void banner_on_ad_screen_dismissed_event(const fd::MediationAdInfo* ad_info);
+    void banner_on_ad_left_application_event(const fd::MediationAdInfo* ad_info);
 };
 
 // The integer "value" of an impression report: the revenue in single precision, to the

@@ -74,97 +74,97 @@ int64_t impression_value(double revenue) {
 // ---- subscriptions -------------------------------------------------------------------------
 
 template <class Visit>
-void ISAdsManager::subscriptions(Visit&& visit) {
+void MediationAdManager::subscriptions(Visit&& visit) {
     MediationEvents& e = MediationAds::events();
     MediationInfoEvents& i = MediationAds::info_events();
-    visit(e.sdk_initialization_completed, &ISAdsManager::SdkInitializationCompletedEvent);
+    visit(e.sdk_initialization_completed, &MediationAdManager::sdk_initialization_completed_event);
 
-    visit(e.rewarded_video.opened, &ISAdsManager::RewardedVideoAdOpenedEvent);
-    visit(e.rewarded_video.closed, &ISAdsManager::RewardedVideoAdClosedEvent);
-    visit(e.rewarded_video.availability_changed, &ISAdsManager::RewardedVideoAvailabilityChangedEvent);
-    visit(e.rewarded_video.started, &ISAdsManager::RewardedVideoAdStartedEvent);
-    visit(e.rewarded_video.ended, &ISAdsManager::RewardedVideoAdEndedEvent);
-    visit(e.rewarded_video.rewarded, &ISAdsManager::RewardedVideoAdRewardedEvent);
-    visit(e.rewarded_video.show_failed, &ISAdsManager::RewardedVideoAdShowFailedEvent);
-    visit(e.rewarded_video.clicked, &ISAdsManager::RewardedVideoAdClickedEvent);
+    visit(e.rewarded_video.opened, &MediationAdManager::rewarded_video_ad_opened_event);
+    visit(e.rewarded_video.closed, &MediationAdManager::rewarded_video_ad_closed_event);
+    visit(e.rewarded_video.availability_changed, &MediationAdManager::rewarded_video_availability_changed_event);
+    visit(e.rewarded_video.started, &MediationAdManager::rewarded_video_ad_started_event);
+    visit(e.rewarded_video.ended, &MediationAdManager::rewarded_video_ad_ended_event);
+    visit(e.rewarded_video.rewarded, &MediationAdManager::rewarded_video_ad_rewarded_event);
+    visit(e.rewarded_video.show_failed, &MediationAdManager::rewarded_video_ad_show_failed_event);
+    visit(e.rewarded_video.clicked, &MediationAdManager::rewarded_video_ad_clicked_event);
 
-    visit(e.rewarded_video_instance.opened, &ISAdsManager::RewardedVideoAdOpenedDemandOnlyEvent);
-    visit(e.rewarded_video_instance.closed, &ISAdsManager::RewardedVideoAdClosedDemandOnlyEvent);
-    visit(e.rewarded_video_instance.loaded, &ISAdsManager::RewardedVideoAdLoadedDemandOnlyEvent);
-    visit(e.rewarded_video_instance.rewarded, &ISAdsManager::RewardedVideoAdRewardedDemandOnlyEvent);
-    visit(e.rewarded_video_instance.show_failed, &ISAdsManager::RewardedVideoAdShowFailedDemandOnlyEvent);
-    visit(e.rewarded_video_instance.clicked, &ISAdsManager::RewardedVideoAdClickedDemandOnlyEvent);
-    visit(e.rewarded_video_instance.load_failed, &ISAdsManager::RewardedVideoAdLoadFailedDemandOnlyEvent);
+    visit(e.rewarded_video_instance.opened, &MediationAdManager::rewarded_video_ad_opened_demand_only_event);
+    visit(e.rewarded_video_instance.closed, &MediationAdManager::rewarded_video_ad_closed_demand_only_event);
+    visit(e.rewarded_video_instance.loaded, &MediationAdManager::rewarded_video_ad_loaded_demand_only_event);
+    visit(e.rewarded_video_instance.rewarded, &MediationAdManager::rewarded_video_ad_rewarded_demand_only_event);
+    visit(e.rewarded_video_instance.show_failed, &MediationAdManager::rewarded_video_ad_show_failed_demand_only_event);
+    visit(e.rewarded_video_instance.clicked, &MediationAdManager::rewarded_video_ad_clicked_demand_only_event);
+    visit(e.rewarded_video_instance.load_failed, &MediationAdManager::rewarded_video_ad_load_failed_demand_only_event);
 
-    visit(e.offerwall.closed, &ISAdsManager::OfferwallClosedEvent);
-    visit(e.offerwall.opened, &ISAdsManager::OfferwallOpenedEvent);
-    visit(e.offerwall.show_failed, &ISAdsManager::OfferwallShowFailedEvent);
-    visit(e.offerwall.credited, &ISAdsManager::OfferwallAdCreditedEvent);
-    visit(e.offerwall.get_credits_failed, &ISAdsManager::GetOfferwallCreditsFailedEvent);
-    visit(e.offerwall.available, &ISAdsManager::OfferwallAvailableEvent);
+    visit(e.offerwall.closed, &MediationAdManager::offerwall_closed_event);
+    visit(e.offerwall.opened, &MediationAdManager::offerwall_opened_event);
+    visit(e.offerwall.show_failed, &MediationAdManager::offerwall_show_failed_event);
+    visit(e.offerwall.credited, &MediationAdManager::offerwall_ad_credited_event);
+    visit(e.offerwall.get_credits_failed, &MediationAdManager::get_offerwall_credits_failed_event);
+    visit(e.offerwall.available, &MediationAdManager::offerwall_available_event);
 
-    visit(e.interstitial.ready, &ISAdsManager::InterstitialAdReadyEvent);
-    visit(e.interstitial.load_failed, &ISAdsManager::InterstitialAdLoadFailedEvent);
-    visit(e.interstitial.show_succeeded, &ISAdsManager::InterstitialAdShowSucceededEvent);
-    visit(e.interstitial.show_failed, &ISAdsManager::InterstitialAdShowFailedEvent);
-    visit(e.interstitial.clicked, &ISAdsManager::InterstitialAdClickedEvent);
-    visit(e.interstitial.opened, &ISAdsManager::InterstitialAdOpenedEvent);
-    visit(e.interstitial.closed, &ISAdsManager::InterstitialAdClosedEvent);
+    visit(e.interstitial.ready, &MediationAdManager::interstitial_ad_ready_event);
+    visit(e.interstitial.load_failed, &MediationAdManager::interstitial_ad_load_failed_event);
+    visit(e.interstitial.show_succeeded, &MediationAdManager::interstitial_ad_show_succeeded_event);
+    visit(e.interstitial.show_failed, &MediationAdManager::interstitial_ad_show_failed_event);
+    visit(e.interstitial.clicked, &MediationAdManager::interstitial_ad_clicked_event);
+    visit(e.interstitial.opened, &MediationAdManager::interstitial_ad_opened_event);
+    visit(e.interstitial.closed, &MediationAdManager::interstitial_ad_closed_event);
 
-    visit(e.interstitial_instance.ready, &ISAdsManager::InterstitialAdReadyDemandOnlyEvent);
-    visit(e.interstitial_instance.load_failed, &ISAdsManager::InterstitialAdLoadFailedDemandOnlyEvent);
-    visit(e.interstitial_instance.show_failed, &ISAdsManager::InterstitialAdShowFailedDemandOnlyEvent);
-    visit(e.interstitial_instance.clicked, &ISAdsManager::InterstitialAdClickedDemandOnlyEvent);
-    visit(e.interstitial_instance.opened, &ISAdsManager::InterstitialAdOpenedDemandOnlyEvent);
-    visit(e.interstitial_instance.closed, &ISAdsManager::InterstitialAdClosedDemandOnlyEvent);
+    visit(e.interstitial_instance.ready, &MediationAdManager::interstitial_ad_ready_demand_only_event);
+    visit(e.interstitial_instance.load_failed, &MediationAdManager::interstitial_ad_load_failed_demand_only_event);
+    visit(e.interstitial_instance.show_failed, &MediationAdManager::interstitial_ad_show_failed_demand_only_event);
+    visit(e.interstitial_instance.clicked, &MediationAdManager::interstitial_ad_clicked_demand_only_event);
+    visit(e.interstitial_instance.opened, &MediationAdManager::interstitial_ad_opened_demand_only_event);
+    visit(e.interstitial_instance.closed, &MediationAdManager::interstitial_ad_closed_demand_only_event);
 
-    visit(e.banner.loaded, &ISAdsManager::BannerAdLoadedEvent);
-    visit(e.banner.load_failed, &ISAdsManager::BannerAdLoadFailedEvent);
-    visit(e.banner.clicked, &ISAdsManager::BannerAdClickedEvent);
-    visit(e.banner.screen_presented, &ISAdsManager::BannerAdScreenPresentedEvent);
-    visit(e.banner.screen_dismissed, &ISAdsManager::BannerAdScreenDismissedEvent);
-    visit(e.banner.left_application, &ISAdsManager::BannerAdLeftApplicationEvent);
+    visit(e.banner.loaded, &MediationAdManager::banner_ad_loaded_event);
+    visit(e.banner.load_failed, &MediationAdManager::banner_ad_load_failed_event);
+    visit(e.banner.clicked, &MediationAdManager::banner_ad_clicked_event);
+    visit(e.banner.screen_presented, &MediationAdManager::banner_ad_screen_presented_event);
+    visit(e.banner.screen_dismissed, &MediationAdManager::banner_ad_screen_dismissed_event);
+    visit(e.banner.left_application, &MediationAdManager::banner_ad_left_application_event);
 
-    visit(e.impression.succeeded, &ISAdsManager::ImpressionSuccessEvent);
-    visit(e.impression.data_ready, &ISAdsManager::ImpressionDataReadyEvent);
+    visit(e.impression.succeeded, &MediationAdManager::impression_success_event);
+    visit(e.impression.data_ready, &MediationAdManager::impression_data_ready_event);
 
-    visit(i.rewarded_video.opened, &ISAdsManager::ReardedVideoOnAdOpenedEvent);
-    visit(i.rewarded_video.closed, &ISAdsManager::ReardedVideoOnAdClosedEvent);
-    visit(i.rewarded_video.available, &ISAdsManager::ReardedVideoOnAdAvailable);
-    visit(i.rewarded_video.unavailable, &ISAdsManager::ReardedVideoOnAdUnavailable);
-    visit(i.rewarded_video.show_failed, &ISAdsManager::ReardedVideoOnAdShowFailedEvent);
-    visit(i.rewarded_video.rewarded, &ISAdsManager::ReardedVideoOnAdRewardedEvent);
-    visit(i.rewarded_video.clicked, &ISAdsManager::ReardedVideoOnAdClickedEvent);
+    visit(i.rewarded_video.opened, &MediationAdManager::rewarded_video_on_ad_opened_event);
+    visit(i.rewarded_video.closed, &MediationAdManager::rewarded_video_on_ad_closed_event);
+    visit(i.rewarded_video.available, &MediationAdManager::rewarded_video_on_ad_available);
+    visit(i.rewarded_video.unavailable, &MediationAdManager::rewarded_video_on_ad_unavailable);
+    visit(i.rewarded_video.show_failed, &MediationAdManager::rewarded_video_on_ad_show_failed_event);
+    visit(i.rewarded_video.rewarded, &MediationAdManager::rewarded_video_on_ad_rewarded_event);
+    visit(i.rewarded_video.clicked, &MediationAdManager::rewarded_video_on_ad_clicked_event);
 
-    visit(i.interstitial.ready, &ISAdsManager::InterstitialOnAdReadyEvent);
-    visit(i.interstitial.load_failed, &ISAdsManager::InterstitialOnAdLoadFailed);
-    visit(i.interstitial.opened, &ISAdsManager::InterstitialOnAdOpenedEvent);
-    visit(i.interstitial.clicked, &ISAdsManager::InterstitialOnAdClickedEvent);
-    visit(i.interstitial.show_succeeded, &ISAdsManager::InterstitialOnAdShowSucceededEvent);
-    visit(i.interstitial.show_failed, &ISAdsManager::InterstitialOnAdShowFailedEvent);
-    visit(i.interstitial.closed, &ISAdsManager::InterstitialOnAdClosedEvent);
+    visit(i.interstitial.ready, &MediationAdManager::interstitial_on_ad_ready_event);
+    visit(i.interstitial.load_failed, &MediationAdManager::interstitial_on_ad_load_failed);
+    visit(i.interstitial.opened, &MediationAdManager::interstitial_on_ad_opened_event);
+    visit(i.interstitial.clicked, &MediationAdManager::interstitial_on_ad_clicked_event);
+    visit(i.interstitial.show_succeeded, &MediationAdManager::interstitial_on_ad_show_succeeded_event);
+    visit(i.interstitial.show_failed, &MediationAdManager::interstitial_on_ad_show_failed_event);
+    visit(i.interstitial.closed, &MediationAdManager::interstitial_on_ad_closed_event);
 
-    visit(i.banner.loaded, &ISAdsManager::BannerOnAdLoadedEvent);
-    visit(i.banner.load_failed, &ISAdsManager::BannerOnAdLoadFailedEvent);
-    visit(i.banner.clicked, &ISAdsManager::BannerOnAdClickedEvent);
-    visit(i.banner.screen_presented, &ISAdsManager::BannerOnAdScreenPresentedEvent);
-    visit(i.banner.screen_dismissed, &ISAdsManager::BannerOnAdScreenDismissedEvent);
-    visit(i.banner.left_application, &ISAdsManager::BannerOnAdLeftApplicationEvent);
+    visit(i.banner.loaded, &MediationAdManager::banner_on_ad_loaded_event);
+    visit(i.banner.load_failed, &MediationAdManager::banner_on_ad_load_failed_event);
+    visit(i.banner.clicked, &MediationAdManager::banner_on_ad_clicked_event);
+    visit(i.banner.screen_presented, &MediationAdManager::banner_on_ad_screen_presented_event);
+    visit(i.banner.screen_dismissed, &MediationAdManager::banner_on_ad_screen_dismissed_event);
+    visit(i.banner.left_application, &MediationAdManager::banner_on_ad_left_application_event);
 }
 
-void ISAdsManager::on_enable() {
+void MediationAdManager::on_enable() {
     // Why: subscribing at every enable without ever unsubscribing would run each handler
     // once per enable, so one rewarded callback could grant the reward twice.
     if (!tokens_.empty()) return;
-    Ref<ISAdsManager> self(this);
+    Ref<MediationAdManager> self(this);
     subscriptions([&](auto& signal, auto handler) {
         tokens_.push_back(signal.add([self, handler](auto... args) {
-            if (ISAdsManager* m = self.get()) (m->*handler)(args...);
+            if (MediationAdManager* m = self.get()) (m->*handler)(args...);
         }));
     });
 }
 
-void ISAdsManager::on_disable() {
+void MediationAdManager::on_disable() {
     if (tokens_.empty()) return;
     size_t k = 0;
     subscriptions([&](auto& signal, auto) {
@@ -176,190 +176,190 @@ void ISAdsManager::on_disable() {
 
 // ---- handlers: start-up and rewarded video -------------------------------------------------
 
-void ISAdsManager::SdkInitializationCompletedEvent() { got("SdkInitializationCompletedEvent"); }
+void MediationAdManager::sdk_initialization_completed_event() { got("SdkInitializationCompletedEvent"); }
 
-void ISAdsManager::RewardedVideoAdOpenedEvent() { got("RewardedVideoAdOpenedEvent"); }
-void ISAdsManager::RewardedVideoAdClosedEvent() { got("RewardedVideoAdClosedEvent"); }
-void ISAdsManager::RewardedVideoAvailabilityChangedEvent(bool available) {
+void MediationAdManager::rewarded_video_ad_opened_event() { got("RewardedVideoAdOpenedEvent"); }
+void MediationAdManager::rewarded_video_ad_closed_event() { got("RewardedVideoAdClosedEvent"); }
+void MediationAdManager::rewarded_video_availability_changed_event(bool available) {
     got("RewardedVideoAvailabilityChangedEvent", ", value = " + truth(available));
 }
-void ISAdsManager::RewardedVideoAdStartedEvent() { got("RewardedVideoAdStartedEvent"); }
-void ISAdsManager::RewardedVideoAdEndedEvent() { got("RewardedVideoAdEndedEvent"); }
+void MediationAdManager::rewarded_video_ad_started_event() { got("RewardedVideoAdStartedEvent"); }
+void MediationAdManager::rewarded_video_ad_ended_event() { got("RewardedVideoAdEndedEvent"); }
 
-void ISAdsManager::RewardedVideoAdRewardedEvent(const MediationPlacement* placement) {
+void MediationAdManager::rewarded_video_ad_rewarded_event(const MediationPlacement* placement) {
     // Why: the reward is for watching the video to the end, as on the direct network; a
     // click is no proof that the player watched it.
-    if (GameObject* requester = WatchRewardedVideoAd::callBackObject.get()) world().send_message(*requester, "VideoWatches");
+    if (GameObject* requester = RewardedRelay::call_back_object.get()) world().send_message(*requester, "VideoWatches");
     got("RewardedVideoAdRewardedEvent", ", amount = " + (placement ? std::to_string(placement->reward_amount) : std::string()) +
                                             " name = " + (placement ? placement->reward_name : std::string()));
 }
 
-void ISAdsManager::RewardedVideoAdShowFailedEvent(const MediationError* error) {
+void MediationAdManager::rewarded_video_ad_show_failed_event(const MediationError* error) {
     got("RewardedVideoAdShowFailedEvent", error_suffix_wide(error));
 }
 
-void ISAdsManager::RewardedVideoAdClickedEvent(const MediationPlacement* placement) {
+void MediationAdManager::rewarded_video_ad_clicked_event(const MediationPlacement* placement) {
     got("RewardedVideoAdClickedEvent", ", name = " + (placement ? placement->reward_name : std::string()));
 }
 
-void ISAdsManager::RewardedVideoAdOpenedDemandOnlyEvent(const std::string& id) {
+void MediationAdManager::rewarded_video_ad_opened_demand_only_event(const std::string& id) {
     got("RewardedVideoAdOpenedDemandOnlyEvent", instance_suffix(id));
 }
-void ISAdsManager::RewardedVideoAdClosedDemandOnlyEvent(const std::string& id) {
+void MediationAdManager::rewarded_video_ad_closed_demand_only_event(const std::string& id) {
     got("RewardedVideoAdClosedDemandOnlyEvent", instance_suffix(id));
 }
-void ISAdsManager::RewardedVideoAdLoadedDemandOnlyEvent(const std::string& id) {
+void MediationAdManager::rewarded_video_ad_loaded_demand_only_event(const std::string& id) {
     got("RewardedVideoAdLoadedDemandOnlyEvent", instance_suffix(id));
 }
-void ISAdsManager::RewardedVideoAdRewardedDemandOnlyEvent(const std::string& id) {
+void MediationAdManager::rewarded_video_ad_rewarded_demand_only_event(const std::string& id) {
     got("RewardedVideoAdRewardedDemandOnlyEvent", instance_suffix(id));
 }
-void ISAdsManager::RewardedVideoAdShowFailedDemandOnlyEvent(const std::string& id, const MediationError* error) {
+void MediationAdManager::rewarded_video_ad_show_failed_demand_only_event(const std::string& id, const MediationError* error) {
     got("RewardedVideoAdShowFailedDemandOnlyEvent", instance_suffix(id) + error_suffix_wide(error));
 }
-void ISAdsManager::RewardedVideoAdClickedDemandOnlyEvent(const std::string& id) {
+void MediationAdManager::rewarded_video_ad_clicked_demand_only_event(const std::string& id) {
     got("RewardedVideoAdClickedDemandOnlyEvent", instance_suffix(id));
 }
-void ISAdsManager::RewardedVideoAdLoadFailedDemandOnlyEvent(const std::string& id, const MediationError* error) {
+void MediationAdManager::rewarded_video_ad_load_failed_demand_only_event(const std::string& id, const MediationError* error) {
     got("RewardedVideoAdLoadFailedDemandOnlyEvent", instance_suffix(id) + error_suffix_wide(error));
 }
 
 // ---- offerwall (untagged lines) ----------------------------------------------------------------
 
-void ISAdsManager::OfferwallClosedEvent() { got_untagged("OfferwallClosedEvent"); }
-void ISAdsManager::OfferwallOpenedEvent() { got_untagged("OfferwallOpenedEvent"); }
-void ISAdsManager::OfferwallShowFailedEvent(const MediationError* error) {
+void MediationAdManager::offerwall_closed_event() { got_untagged("OfferwallClosedEvent"); }
+void MediationAdManager::offerwall_opened_event() { got_untagged("OfferwallOpenedEvent"); }
+void MediationAdManager::offerwall_show_failed_event(const MediationError* error) {
     got_untagged("OfferwallShowFailedEvent", error_suffix_wide(error));
 }
-void ISAdsManager::OfferwallAdCreditedEvent(const OfferwallCredits& credits) {
+void MediationAdManager::offerwall_ad_credited_event(const OfferwallCredits& credits) {
     got_untagged("OfferwallAdCreditedEvent", ", current credits = " + credit(credits, "credits") +
                                                  " totalCredits = " + credit(credits, "totalCredits"));
 }
-void ISAdsManager::GetOfferwallCreditsFailedEvent(const MediationError* error) {
+void MediationAdManager::get_offerwall_credits_failed_event(const MediationError* error) {
     got_untagged("GetOfferwallCreditsFailedEvent", error_suffix_wide(error));
 }
-void ISAdsManager::OfferwallAvailableEvent(bool available) {
+void MediationAdManager::offerwall_available_event(bool available) {
     got_untagged("OfferwallAvailableEvent", ", value = " + truth(available));
 }
 
 // ---- interstitial --------------------------------------------------------------------------------
 
-void ISAdsManager::InterstitialAdReadyEvent() { got("InterstitialAdReadyEvent"); }
-void ISAdsManager::InterstitialAdLoadFailedEvent(const MediationError* error) {
+void MediationAdManager::interstitial_ad_ready_event() { got("InterstitialAdReadyEvent"); }
+void MediationAdManager::interstitial_ad_load_failed_event(const MediationError* error) {
     got("InterstitialAdLoadFailedEvent", error_suffix(error));
 }
-void ISAdsManager::InterstitialAdShowSucceededEvent() { got("InterstitialAdShowSucceededEvent"); }
-void ISAdsManager::InterstitialAdShowFailedEvent(const MediationError* error) {
+void MediationAdManager::interstitial_ad_show_succeeded_event() { got("InterstitialAdShowSucceededEvent"); }
+void MediationAdManager::interstitial_ad_show_failed_event(const MediationError* error) {
     got("InterstitialAdShowFailedEvent", error_suffix_wide(error));
 }
-void ISAdsManager::InterstitialAdClickedEvent() { got("InterstitialAdClickedEvent"); }
-void ISAdsManager::InterstitialAdOpenedEvent() { got("InterstitialAdOpenedEvent"); }
-void ISAdsManager::InterstitialAdClosedEvent() {
+void MediationAdManager::interstitial_ad_clicked_event() { got("InterstitialAdClickedEvent"); }
+void MediationAdManager::interstitial_ad_opened_event() { got("InterstitialAdOpenedEvent"); }
+void MediationAdManager::interstitial_ad_closed_event() {
     got("InterstitialAdClosedEvent");
     MediationAds::load_interstitial();
 }
 
-void ISAdsManager::InterstitialAdReadyDemandOnlyEvent(const std::string& id) {
+void MediationAdManager::interstitial_ad_ready_demand_only_event(const std::string& id) {
     got("InterstitialAdReadyDemandOnlyEvent", instance_suffix(id));
 }
-void ISAdsManager::InterstitialAdLoadFailedDemandOnlyEvent(const std::string& id, const MediationError* error) {
+void MediationAdManager::interstitial_ad_load_failed_demand_only_event(const std::string& id, const MediationError* error) {
     got("InterstitialAdLoadFailedDemandOnlyEvent",
         instance_suffix(id) + ", error code: " + code(error) + ",error description : " + description(error));
 }
-void ISAdsManager::InterstitialAdShowFailedDemandOnlyEvent(const std::string& id, const MediationError* error) {
+void MediationAdManager::interstitial_ad_show_failed_demand_only_event(const std::string& id, const MediationError* error) {
     got("InterstitialAdShowFailedDemandOnlyEvent",
         instance_suffix(id) + ", error code :  " + code(error) + ",error description : " + description(error));
 }
-void ISAdsManager::InterstitialAdClickedDemandOnlyEvent(const std::string& id) {
+void MediationAdManager::interstitial_ad_clicked_demand_only_event(const std::string& id) {
     got("InterstitialAdClickedDemandOnlyEvent", instance_suffix(id));
 }
-void ISAdsManager::InterstitialAdOpenedDemandOnlyEvent(const std::string& id) {
+void MediationAdManager::interstitial_ad_opened_demand_only_event(const std::string& id) {
     got("InterstitialAdOpenedDemandOnlyEvent", instance_suffix(id));
 }
-void ISAdsManager::InterstitialAdClosedDemandOnlyEvent(const std::string& id) {
+void MediationAdManager::interstitial_ad_closed_demand_only_event(const std::string& id) {
     got("InterstitialAdClosedDemandOnlyEvent", instance_suffix(id));
 }
 
 // ---- banner --------------------------------------------------------------------------------------
 
-void ISAdsManager::BannerAdLoadedEvent() {
+void MediationAdManager::banner_ad_loaded_event() {
     got("BannerAdLoadedEvent");
-    BannerIsLoaded = true;
+    banner_is_loaded = true;
 }
 
-void ISAdsManager::BannerAdLoadFailedEvent(const MediationError* error) {
+void MediationAdManager::banner_ad_load_failed_event(const MediationError* error) {
     got("BannerAdLoadFailedEvent", error_suffix(error));
-    BannerIsLoaded = false;
+    banner_is_loaded = false;
     // The house-promotion banner stands in until a direct banner loads.
-    ads::require(AdsManager_Quillfen::instance, "AdsManager_Quillfen").bannerAds_CP->set_active(true);
+    ads::require(AdsFacade::instance, "AdsManager_Quillfen").banner_ads_cp->set_active(true);
 }
 
-void ISAdsManager::BannerAdClickedEvent() { got("BannerAdClickedEvent"); }
-void ISAdsManager::BannerAdScreenPresentedEvent() { got("BannerAdScreenPresentedEvent"); }
-void ISAdsManager::BannerAdScreenDismissedEvent() { got("BannerAdScreenDismissedEvent"); }
-void ISAdsManager::BannerAdLeftApplicationEvent() { got("BannerAdLeftApplicationEvent"); }
+void MediationAdManager::banner_ad_clicked_event() { got("BannerAdClickedEvent"); }
+void MediationAdManager::banner_ad_screen_presented_event() { got("BannerAdScreenPresentedEvent"); }
+void MediationAdManager::banner_ad_screen_dismissed_event() { got("BannerAdScreenDismissedEvent"); }
+void MediationAdManager::banner_ad_left_application_event() { got("BannerAdLeftApplicationEvent"); }
 
 // ---- impressions ---------------------------------------------------------------------------------
 
-void ISAdsManager::ImpressionSuccessEvent(const ImpressionData* impressionData) {
-    Log::info(ads::tagged(" ImpressionSuccessEvent impressionData = " + text(impressionData)));
-    if (impressionData) report_impression(*impressionData);
-    PlayerPrefs::SetInt(keys::ShowingAD, 1);
+void MediationAdManager::impression_success_event(const ImpressionData* impression_data) {
+    Log::info(ads::tagged(" ImpressionSuccessEvent impressionData = " + text(impression_data)));
+    if (impression_data) report_impression(*impression_data);
+    PlayerPrefs::SetInt(keys::showing_ad, 1);
 }
 
-void ISAdsManager::ImpressionDataReadyEvent(const ImpressionData* impressionData) {
+void MediationAdManager::impression_data_ready_event(const ImpressionData* impression_data) {
     const std::string tag(ads::kImpressionTag);
-    Log::info(tag + " I got ImpressionDataReadyEvent ToString(): " + text(impressionData));
-    Log::info(tag + " I got ImpressionDataReadyEvent allData: " + (impressionData ? impressionData->all_data : std::string()));
-    PlayerPrefs::SetInt(keys::ShowingAD, 1);
+    Log::info(tag + " I got ImpressionDataReadyEvent ToString(): " + text(impression_data));
+    Log::info(tag + " I got ImpressionDataReadyEvent allData: " + (impression_data ? impression_data->all_data : std::string()));
+    PlayerPrefs::SetInt(keys::showing_ad, 1);
 }
 
 // ---- second generation: rewarded video -----------------------------------------------------------
 
-void ISAdsManager::ReardedVideoOnAdOpenedEvent(const MediationAdInfo* info) { got("ReardedVideoOnAdOpenedEvent", info_suffix(info)); }
-void ISAdsManager::ReardedVideoOnAdClosedEvent(const MediationAdInfo* info) { got("ReardedVideoOnAdClosedEvent", info_suffix(info)); }
-void ISAdsManager::ReardedVideoOnAdAvailable(const MediationAdInfo* info) { got("ReardedVideoOnAdAvailable", info_suffix(info)); }
-void ISAdsManager::ReardedVideoOnAdUnavailable() { got("ReardedVideoOnAdUnavailable"); }
-void ISAdsManager::ReardedVideoOnAdShowFailedEvent(const MediationError* error, const MediationAdInfo* info) {
+void MediationAdManager::rewarded_video_on_ad_opened_event(const MediationAdInfo* info) { got("ReardedVideoOnAdOpenedEvent", info_suffix(info)); }
+void MediationAdManager::rewarded_video_on_ad_closed_event(const MediationAdInfo* info) { got("ReardedVideoOnAdClosedEvent", info_suffix(info)); }
+void MediationAdManager::rewarded_video_on_ad_available(const MediationAdInfo* info) { got("ReardedVideoOnAdAvailable", info_suffix(info)); }
+void MediationAdManager::rewarded_video_on_ad_unavailable() { got("ReardedVideoOnAdUnavailable"); }
+void MediationAdManager::rewarded_video_on_ad_show_failed_event(const MediationError* error, const MediationAdInfo* info) {
     got("RewardedVideoAdOpenedEvent", " With Error" + text(error) + "And AdInfo " + text(info));
 }
-void ISAdsManager::ReardedVideoOnAdRewardedEvent(const MediationPlacement* placement, const MediationAdInfo* info) {
+void MediationAdManager::rewarded_video_on_ad_rewarded_event(const MediationPlacement* placement, const MediationAdInfo* info) {
     got("ReardedVideoOnAdRewardedEvent", " With Placement" + text(placement) + "And AdInfo " + text(info));
 }
-void ISAdsManager::ReardedVideoOnAdClickedEvent(const MediationPlacement* placement, const MediationAdInfo* info) {
+void MediationAdManager::rewarded_video_on_ad_clicked_event(const MediationPlacement* placement, const MediationAdInfo* info) {
     got("ReardedVideoOnAdClickedEvent", " With Placement" + text(placement) + "And AdInfo " + text(info));
 }
 
 // ---- second generation: interstitial -------------------------------------------------------------
 
-void ISAdsManager::InterstitialOnAdReadyEvent(const MediationAdInfo* info) { got("InterstitialOnAdReadyEvent", info_suffix(info)); }
-void ISAdsManager::InterstitialOnAdLoadFailed(const MediationError* error) {
+void MediationAdManager::interstitial_on_ad_ready_event(const MediationAdInfo* info) { got("InterstitialOnAdReadyEvent", info_suffix(info)); }
+void MediationAdManager::interstitial_on_ad_load_failed(const MediationError* error) {
     got("InterstitialOnAdLoadFailed", " With Error " + text(error));
 }
-void ISAdsManager::InterstitialOnAdOpenedEvent(const MediationAdInfo* info) {
+void MediationAdManager::interstitial_on_ad_opened_event(const MediationAdInfo* info) {
     got("InterstitialOnAdOpenedEvent", info_suffix(info));
-    ads::require(AdsManager_Quillfen::instance, "AdsManager_Quillfen").HideBig_CPAds();
+    ads::require(AdsFacade::instance, "AdsManager_Quillfen").hide_big_cp_ads();
 }
-void ISAdsManager::InterstitialOnAdClickedEvent(const MediationAdInfo* info) { got("InterstitialOnAdClickedEvent", info_suffix(info)); }
-void ISAdsManager::InterstitialOnAdShowSucceededEvent(const MediationAdInfo* info) {
+void MediationAdManager::interstitial_on_ad_clicked_event(const MediationAdInfo* info) { got("InterstitialOnAdClickedEvent", info_suffix(info)); }
+void MediationAdManager::interstitial_on_ad_show_succeeded_event(const MediationAdInfo* info) {
     got("InterstitialOnAdShowSucceededEvent", info_suffix(info));
 }
-void ISAdsManager::InterstitialOnAdShowFailedEvent(const MediationError* error, const MediationAdInfo* info) {
+void MediationAdManager::interstitial_on_ad_show_failed_event(const MediationError* error, const MediationAdInfo* info) {
     got("InterstitialOnAdShowFailedEvent", " With Error " + text(error) + " And AdInfo " + text(info));
 }
-void ISAdsManager::InterstitialOnAdClosedEvent(const MediationAdInfo* info) { got("InterstitialOnAdClosedEvent", info_suffix(info)); }
+void MediationAdManager::interstitial_on_ad_closed_event(const MediationAdInfo* info) { got("InterstitialOnAdClosedEvent", info_suffix(info)); }
 
 // ---- second generation: banner -------------------------------------------------------------------
 
-void ISAdsManager::BannerOnAdLoadedEvent(const MediationAdInfo* info) { got("BannerOnAdLoadedEvent", info_suffix(info)); }
-void ISAdsManager::BannerOnAdLoadFailedEvent(const MediationError* error) { got("BannerOnAdLoadFailedEvent", " With Error " + text(error)); }
-void ISAdsManager::BannerOnAdClickedEvent(const MediationAdInfo* info) { got("BannerOnAdClickedEvent", info_suffix(info)); }
-void ISAdsManager::BannerOnAdScreenPresentedEvent(const MediationAdInfo* info) {
+void MediationAdManager::banner_on_ad_loaded_event(const MediationAdInfo* info) { got("BannerOnAdLoadedEvent", info_suffix(info)); }
+void MediationAdManager::banner_on_ad_load_failed_event(const MediationError* error) { got("BannerOnAdLoadFailedEvent", " With Error " + text(error)); }
+void MediationAdManager::banner_on_ad_clicked_event(const MediationAdInfo* info) { got("BannerOnAdClickedEvent", info_suffix(info)); }
+void MediationAdManager::banner_on_ad_screen_presented_event(const MediationAdInfo* info) {
     got("BannerOnAdScreenPresentedEvent", info_suffix(info));
 }
-void ISAdsManager::BannerOnAdScreenDismissedEvent(const MediationAdInfo* info) {
+void MediationAdManager::banner_on_ad_screen_dismissed_event(const MediationAdInfo* info) {
     got("BannerOnAdScreenDismissedEvent", info_suffix(info));
 }
-void ISAdsManager::BannerOnAdLeftApplicationEvent(const MediationAdInfo* info) {
+void MediationAdManager::banner_on_ad_left_application_event(const MediationAdInfo* info) {
     got("BannerOnAdLeftApplicationEvent", info_suffix(info));
 }

@@ -9,63 +9,63 @@
 
 using namespace fd;
 
-void NativeBanner::on_enable() { start_routine(*this, CallAd()); }
+void NativeBanner::on_enable() { start_routine(*this, call_ad()); }
 
 void NativeBanner::on_disable() {
-    if (OnDeactive == BigBanner::Hide) DestroyAd();
+    if (on_deactive == BigBanner::Hide) destroy_ad();
 }
 
-Routine NativeBanner::CallAd() {
+Routine NativeBanner::call_ad() {
     co_await fd::wait(0.5);
-    if (OnActive == BigBanner::Hide) DestroyAd();
-    else LoadAd();
+    if (on_active == BigBanner::Hide) destroy_ad();
+    else load_ad();
 }
 
-void NativeBanner::CreateBannerView() {
+void NativeBanner::create_banner_view() {
     Log::info("Creating banner view.");
-    if (_bannerView) DestroyAd();
-    const std::string& unit = ads::require(AdsManager_Quillfen::instance, "AdsManager_Quillfen").Admob_BigBannerId;
-    _bannerView = DirectAds::create_banner_view(unit, AdSize::medium_rectangle(), adPosition);
-    ListenToAdEvents();
+    if (banner_view) destroy_ad();
+    const std::string& unit = ads::require(AdsFacade::instance, "AdsManager_Quillfen").direct_big_banner_id;
+    banner_view = DirectAds::create_banner_view(unit, AdSize::medium_rectangle(), ad_position);
+    listen_to_ad_events();
     Log::info("Banner view created.");
-    _bannerView->show();
+    banner_view->show();
 }
 
-void NativeBanner::LoadAd() {
+void NativeBanner::load_ad() {
     // Checked before the view exists: without consent the screen shows no empty frame either.
-    if (!AdmobManager::may_request_ads("Medium rectangle banner")) return;
-    if (!_bannerView) CreateBannerView();
+    if (!DirectAdManager::may_request_ads("Medium rectangle banner")) return;
+    if (!banner_view) create_banner_view();
     Log::info("Loading banner ad.");
-    _bannerView->load(AdRequest{});
+    banner_view->load(AdRequest{});
 }
 
-void NativeBanner::ShowAd() {
-    if (!_bannerView) return;
+void NativeBanner::show_ad() {
+    if (!banner_view) return;
     Log::info("Showing banner view.");
-    _bannerView->show();
+    banner_view->show();
 }
 
-void NativeBanner::HideAd() {
-    if (!_bannerView) return;
+void NativeBanner::hide_ad() {
+    if (!banner_view) return;
     Log::info("Hiding banner view.");
-    _bannerView->hide();
+    banner_view->hide();
 }
 
-void NativeBanner::DestroyAd() {
-    if (!_bannerView) return;
+void NativeBanner::destroy_ad() {
+    if (!banner_view) return;
     Log::info("Destroying banner view.");
-    auto view = std::move(_bannerView);
+    auto view = std::move(banner_view);
     view->destroy();
 }
 
-void NativeBanner::LogResponseInfo() {
-    if (!_bannerView) return;
-    if (auto info = _bannerView->response_info()) Log::info(info->to_string());
+void NativeBanner::log_response_info() {
+    if (!banner_view) return;
+    if (auto info = banner_view->response_info()) Log::info(info->to_string());
 }
 
-void NativeBanner::ListenToAdEvents() {
-    std::weak_ptr<BannerView> weak = _bannerView;
-    BannerEvents& ev = _bannerView->events;
+void NativeBanner::listen_to_ad_events() {
+    std::weak_ptr<BannerView> weak = banner_view;
+    BannerEvents& ev = banner_view->events;
     ev.loaded.add([weak] {
         auto view = weak.lock();
         auto info = view ? view->response_info() : std::nullopt;
@@ -80,15 +80,15 @@ void NativeBanner::ListenToAdEvents() {
 }
 
 void NativeBanner::bind(Bind<NativeBanner>& b) {
-    b.field("adPosition", &NativeBanner::adPosition,
+    b.field("adPosition", &NativeBanner::ad_position,
             {{"Top", 0}, {"Bottom", 1}, {"TopLeft", 2}, {"TopRight", 3}, {"BottomLeft", 4}, {"BottomRight", 5}, {"Center", 6}})
-        .field("OnActive", &NativeBanner::OnActive, {{"Show", 0}, {"Hide", 1}})
-        .field("OnDeactive", &NativeBanner::OnDeactive, {{"Show", 0}, {"Hide", 1}})
-        .op("CreateBannerView", &NativeBanner::CreateBannerView)
-        .op("LoadAd", &NativeBanner::LoadAd)
-        .op("ShowAd", &NativeBanner::ShowAd)
-        .op("HideAd", &NativeBanner::HideAd)
-        .op("DestroyAd", &NativeBanner::DestroyAd)
-        .op("LogResponseInfo", &NativeBanner::LogResponseInfo);
+        .field("OnActive", &NativeBanner::on_active, {{"Show", 0}, {"Hide", 1}})
+        .field("OnDeactive", &NativeBanner::on_deactive, {{"Show", 0}, {"Hide", 1}})
+        .op("CreateBannerView", &NativeBanner::create_banner_view)
+        .op("LoadAd", &NativeBanner::load_ad)
+        .op("ShowAd", &NativeBanner::show_ad)
+        .op("HideAd", &NativeBanner::hide_ad)
+        .op("DestroyAd", &NativeBanner::destroy_ad)
+        .op("LogResponseInfo", &NativeBanner::log_response_info);
 }
 FD_REGISTER(NativeBanner);

@@ -7,20 +7,20 @@
 
 #include "engine/core/engine.h"
 
-class RewardVideoAdCaller : public fd::Component {
+class RewardedAdCaller : public fd::Component {
 public:
-    int32_t RewardInteger = 100;
-    fd::SceneEvent OnWatchVideoSuccess;
-    fd::SceneEvent OnWatchVideoFailed;
+    int32_t reward_integer = 100;
+    fd::SceneEvent on_watch_video_success;
+    fd::SceneEvent on_watch_video_failed;
 
-    void CallRewardedVideo();
-    void CallRewardedVideo(std::string placementName);
+    void call_rewarded_video();
+    void call_rewarded_video(std::string placement_name);
     // Receivers of the outcome messages.
-    void RewardedVideoFailed();
+    void rewarded_video_failed();
 
-    static void bind(fd::Bind<RewardVideoAdCaller>& b);
+    static void bind(fd::Bind<RewardedAdCaller>& b);
 
 private:
-    void VideoWatches();
-    void request(const std::string* placementName);
+    void video_watches();
+    void request(const std::string* placement_name);
 };

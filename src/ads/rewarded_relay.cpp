@@ -13,84 +13,84 @@
 
 using namespace fd;
 
-GameObjectRef WatchRewardedVideoAd::callBackObject;
-Ref<WatchRewardedVideoAd> WatchRewardedVideoAd::instance;
+GameObjectRef RewardedRelay::call_back_object;
+Ref<RewardedRelay> RewardedRelay::instance;
 
-void WatchRewardedVideoAd::start() { instance = this; }
+void RewardedRelay::start() { instance = this; }
 
-void WatchRewardedVideoAd::CallRewardedAd() { call(nullptr); }
+void RewardedRelay::call_rewarded_ad() { call(nullptr); }
 
-void WatchRewardedVideoAd::CallRewardedAd(std::string placementName) { call(&placementName); }
+void RewardedRelay::call_rewarded_ad(std::string placement_name) { call(&placement_name); }
 
-void WatchRewardedVideoAd::call(const std::string* placementName) {
+void RewardedRelay::call(const std::string* placement_name) {
     try {
         // A missing manager counts as one with nothing ready, so the requester still
         // hears of the failure.
-        AdmobManager* direct = ads::live(AdmobManager::instance, "AdmobManager", "CallRewardedAd");
-        if (direct && direct->HasAdmobRewardedAvailable()) {
-            direct->ShowRewardedAd();
+        DirectAdManager* direct = ads::live(DirectAdManager::instance, "AdmobManager", "CallRewardedAd");
+        if (direct && direct->has_direct_rewarded()) {
+            direct->show_rewarded_ad();
             return;
         }
-        ISAdsManager* mediation = ads::live(ISAdsManager::instance, "ISAdsManager", "CallRewardedAd");
-        if (mediation && mediation->HasIronSourceRewarded()) {
-            if (placementName) mediation->ShowRewardedVideo(*placementName);
-            else mediation->ShowRewardedVideo();
+        MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "CallRewardedAd");
+        if (mediation && mediation->has_mediation_rewarded()) {
+            if (placement_name) mediation->show_rewarded_video(*placement_name);
+            else mediation->show_rewarded_video();
             return;
         }
-        if (GameObject* requester = callBackObject.get()) world().send_message(*requester, "RewardedVideoFailed");
+        if (GameObject* requester = call_back_object.get()) world().send_message(*requester, "RewardedVideoFailed");
         Log::info("Rewarded not loaded , sending request ...");
     } catch (const std::exception& e) {
         Log::info(e.what());
     }
 }
 
-void WatchRewardedVideoAd::bind(Bind<WatchRewardedVideoAd>& b) {
-    b.op("CallRewardedAd", static_cast<void (WatchRewardedVideoAd::*)()>(&WatchRewardedVideoAd::CallRewardedAd))
-        .op("CallRewardedAd", static_cast<void (WatchRewardedVideoAd::*)(std::string)>(&WatchRewardedVideoAd::CallRewardedAd));
+void RewardedRelay::bind(Bind<RewardedRelay>& b) {
+    b.op("CallRewardedAd", static_cast<void (RewardedRelay::*)()>(&RewardedRelay::call_rewarded_ad))
+        .op("CallRewardedAd", static_cast<void (RewardedRelay::*)(std::string)>(&RewardedRelay::call_rewarded_ad));
 }
-FD_REGISTER(WatchRewardedVideoAd);
+FD_REGISTER_AS(RewardedRelay, "WatchRewardedVideoAd");
 
 // ---- the requester -------------------------------------------------------------------------
 
-void RewardVideoAdCaller::CallRewardedVideo() { request(nullptr); }
+void RewardedAdCaller::call_rewarded_video() { request(nullptr); }
 
-void RewardVideoAdCaller::CallRewardedVideo(std::string placementName) { request(&placementName); }
+void RewardedAdCaller::call_rewarded_video(std::string placement_name) { request(&placement_name); }
 
-void RewardVideoAdCaller::request(const std::string* placementName) {
+void RewardedAdCaller::request(const std::string* placement_name) {
     try {
         if (Application::internet_reachability() == NetworkReachability::NotReachable) {
             Log::info("No, Network Available");
-            OnWatchVideoFailed.raise();
+            on_watch_video_failed.raise();
             return;
         }
-        WatchRewardedVideoAd::callBackObject = &game_object();
-        WatchRewardedVideoAd& dispatcher = ads::require(WatchRewardedVideoAd::instance, "WatchRewardedVideoAd");
-        if (placementName) dispatcher.CallRewardedAd(*placementName);
-        else dispatcher.CallRewardedAd();
+        RewardedRelay::call_back_object = &game_object();
+        RewardedRelay& dispatcher = ads::require(RewardedRelay::instance, "WatchRewardedVideoAd");
+        if (placement_name) dispatcher.call_rewarded_ad(*placement_name);
+        else dispatcher.call_rewarded_ad();
     } catch (const std::exception& e) {
         Log::info(e.what());
     }
 }
 
-void RewardVideoAdCaller::VideoWatches() {
+void RewardedAdCaller::video_watches() {
     try {
-        OnWatchVideoSuccess.raise();
-        if (RewardInteger == 0) Log::info("Set rewarded here for index 0");
+        on_watch_video_success.raise();
+        if (reward_integer == 0) Log::info("Set rewarded here for index 0");
     } catch (const std::exception& e) {
         Log::info(e.what());
     }
 }
 
-void RewardVideoAdCaller::RewardedVideoFailed() { OnWatchVideoFailed.raise(); }
+void RewardedAdCaller::rewarded_video_failed() { on_watch_video_failed.raise(); }
 
-void RewardVideoAdCaller::bind(Bind<RewardVideoAdCaller>& b) {
-    b.field("RewardInteger", &RewardVideoAdCaller::RewardInteger)
-        .field("OnWatchVideoSuccess", &RewardVideoAdCaller::OnWatchVideoSuccess)
-        .field("OnWatchVideoFailed", &RewardVideoAdCaller::OnWatchVideoFailed)
-        .op("CallRewardedVideo", static_cast<void (RewardVideoAdCaller::*)()>(&RewardVideoAdCaller::CallRewardedVideo))
-        .op("CallRewardedVideo", static_cast<void (RewardVideoAdCaller::*)(std::string)>(&RewardVideoAdCaller::CallRewardedVideo))
+void RewardedAdCaller::bind(Bind<RewardedAdCaller>& b) {
+    b.field("RewardInteger", &RewardedAdCaller::reward_integer)
+        .field("OnWatchVideoSuccess", &RewardedAdCaller::on_watch_video_success)
+        .field("OnWatchVideoFailed", &RewardedAdCaller::on_watch_video_failed)
+        .op("CallRewardedVideo", static_cast<void (RewardedAdCaller::*)()>(&RewardedAdCaller::call_rewarded_video))
+        .op("CallRewardedVideo", static_cast<void (RewardedAdCaller::*)(std::string)>(&RewardedAdCaller::call_rewarded_video))
         // Reached by message from the networks; registered so the message finds it.
-        .op("VideoWatches", &RewardVideoAdCaller::VideoWatches)
-        .op("RewardedVideoFailed", &RewardVideoAdCaller::RewardedVideoFailed);
+        .op("VideoWatches", &RewardedAdCaller::video_watches)
+        .op("RewardedVideoFailed", &RewardedAdCaller::rewarded_video_failed);
 }
-FD_REGISTER(RewardVideoAdCaller);
+FD_REGISTER_AS(RewardedAdCaller, "RewardVideoAdCaller");

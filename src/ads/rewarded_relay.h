@@ -6,19 +6,19 @@
 
 #include "engine/core/engine.h"
 
-class WatchRewardedVideoAd : public fd::Component {
+class RewardedRelay : public fd::Component {
 public:
     // The object of the last request that passed the network test; never cleared.
-    static fd::GameObjectRef callBackObject;
-    static fd::Ref<WatchRewardedVideoAd> instance;
+    static fd::GameObjectRef call_back_object;
+    static fd::Ref<RewardedRelay> instance;
 
     void start() override;
 
-    void CallRewardedAd();
-    void CallRewardedAd(std::string placementName);
+    void call_rewarded_ad();
+    void call_rewarded_ad(std::string placement_name);
 
-    static void bind(fd::Bind<WatchRewardedVideoAd>& b);
+    static void bind(fd::Bind<RewardedRelay>& b);
 
 private:
-    void call(const std::string* placementName);
+    void call(const std::string* placement_name);
 };

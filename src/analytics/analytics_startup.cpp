@@ -6,22 +6,22 @@
 #include "analytics/logging.h"
 #include "engine/core/log.h"
 
-void FirebaseHandler::start() { initializeFBDelay(); }
+void AnalyticsStartup::start() { start_after_delay(); }
 
-void FirebaseHandler::initializeFBDelay() { invoke("initializeFB", 2.0f); }
+void AnalyticsStartup::start_after_delay() { invoke("initializeFB", 2.0f); }
 
-void FirebaseHandler::initializeFB() {
+void AnalyticsStartup::check_and_start() {
     try {
         fd::Log::set_enabled(true);
         // The answer comes back in a later frame; the handle reads as none if this
         // component has gone with its scene by then.
-        fd::Ref<FirebaseHandler> self(this);
+        fd::Ref<AnalyticsStartup> self(this);
         fd::AnalyticsSdk::check_and_fix_dependencies([self](fd::DependencyStatus status) {
-            FirebaseHandler* h = self.get();
+            AnalyticsStartup* h = self.get();
             if (!h) return;
             fd::world().guarded(h, "initializeFB", [&] {
-                h->dependencyStatus = status;
-                if (status == fd::DependencyStatus::Available) h->InitializeFirebase();
+                h->dependency_status = status;
+                if (status == fd::DependencyStatus::Available) h->start_sdk();
                 else
                     fd::Log::error(std::string("Analytics: could not resolve all dependencies: ") +
                                    fd::dependency_status_name(status));
@@ -32,18 +32,18 @@ void FirebaseHandler::initializeFB() {
     }
 }
 
-void FirebaseHandler::InitializeFirebase() {
+void AnalyticsStartup::start_sdk() {
     fd::Log::info("Analytics: enabling data collection.");
     fd::AnalyticsSdk::set_collection_enabled(true);
-    firebaseInitialized = true;
+    sdk_initialized = true;
 }
 
-void FirebaseHandler::bind(fd::Bind<FirebaseHandler>& b) {
-    b.field("dependencyStatus", &FirebaseHandler::dependencyStatus,
+void AnalyticsStartup::bind(fd::Bind<AnalyticsStartup>& b) {
+    b.field("dependencyStatus", &AnalyticsStartup::dependency_status,
             {{"Available", 0}, {"Disabled", 1}, {"OutputUnwritable", 2}, {"Other", 7}})
-        .field("firebaseInitialized", &FirebaseHandler::firebaseInitialized)
-        .op("initializeFBDelay", &FirebaseHandler::initializeFBDelay)
-        .op("initializeFB", &FirebaseHandler::initializeFB);
+        .field("firebaseInitialized", &AnalyticsStartup::sdk_initialized)
+        .op("initializeFBDelay", &AnalyticsStartup::start_after_delay)
+        .op("initializeFB", &AnalyticsStartup::check_and_start);
 }
 
-FD_REGISTER(FirebaseHandler);
+FD_REGISTER_AS(AnalyticsStartup, "FirebaseHandler");

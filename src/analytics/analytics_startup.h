@@ -5,17 +5,17 @@
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/core/engine.h"
 
-class FirebaseHandler : public fd::Component {
+class AnalyticsStartup : public fd::Component {
 public:
-    fd::DependencyStatus dependencyStatus = fd::DependencyStatus::Other;
-    bool firebaseInitialized = false;  // nothing in the game reads it
+    fd::DependencyStatus dependency_status = fd::DependencyStatus::Other;
+    bool sdk_initialized = false;  // nothing in the game reads it
 
     void start() override;
-    void initializeFBDelay();
-    void initializeFB();
+    void start_after_delay();
+    void check_and_start();
 
-    static void bind(fd::Bind<FirebaseHandler>& b);
+    static void bind(fd::Bind<AnalyticsStartup>& b);
 
 private:
-    void InitializeFirebase();
+    void start_sdk();
 };

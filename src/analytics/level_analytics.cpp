@@ -58,32 +58,32 @@ void screen_view(std::vector<AnalyticsParameter> params) {
 
 }  // namespace
 
-void CustomAnalytics::logLevelStarted(const std::string& levelNo) {
-    fd::Log::info("level  " + levelNo);
+void LevelAnalytics::log_level_started(const std::string& level_no) {
+    fd::Log::info("level  " + level_no);
     guarded([&] {
-        std::string name = "level_started_" + levelNo;
+        std::string name = "level_started_" + level_no;
         AnalyticsSdk::log_event(sdk_name(name));
         fd::Log::info("Analytics: " + name);
-        fd::Log::info("Analytics: logLevelStarted::" + levelNo);
+        fd::Log::info("Analytics: logLevelStarted::" + level_no);
     });
 }
 
-void CustomAnalytics::logLevelFailed(const std::string& levelNo) {
+void LevelAnalytics::log_level_failed(const std::string& level_no) {
     guarded([&] {
-        AnalyticsSdk::log_event(sdk_name("level_failed_" + levelNo));
-        fd::Log::info("Analytics: level_failed__" + levelNo);
+        AnalyticsSdk::log_event(sdk_name("level_failed_" + level_no));
+        fd::Log::info("Analytics: level_failed__" + level_no);
     });
 }
 
-void CustomAnalytics::logLevelCompleted(const std::string& levelNo) {
+void LevelAnalytics::log_level_completed(const std::string& level_no) {
     guarded([&] {
-        AnalyticsSdk::log_event(sdk_name("level_completed_" + levelNo));
-        fd::Log::info("Analytics: level_completed__" + levelNo);
+        AnalyticsSdk::log_event(sdk_name("level_completed_" + level_no));
+        fd::Log::info("Analytics: level_completed__" + level_no);
     });
 }
 
-void CustomAnalytics::logDesignEvent(const std::string& eventName) {
-    std::string name = eventName;
+void LevelAnalytics::log_design_event(const std::string& event_name) {
+    std::string name = event_name;
     for (char& c : name)
         if (c == ' ') c = '_';
     guarded([&] {
@@ -92,41 +92,41 @@ void CustomAnalytics::logDesignEvent(const std::string& eventName) {
     });
 }
 
-void CustomAnalytics::logScreenViewEvent(const std::string& screenName) {
-    guarded([&] { screen_view({{AnalyticsSdk::kScreenNameParameter, screenName}}); });
+void LevelAnalytics::log_screen_view_event(const std::string& screen_name) {
+    guarded([&] { screen_view({{AnalyticsSdk::kScreenNameParameter, screen_name}}); });
 }
 
-void CustomAnalytics::logScreenViewEvent(const Screens& screenName) {
+void LevelAnalytics::log_screen_view_event(const Screens& screen_name) {
     guarded([&] {
         screen_view({{AnalyticsSdk::kScreenNameParameter,
-                      std::string("0") + std::to_string(screenName.number) + "_" + screenName.value}});
+                      std::string("0") + std::to_string(screen_name.number) + "_" + screen_name.value}});
     });
 }
 
-void CustomAnalytics::logScreenViewEvent(const std::string& screenName, const std::string& levelNo) {
+void LevelAnalytics::log_screen_view_event(const std::string& screen_name, const std::string& level_no) {
     guarded([&] {
-        screen_view({{AnalyticsSdk::kScreenNameParameter, screenName}, {AnalyticsSdk::kLevelParameter, levelNo}});
+        screen_view({{AnalyticsSdk::kScreenNameParameter, screen_name}, {AnalyticsSdk::kLevelParameter, level_no}});
     });
 }
 
-void CustomAnalytics::logScreenViewEvent(const Screens& screenName, int32_t levelNo) {
+void LevelAnalytics::log_screen_view_event(const Screens& screen_name, int32_t level_no) {
     guarded([&] {
-        std::string name = std::string("0") + sum_text(screenName.number, levelNo) + ".0" + screenName.value + "_" +
-                           std::to_string(levelNo);
-        screen_view({{AnalyticsSdk::kScreenNameParameter, name}, {AnalyticsSdk::kLevelParameter, levelNo}});
+        std::string name = std::string("0") + sum_text(screen_name.number, level_no) + ".0" + screen_name.value + "_" +
+                           std::to_string(level_no);
+        screen_view({{AnalyticsSdk::kScreenNameParameter, name}, {AnalyticsSdk::kLevelParameter, level_no}});
         fd::Log::info(name);
     });
 }
 
-void CustomAnalytics::init() {
+void LevelAnalytics::init() {
     splash = {"Splash", 1};
-    mainMenu = {"MainMenu", 2};
+    main_menu = {"MainMenu", 2};
     shop = {"Shop", 3};
-    modeSelection = {"ModeSelection", 4};
-    chapterSelection = {"ChapterSelection", 5};
-    levelSelection = {"LevelSelection", 6};
+    mode_selection = {"ModeSelection", 4};
+    chapter_selection = {"ChapterSelection", 5};
+    level_selection = {"LevelSelection", 6};
     // The three in-game screens share 7; the digit in front of the name orders them.
-    gamePlay = {"1_GamePlay", 7};
-    winScreen = {"2_WinScreen", 7};
-    failScreen = {"3_FailScreen", 7};
+    game_play = {"1_GamePlay", 7};
+    win_screen = {"2_WinScreen", 7};
+    fail_screen = {"3_FailScreen", 7};
 }

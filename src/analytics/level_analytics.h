@@ -7,26 +7,26 @@
 
 #include "analytics/screens.h"
 
-class CustomAnalytics {
+class LevelAnalytics {
 public:
     // Empty until init() names them.
     static inline Screens splash;
-    static inline Screens mainMenu;
+    static inline Screens main_menu;
     static inline Screens shop;
-    static inline Screens modeSelection;
-    static inline Screens chapterSelection;
-    static inline Screens levelSelection;
-    static inline Screens gamePlay;
-    static inline Screens winScreen;
-    static inline Screens failScreen;
+    static inline Screens mode_selection;
+    static inline Screens chapter_selection;
+    static inline Screens level_selection;
+    static inline Screens game_play;
+    static inline Screens win_screen;
+    static inline Screens fail_screen;
 
-    static void logLevelStarted(const std::string& levelNo);
-    static void logLevelFailed(const std::string& levelNo);
-    static void logLevelCompleted(const std::string& levelNo);
-    static void logDesignEvent(const std::string& eventName);
-    static void logScreenViewEvent(const std::string& screenName);
-    static void logScreenViewEvent(const Screens& screenName);
-    static void logScreenViewEvent(const std::string& screenName, const std::string& levelNo);
-    static void logScreenViewEvent(const Screens& screenName, int32_t levelNo);
+    static void log_level_started(const std::string& level_no);
+    static void log_level_failed(const std::string& level_no);
+    static void log_level_completed(const std::string& level_no);
+    static void log_design_event(const std::string& event_name);
+    static void log_screen_view_event(const std::string& screen_name);
+    static void log_screen_view_event(const Screens& screen_name);
+    static void log_screen_view_event(const std::string& screen_name, const std::string& level_no);
+    static void log_screen_view_event(const Screens& screen_name, int32_t level_no);
     static void init();
 };

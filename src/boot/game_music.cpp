@@ -3,9 +3,9 @@
 
 using namespace fd;
 
-Ref<gameMusicScript> gameMusicScript::instance;
+Ref<GameMusic> GameMusic::instance;
 
-void gameMusicScript::awake() {
+void GameMusic::awake() {
     if (!instance) {
         instance = this;
         world().dont_destroy_on_load(&game_object());
@@ -16,4 +16,4 @@ void gameMusicScript::awake() {
     world().destroy(&game_object());
 }
 
-FD_REGISTER(gameMusicScript);
+FD_REGISTER_AS(GameMusic, "gameMusicScript");

@@ -3,11 +3,11 @@
 
 #include "engine/core/engine.h"
 
-class gameMusicScript : public fd::Component {
+class GameMusic : public fd::Component {
 public:
     void awake() override;
-    static void bind(fd::Bind<gameMusicScript>&) {}
+    static void bind(fd::Bind<GameMusic>&) {}
 
 private:
-    static fd::Ref<gameMusicScript> instance;
+    static fd::Ref<GameMusic> instance;
 };

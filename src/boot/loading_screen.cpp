@@ -3,17 +3,17 @@
 
 using namespace fd;
 
-Ref<loading> loading::instance;
+Ref<LoadingScreen> LoadingScreen::instance;
 
-void loading::awake() {
+void LoadingScreen::awake() {
     // The screen of the current scene wins over one left registered by an unloaded scene.
-    loading* current = instance.get();
+    LoadingScreen* current = instance.get();
     if (!current || !world().scenes().is_loaded(current->game_object().scene())) instance = this;
 }
 
-void loading::load_screen(int32_t Scene) { start_routine(*this, loadingScreen(Scene)); }
+void LoadingScreen::load_screen(int32_t build_index) { start_routine(*this, loading_screen(build_index)); }
 
-Routine loading::loadingScreen(int32_t scene) {
+Routine LoadingScreen::loading_screen(int32_t scene) {
     Time::set_time_scale(1);  // a paused game must not stall the waits below
     load->set_active(true);
     asyn = world().scenes().load_async(scene);
@@ -28,7 +28,7 @@ Routine loading::loadingScreen(int32_t scene) {
     }
 }
 
-void loading::bind(Bind<loading>& b) {
-    b.field("load", &loading::load).field("slider", &loading::slider).op("load_screen", &loading::load_screen);
+void LoadingScreen::bind(Bind<LoadingScreen>& b) {
+    b.field("load", &LoadingScreen::load).field("slider", &LoadingScreen::slider).op("load_screen", &LoadingScreen::load_screen);
 }
-FD_REGISTER(loading);
+FD_REGISTER_AS(LoadingScreen, "loading");

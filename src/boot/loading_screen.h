@@ -7,19 +7,19 @@
 #include "engine/core/scenes.h"
 #include "engine/ui/ui.h"
 
-class loading : public fd::Component {
+class LoadingScreen : public fd::Component {
 public:
-    static fd::Ref<loading> instance;
+    static fd::Ref<LoadingScreen> instance;
 
     fd::GameObjectRef load;
     fd::Ref<fd::Slider> slider;
 
     void awake() override;
-    void load_screen(int32_t Scene);
+    void load_screen(int32_t build_index);
     // The loading routine itself; the result screen starts it directly on `instance`.
-    fd::Routine loadingScreen(int32_t scene);
+    fd::Routine loading_screen(int32_t scene);
 
-    static void bind(fd::Bind<loading>& b);
+    static void bind(fd::Bind<LoadingScreen>& b);
 
 private:
     std::shared_ptr<fd::AsyncLoad> asyn;

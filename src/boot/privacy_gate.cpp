@@ -8,44 +8,44 @@
 
 using namespace fd;
 
-void PolicyManager::awake() {
+void PrivacyGate::awake() {
     if (Application::platform() == RuntimePlatform::IPhonePlayer) {
         game_object().set_active(false);
         return;
     }
-    ShowPolicy();
+    show_policy();
 }
 
-void PolicyManager::ShowPolicy() {
-    if (PlayerPrefs::GetInt(keys::PrivacyPolicy) == 1) {
-        OnAcceptPolicy.raise();
-        PolicyPanel->set_active(false);
+void PrivacyGate::show_policy() {
+    if (PlayerPrefs::GetInt(keys::privacy_policy) == 1) {
+        on_accept_policy.raise();
+        policy_panel->set_active(false);
     } else {
-        PolicyPanel->set_active(true);
+        policy_panel->set_active(true);
     }
 }
 
-void PolicyManager::AcceptOurPrivacyPolicy() {
-    OnAcceptPolicy.raise();
-    PlayerPrefs::SetInt(keys::PrivacyPolicy, 1);
-    PolicyPanel->set_active(false);
+void PrivacyGate::accept_our_privacy_policy() {
+    on_accept_policy.raise();
+    PlayerPrefs::SetInt(keys::privacy_policy, 1);
+    policy_panel->set_active(false);
     world().scenes().load(1);
 }
 
-bool PolicyManager::passed() {
-    return Application::platform() == RuntimePlatform::IPhonePlayer || PlayerPrefs::GetInt(keys::PrivacyPolicy) == 1;
+bool PrivacyGate::passed() {
+    return Application::platform() == RuntimePlatform::IPhonePlayer || PlayerPrefs::GetInt(keys::privacy_policy) == 1;
 }
 
-void PolicyManager::VisitWebsite() {
+void PrivacyGate::visit_website() {
     Application::open_url(url.empty() ? Settings::global().link("privacyPolicy") : url);
 }
 
-void PolicyManager::bind(Bind<PolicyManager>& b) {
-    b.field("PolicyPanel", &PolicyManager::PolicyPanel)
-        .field("url", &PolicyManager::url)
-        .field("OnAcceptPolicy", &PolicyManager::OnAcceptPolicy)
-        .op("ShowPolicy", &PolicyManager::ShowPolicy)
-        .op("AcceptOurPrivacyPolicy", &PolicyManager::AcceptOurPrivacyPolicy)
-        .op("VisitWebsite", &PolicyManager::VisitWebsite);
+void PrivacyGate::bind(Bind<PrivacyGate>& b) {
+    b.field("PolicyPanel", &PrivacyGate::policy_panel)
+        .field("url", &PrivacyGate::url)
+        .field("OnAcceptPolicy", &PrivacyGate::on_accept_policy)
+        .op("ShowPolicy", &PrivacyGate::show_policy)
+        .op("AcceptOurPrivacyPolicy", &PrivacyGate::accept_our_privacy_policy)
+        .op("VisitWebsite", &PrivacyGate::visit_website);
 }
-FD_REGISTER(PolicyManager);
+FD_REGISTER_AS(PrivacyGate, "PolicyManager");

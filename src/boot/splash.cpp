@@ -5,9 +5,9 @@
 
 using namespace fd;
 
-void SplashScript::LoadMainMenu() { start_routine(*this, splashProgress()); }
+void Splash::load_main_menu() { start_routine(*this, splash_progress()); }
 
-Routine SplashScript::splashProgress() {
+Routine Splash::splash_progress() {
     // Single precision on purpose: the step runs 101 times before it passes 1.
     float step = 0.0f;
     co_await wait(0.01);
@@ -21,7 +21,7 @@ Routine SplashScript::splashProgress() {
     world().scenes().load_async("mainMenu");
 }
 
-void SplashScript::bind(Bind<SplashScript>& b) {
-    b.field("slider", &SplashScript::slider).op("LoadMainMenu", &SplashScript::LoadMainMenu);
+void Splash::bind(Bind<Splash>& b) {
+    b.field("slider", &Splash::slider).op("LoadMainMenu", &Splash::load_main_menu);
 }
-FD_REGISTER(SplashScript);
+FD_REGISTER_AS(Splash, "SplashScript");

@@ -4,13 +4,13 @@
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 
-class SplashScript : public fd::Component {
+class Splash : public fd::Component {
 public:
     fd::Ref<fd::Slider> slider;
 
-    void LoadMainMenu();
-    static void bind(fd::Bind<SplashScript>& b);
+    void load_main_menu();
+    static void bind(fd::Bind<Splash>& b);
 
 private:
-    fd::Routine splashProgress();
+    fd::Routine splash_progress();
 };

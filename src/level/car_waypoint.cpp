@@ -3,13 +3,13 @@
 
 using namespace fd;
 
-void onTriggerEnter_INVOKERS::on_trigger_enter(Collider& other) {
+void CarWaypoint::on_trigger_enter(Collider& other) {
     if (other.game_object().tag() != "playerCar") return;
-    nectInvokerToActivate->set_active(true);
+    next_invoker_to_activate->set_active(true);
     game_object().set_active(false);
 }
 
-void onTriggerEnter_INVOKERS::bind(Bind<onTriggerEnter_INVOKERS>& b) {
-    b.field("nectInvokerToActivate", &onTriggerEnter_INVOKERS::nectInvokerToActivate);
+void CarWaypoint::bind(Bind<CarWaypoint>& b) {
+    b.field("nectInvokerToActivate", &CarWaypoint::next_invoker_to_activate);
 }
-FD_REGISTER(onTriggerEnter_INVOKERS);
+FD_REGISTER_AS(CarWaypoint, "onTriggerEnter_INVOKERS");

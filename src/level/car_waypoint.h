@@ -4,11 +4,11 @@
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
 
-class onTriggerEnter_INVOKERS : public fd::Component {
+class CarWaypoint : public fd::Component {
 public:
-    fd::GameObjectRef nectInvokerToActivate;
+    fd::GameObjectRef next_invoker_to_activate;
 
     void on_trigger_enter(fd::Collider& other) override;
 
-    static void bind(fd::Bind<onTriggerEnter_INVOKERS>& b);
+    static void bind(fd::Bind<CarWaypoint>& b);
 };

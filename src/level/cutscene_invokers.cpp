@@ -3,13 +3,13 @@
 
 using namespace fd;
 
-void timelineEnvokers::on_enable() { onTimelineStart.raise(); }
+void CutsceneInvokers::on_enable() { on_timeline_start.raise(); }
 
 // Also when the object is deactivated or destroyed.
-void timelineEnvokers::on_disable() { onTimelineEnds.raise(); }
+void CutsceneInvokers::on_disable() { on_timeline_ends.raise(); }
 
-void timelineEnvokers::bind(Bind<timelineEnvokers>& b) {
-    b.field("onTimelineStart", &timelineEnvokers::onTimelineStart)
-        .field("onTimelineEnds", &timelineEnvokers::onTimelineEnds);
+void CutsceneInvokers::bind(Bind<CutsceneInvokers>& b) {
+    b.field("onTimelineStart", &CutsceneInvokers::on_timeline_start)
+        .field("onTimelineEnds", &CutsceneInvokers::on_timeline_ends);
 }
-FD_REGISTER(timelineEnvokers);
+FD_REGISTER_AS(CutsceneInvokers, "timelineEnvokers");

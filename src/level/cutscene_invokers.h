@@ -3,13 +3,13 @@
 
 #include "engine/core/engine.h"
 
-class timelineEnvokers : public fd::Component {
+class CutsceneInvokers : public fd::Component {
 public:
-    fd::SceneEvent onTimelineStart;
-    fd::SceneEvent onTimelineEnds;
+    fd::SceneEvent on_timeline_start;
+    fd::SceneEvent on_timeline_ends;
 
     void on_enable() override;
     void on_disable() override;
 
-    static void bind(fd::Bind<timelineEnvokers>& b);
+    static void bind(fd::Bind<CutsceneInvokers>& b);
 };

@@ -4,8 +4,8 @@
 using namespace fd;
 
 void HideWhileDriving::update() {
-    if (GameObject* hud = drivingHud.get(); hud && hud->active_in_hierarchy()) game_object().set_active(false);
+    if (GameObject* hud = driving_hud.get(); hud && hud->active_in_hierarchy()) game_object().set_active(false);
 }
 
-void HideWhileDriving::bind(Bind<HideWhileDriving>& b) { b.field("drivingHud", &HideWhileDriving::drivingHud); }
+void HideWhileDriving::bind(Bind<HideWhileDriving>& b) { b.field("drivingHud", &HideWhileDriving::driving_hud); }
 FD_REGISTER(HideWhileDriving);

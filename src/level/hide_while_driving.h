@@ -8,7 +8,7 @@
 // off until something shows it again.
 class HideWhileDriving : public fd::Component {
 public:
-    fd::GameObjectRef drivingHud;
+    fd::GameObjectRef driving_hud;
 
     void update() override;
     static void bind(fd::Bind<HideWhileDriving>& b);

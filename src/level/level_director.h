@@ -18,89 +18,89 @@
 // level_director_startup.cpp (start-up, play set-up, faders, per-frame work, small ops),
 // level_director_triggers.cpp, level_director_world.cpp, level_director_outcome.cpp, level_director_audio.cpp and
 // level_director_bind.cpp (the registry entry).
-class gameMan : public fd::Component {
+class LevelDirector : public fd::Component {
 public:
     static constexpr int32_t kLevelCount = 16;
 
-    static fd::Ref<gameMan> instanceGameMan;
+    static fd::Ref<LevelDirector> instance;
 
     // ---- testing switches --------------------------------------------------------------
-    bool isTesting = false;
-    int32_t testingLevel = 0;
-    bool isTestingPos = false;
-    fd::GameObjectRef testingForcePos;
+    bool is_testing = false;
+    int32_t testing_level = 0;
+    bool is_testing_pos = false;
+    fd::GameObjectRef testing_force_pos;
 
     // ---- characters and controls -------------------------------------------------------
-    std::vector<fd::GameObjectRef> playersArr;     // by family member
-    std::vector<fd::GameObjectRef> initialPosArr;  // by level
-    std::vector<fd::AssetPtr<fd::AnimationSet>> animatorControllersAnimRuntime;
-    fd::GameObjectRef userControlsInvector_UI;
-    fd::GameObjectRef sprintBtn;
-    fd::GameObjectRef actionBtn;
-    fd::GameObjectRef VthirdPersonCamera;
-    fd::Ref<fd::Slider> senstivitySlider;
-    fd::Ref<fd::SceneController> invectorGameControler;
+    std::vector<fd::GameObjectRef> players_arr;     // by family member
+    std::vector<fd::GameObjectRef> initial_pos_arr;  // by level
+    std::vector<fd::AssetPtr<fd::AnimationSet>> animator_controllers_anim_runtime;
+    fd::GameObjectRef user_controls_ui;
+    fd::GameObjectRef sprint_btn;
+    fd::GameObjectRef action_btn;
+    fd::GameObjectRef third_person_camera;
+    fd::Ref<fd::Slider> sensitivity_slider;
+    fd::Ref<fd::SceneController> scene_controller;
 
     // ---- car ---------------------------------------------------------------------------
-    fd::GameObjectRef carPlayer;
-    fd::GameObjectRef rccCamera;
-    fd::GameObjectRef rccCanvas;
+    fd::GameObjectRef car_player;
+    fd::GameObjectRef car_camera;
+    fd::GameObjectRef car_canvas;
     // Who is seen in the car: the figure at the wheel for each family member (in the
     // order of playersArr; a member with none drives unseen) and the passenger's figure.
-    std::vector<fd::GameObjectRef> driversInCar;
-    fd::GameObjectRef passengerInCar;
+    std::vector<fd::GameObjectRef> drivers_in_car;
+    fd::GameObjectRef passenger_in_car;
 
     // ---- world -------------------------------------------------------------------------
     fd::GameObjectRef enviroment;
-    fd::GameObjectRef birdsFlock;
-    fd::GameObjectRef aiCar;
+    fd::GameObjectRef birds_flock;
+    fd::GameObjectRef ai_car;
 
     // ---- task triggers and poses -------------------------------------------------------
     std::vector<fd::GameObjectRef> triggers;  // by level
-    int32_t currTrigger = 0;
-    std::vector<fd::GameObjectRef> activeDeactiveObjects;
-    fd::GameObjectRef doorOpeningForcedPos;
-    fd::GameObjectRef inLevelForcePos;
+    int32_t curr_trigger = 0;
+    std::vector<fd::GameObjectRef> active_deactive_objects;
+    fd::GameObjectRef door_opening_forced_pos;
+    fd::GameObjectRef in_level_force_pos;
 
     // ---- cut-scenes ----------------------------------------------------------------------
-    fd::Ref<fd::CutscenePlayer> directorTimelineMan;
-    std::vector<fd::AssetPtr<fd::Cutscene>> timelineClipsArrLevelStart;
-    std::vector<fd::AssetPtr<fd::Cutscene>> timelineClipsArrInLevel;
+    fd::Ref<fd::CutscenePlayer> cutscene_player;
+    std::vector<fd::AssetPtr<fd::Cutscene>> timeline_clips_arr_level_start;
+    std::vector<fd::AssetPtr<fd::Cutscene>> timeline_clips_arr_in_level;
 
     // ---- faders and panels ---------------------------------------------------------------
     fd::GameObjectRef fader;
     fd::GameObjectRef fader2;
-    fd::GameObjectRef faderEndLevel;
-    fd::GameObjectRef fader_withoutTimelineStart;
-    fd::GameObjectRef infoMainTask;
-    fd::GameObjectRef tatorialInfoHand;
-    fd::GameObjectRef taskBarLevel;
-    fd::GameObjectRef RCC_taskBarLevel;
-    fd::Ref<fd::Text> infoTextTimeline;
-    fd::Ref<fd::Text> infoTextTimeline2;
-    fd::Ref<fd::Text> infoInLevelText;
-    bool isInfoTextDisplay = false;
-    int32_t isInfoClosedByUser = 0;
-    fd::GameObjectRef noInternetConnection_Vui;
-    fd::GameObjectRef noInternetConnection_Rcc;
+    fd::GameObjectRef fader_end_level;
+    fd::GameObjectRef fader_without_timeline_start;
+    fd::GameObjectRef info_main_task;
+    fd::GameObjectRef tutorial_info_hand;
+    fd::GameObjectRef task_bar_level;
+    fd::GameObjectRef car_task_bar_level;
+    fd::Ref<fd::Text> info_text_timeline;
+    fd::Ref<fd::Text> info_text_timeline2;
+    fd::Ref<fd::Text> info_in_level_text;
+    bool is_info_text_display = false;
+    int32_t is_info_closed_by_user = 0;
+    fd::GameObjectRef no_internet_connection_walking;
+    fd::GameObjectRef no_internet_connection_car;
 
     // ---- audio ---------------------------------------------------------------------------
     fd::GameObjectRef soundon;
     fd::GameObjectRef soundoff;
-    fd::Ref<fd::AudioSource> audioSourceBG;
-    fd::AssetPtr<fd::AudioClip> randomConvoOne;
-    fd::AssetPtr<fd::AudioClip> randomConvoTwo;
-    fd::AssetPtr<fd::AudioClip> randomConvoThree;
+    fd::Ref<fd::AudioSource> audio_source_bg;
+    fd::AssetPtr<fd::AudioClip> random_convo_one;
+    fd::AssetPtr<fd::AudioClip> random_convo_two;
+    fd::AssetPtr<fd::AudioClip> random_convo_three;
 
     // ---- skies ---------------------------------------------------------------------------
-    fd::AssetPtr<fd::Material> skyDay;
-    fd::AssetPtr<fd::Material> skyGym;
-    bool isSkyDay = false;
+    fd::AssetPtr<fd::Material> sky_day;
+    fd::AssetPtr<fd::Material> sky_gym;
+    bool is_sky_day = false;
 
     // ---- level catalogue (filled at every scene start) ------------------------------------
-    std::vector<int32_t> playersMapping;
-    std::vector<float> timerLevels;
-    std::vector<std::string> levelMainTasks;
+    std::vector<int32_t> players_mapping;
+    std::vector<float> timer_levels;
+    std::vector<std::string> level_main_tasks;
 
     // ---- engine callbacks ----------------------------------------------------------------
     void awake() override;
@@ -108,138 +108,138 @@ public:
     void update() override;
 
     // ---- catalogue -----------------------------------------------------------------------
-    void __setSkyExposureForLevel();
+    void set_sky_exposure_for_level();
 
     // ---- start-up, faders, small operations ----------------------------------------------
-    void _initializeGame();
-    void showMainTaskLevelPanel();
-    void _playInitialLevelStaartFaading();
-    void _driverDisableFader(float wait);
-    void _driverDisableFader_Two(float wait);
-    void ____changeMouseSensitivity();
-    void _changeCurrentAnimPlayer(int32_t anim);
-    void _changeSkyBox();
-    void __setSkyBoxToDay();
-    void ____TimeScaleOne();
-    void ____TimeScaleZero();
-    void quitApp();
+    void initialize_game();
+    void show_main_task_level_panel();
+    void play_initial_level_start_fading();
+    void driver_disable_fader(float wait);
+    void driver_disable_fader_two(float wait);
+    void change_mouse_sensitivity();
+    void change_current_anim_player(int32_t anim);
+    void change_sky_box();
+    void set_sky_box_to_day();
+    void time_scale_one();
+    void time_scale_zero();
+    void quit_app();
 
     // ---- trigger chain, mission bars, captions, tutorial, poses, swaps --------------------
-    void _activateNextTrigger();
-    void __updateTaskBAR(std::string task);
-    void __updateTaskBAR__RCC(std::string task);
-    void _setTimelineInfoText(std::string info);
-    void _Two_setTimelineInfoText(std::string info52);
-    void _updateInfoTextInLevel(std::string str);
-    void invertInfoTextDisplay(fd::GameObjectRef obj);
-    void invertInfoTextDisplays(fd::GameObjectRef obj);
-    void __playInfoBtnTatorial();
-    void __showSecondtatporialFirstLevel(fd::GameObjectRef obj);
-    void _SetForcePositionDooropening(int32_t index);
-    void _SetForcePositionInLevel(int32_t index);
-    void _activateDeactivateObjectsOnTrigger(int32_t currNum);
+    void activate_next_trigger();
+    void update_task_bar(std::string task);
+    void update_car_task_bar(std::string task);
+    void set_timeline_info_text(std::string info);
+    void set_timeline_info_text_two(std::string info52);
+    void update_info_text_in_level(std::string str);
+    void invert_info_text_display(fd::GameObjectRef obj);
+    void invert_info_text_displays(fd::GameObjectRef obj);
+    void play_info_button_tutorial();
+    void show_second_tutorial_first_level(fd::GameObjectRef obj);
+    void set_force_position_door_opening(int32_t index);
+    void set_force_position_in_level(int32_t index);
+    void activate_deactivate_objects_on_trigger(int32_t curr_num);
 
     // ---- scripted world actions ----------------------------------------------------------
-    void ___rotateDoorRight(fd::GameObjectRef door);
-    void ___rotateDoorLeft(fd::GameObjectRef door);
-    void _rotateObjectRightTween(fd::GameObjectRef obj);
-    void _rotateObjectLeftTween(fd::GameObjectRef obj);
-    void _driverReverseAnimationDoTweenafterTenSECONDS(fd::GameObjectRef obj);
-    void _enableTrigerDoorAfterTime(fd::GameObjectRef obj);
-    void enableRccControls(fd::GameObjectRef player);
-    void disableRccControls(fd::GameObjectRef player);
-    void _changeCarPos(fd::GameObjectRef pos);
-    void __stopCarSpeed(fd::GameObjectRef car);
-    void _disableActionBtn();
-    void _disableGameObject(fd::GameObjectRef obj);
-    void _disableGameobjAfetrTwoSec(fd::GameObjectRef obj);
-    void _driverActivateControlsAfetrTime(fd::GameObjectRef obj);
-    void _playTimeline(int32_t timeline);
-    void __playAudioTimeline(fd::AssetPtr<fd::AudioClip> clip);
-    void __carUiPresses(fd::GameObjectRef obj);
-    void __carUiReleased(fd::GameObjectRef obj);
-    void invertMeshRenderer(fd::GameObjectRef obj);
+    void rotate_door_right(fd::GameObjectRef door);
+    void rotate_door_left(fd::GameObjectRef door);
+    void rotate_object_right_tween(fd::GameObjectRef obj);
+    void rotate_object_left_tween(fd::GameObjectRef obj);
+    void driver_reverse_tween_after_ten_seconds(fd::GameObjectRef obj);
+    void enable_trigger_door_after_time(fd::GameObjectRef obj);
+    void enable_car_controls(fd::GameObjectRef player);
+    void disable_car_controls(fd::GameObjectRef player);
+    void change_car_pos(fd::GameObjectRef pos);
+    void stop_car_speed(fd::GameObjectRef car);
+    void disable_action_btn();
+    void disable_object(fd::GameObjectRef obj);
+    void disable_object_after_two_seconds(fd::GameObjectRef obj);
+    void driver_activate_controls_after_time(fd::GameObjectRef obj);
+    void play_timeline(int32_t timeline);
+    void play_audio_timeline(fd::AssetPtr<fd::AudioClip> clip);
+    void car_ui_presses(fd::GameObjectRef obj);
+    void car_ui_released(fd::GameObjectRef obj);
+    void invert_mesh_renderer(fd::GameObjectRef obj);
 
     // ---- countdown -----------------------------------------------------------------------
-    void __pauseTimer();
-    void __resumeTimer();
+    void pause_timer();
+    void resume_timer();
 
     // ---- outcome -------------------------------------------------------------------------
-    void levelFailed();
-    void skipLevel();
-    void _____setPreferenceSkipLevelRewarede();
-    void __skipCurrLevel();
-    void SkipLevelOnRewarded();
-    void restartGame();
-    void _restartCurrentScene(int32_t pos);
-    void _gotoSceneOfBuiltIndex(int32_t index);
-    void _gotoSceneOfBuiltIndex_3secWait(int32_t index);
-    void ____showAds();
-    void ____showAdmopBanner();
-    void ____closeAdmopBanner();
-    void ____showNativeAd();
-    void ____destroyNativeAd();
-    void ______loadHollowdesk();
+    void level_failed();
+    void skip_level();
+    void set_preference_skip_level_rewarded();
+    void skip_curr_level();
+    void skip_level_on_rewarded();
+    void restart_game();
+    void restart_current_scene(int32_t pos);
+    void goto_scene_of_built_index(int32_t index);
+    void goto_scene_of_built_index_3sec_wait(int32_t index);
+    void show_ads();
+    void show_admop_banner();
+    void close_admop_banner();
+    void show_native_ad();
+    void destroy_native_ad();
+    void load_hollowdesk();
 
     // ---- in-level audio and settings -----------------------------------------------------
-    void __playAudio(fd::AssetPtr<fd::AudioClip> clip);
-    void ___playSoundAfter5Sec(fd::AssetPtr<fd::AudioClip> clip);
-    void __playAudioBackground(fd::AssetPtr<fd::AudioClip> clip);
-    void ___ToggleSound();
-    void ____soundAllOn();
-    void ____soundAllOff();
-    void __playGameMusic();
-    void __pauseGameMusic();
-    void ___playRandomConversation(fd::GameObjectRef source);
+    void play_audio(fd::AssetPtr<fd::AudioClip> clip);
+    void play_sound_after5_sec(fd::AssetPtr<fd::AudioClip> clip);
+    void play_audio_background(fd::AssetPtr<fd::AudioClip> clip);
+    void toggle_sound();
+    void sound_all_on();
+    void sound_all_off();
+    void play_game_music();
+    void pause_game_music();
+    void play_random_conversation(fd::GameObjectRef source);
 
     // The level every per-level lookup uses: "currLevel" as stored, or level 0 when the
     // store holds something outside 0-15 (said once per scene start).
-    int32_t playedLevel();
+    int32_t played_level();
 
-    static void bind(fd::Bind<gameMan>& b);
+    static void bind(fd::Bind<LevelDirector>& b);
 
 private:
     uint32_t seen_settings_ = ~0u;  // the settings' serial the look slider last followed
     // ---- catalogue -----------------------------------------------------------------------
-    void initPlayerMapping();
-    bool isLevelOfSStartTimeline();
-    bool isLevelWithoutStartTimeline();
-    int32_t startClipOfLevel(int32_t level) const;
+    void init_player_mapping();
+    bool is_level_with_start_cutscene();
+    bool is_level_without_start_cutscene();
+    int32_t start_clip_of_level(int32_t level) const;
 
     // ---- start-up ------------------------------------------------------------------------
-    void sceneRestartedForcefully();
-    void PLayTimelineLevelStart();
-    void disableAllFadersEmmediately();
-    void activateBirds();
-    fd::GameObject& levelCharacter();
-    void pauseMusicAndCarAudio();
-    fd::Routine disableFader(float wait);
-    fd::Routine disableFader_Two(float wait);
-    fd::Routine disableFadedEndLevelAfterTime(float wait);
+    void scene_restarted_forcefully();
+    void play_level_start_cutscene();
+    void disable_all_faders_immediately();
+    void activate_birds();
+    fd::GameObject& level_character();
+    void pause_music_and_car_audio();
+    fd::Routine disable_fader(float wait);
+    fd::Routine disable_fader_two(float wait);
+    fd::Routine disable_faded_end_level_after_time(float wait);
 
     // ---- triggers ------------------------------------------------------------------------
-    void placeCharacterAt(fd::GameObjectRef pose);
-    void toggleInfoPanel(fd::GameObjectRef obj);
-    fd::Routine hideTaskBarMessage(fd::GameObjectRef bar, float wait);
+    void place_character_at(fd::GameObjectRef pose);
+    void toggle_info_panel(fd::GameObjectRef obj);
+    fd::Routine hide_task_bar_message(fd::GameObjectRef bar, float wait);
 
     // ---- world ---------------------------------------------------------------------------
-    void rotateObjectTween(fd::GameObjectRef obj, bool right);
-    fd::Routine disableGameObject(fd::GameObjectRef obj, float wait);
-    fd::Routine enableGameObject(fd::GameObjectRef obj, float wait);
-    fd::Routine reverseDoorRotation(fd::GameObjectRef door);
-    fd::Routine rotateObjectAndThenReset(fd::GameObjectRef obj, float x, float y, float z, float wait);
-    fd::Routine revinfDotweenAnimation(fd::GameObjectRef obj);
-    fd::Routine enablerTriggerObject(fd::GameObjectRef obj, float wait);
-    fd::GameObject* driverInCarOf(const fd::GameObject& player) const;
-    void getInCar(fd::GameObject& player);
-    fd::Routine rccEnablerWaiter(fd::GameObjectRef player);
-    fd::Routine rccDisablerWaiter(fd::GameObjectRef player);
-    fd::Routine activaateDeactivateControlsAfterTime(fd::GameObjectRef obj);
-    fd::Routine activateTimeline(int32_t timeline);
-    fd::Routine playClipTimeline(fd::AssetPtr<fd::AudioClip> clip);
+    void rotate_object_tween(fd::GameObjectRef obj, bool right);
+    fd::Routine disable_after(fd::GameObjectRef obj, float wait);
+    fd::Routine enable_after(fd::GameObjectRef obj, float wait);
+    fd::Routine reverse_door_rotation(fd::GameObjectRef door);
+    fd::Routine rotate_object_and_then_reset(fd::GameObjectRef obj, float x, float y, float z, float wait);
+    fd::Routine reverse_tween_animation(fd::GameObjectRef obj);
+    fd::Routine enabler_trigger_object(fd::GameObjectRef obj, float wait);
+    fd::GameObject* driver_in_car_of(const fd::GameObject& player) const;
+    void get_in_car(fd::GameObject& player);
+    fd::Routine car_enabler_waiter(fd::GameObjectRef player);
+    fd::Routine car_disabler_waiter(fd::GameObjectRef player);
+    fd::Routine toggle_controls_after_time(fd::GameObjectRef obj);
+    fd::Routine activate_timeline(int32_t timeline);
+    fd::Routine play_clip_timeline(fd::AssetPtr<fd::AudioClip> clip);
 
     // ---- outcome -------------------------------------------------------------------------
-    fd::Routine gotoSceneAfter(int32_t index, float wait);
+    fd::Routine goto_scene_after(int32_t index, float wait);
 
     // The car as a checkpoint restart found it, kept across the reload of the scene:
     // written by _restartCurrentScene, taken by the next start of the gameplay scene.
@@ -251,22 +251,22 @@ private:
         fd::Vec3 position;
         fd::Quat rotation;
     };
-    static CarAtCheckpoint& carAtCheckpoint();
-    void resumeCarAtCheckpoint(const CarAtCheckpoint& car);
-    void showResumedTask();
-    std::string shownTask_, shownHint_;  // the task's words on screen, for a checkpoint restart
-    CheckpointProgress resumed_;         // the checkpoint's record, while the scene starts
-    int8_t passengerAfterStart_ = -1;  // 0 or 1: set the passenger so once every start has run
-    bool gettingIn_ = false, gettingOut_ = false;  // the half second before the switch
+    static CarAtCheckpoint& car_at_checkpoint();
+    void resume_car_at_checkpoint(const CarAtCheckpoint& car);
+    void show_resumed_task();
+    std::string shown_task_, shown_hint_;  // the task's words on screen, for a checkpoint restart
+    CheckpointProgress resumed_;           // the checkpoint's record, while the scene starts
+    int8_t passenger_after_start_ = -1;  // 0 or 1: set the passenger so once every start has run
+    bool getting_in_ = false, getting_out_ = false;  // the half second before the switch
 
     // ---- audio ---------------------------------------------------------------------------
-    void soundToggler();
-    void setMusicPaused(bool paused);
-    fd::Routine playAudioAfter(fd::AssetPtr<fd::AudioClip> clip, float wait);
-    fd::Routine playConversation(fd::Ref<fd::AudioSource> source);
+    void sound_toggler();
+    void set_music_paused(bool paused);
+    fd::Routine play_audio_after(fd::AssetPtr<fd::AudioClip> clip, float wait);
+    fd::Routine play_conversation(fd::Ref<fd::AudioSource> source);
 
-    int32_t maapAssistantPlayer = 0;
-    bool isAudioLisnerMuted = false;
-    bool isRightRotateDoor = false;
-    bool levelRangeReported_ = false;
+    int32_t assistant_player = 0;
+    bool is_audio_listener_muted = false;
+    bool is_right_rotate_door = false;
+    bool level_range_reported_ = false;
 };

@@ -31,143 +31,143 @@ int32_t random_level() { return Random::range(0, kLastLevelThatAdvances + 1); }
 
 // ---- countdown ----------------------------------------------------------------------------
 
-void gameMan::__pauseTimer() { levelTimer::instanceLevelTimer->timerIsRunning = false; }
+void LevelDirector::pause_timer() { LevelTimer::instance->timer_is_running = false; }
 
-void gameMan::__resumeTimer() { levelTimer::instanceLevelTimer->timerIsRunning = true; }
+void LevelDirector::resume_timer() { LevelTimer::instance->timer_is_running = true; }
 
 // ---- fail ---------------------------------------------------------------------------------
 
-void gameMan::levelFailed() {
-    PlayerPrefs::SetInt(keys::levelFailed, 1);
+void LevelDirector::level_failed() {
+    PlayerPrefs::SetInt(keys::level_failed, 1);
     // Takes effect at the end of the frame, so the report below still runs.
     world().scenes().load(kResultScene);
-    CustomAnalytics::logLevelFailed("levelFailed: " + std::to_string(playedLevel()));
+    LevelAnalytics::log_level_failed("levelFailed: " + std::to_string(played_level()));
 }
 
 // ---- skips --------------------------------------------------------------------------------
 
-void gameMan::skipLevel() {
-    ___ToggleSound();
-    __resumeTimer();
-    _____setPreferenceSkipLevelRewarede();
+void LevelDirector::skip_level() {
+    toggle_sound();
+    resume_timer();
+    set_preference_skip_level_rewarded();
     Log::info("rewaredd ads....");
 }
 
-void gameMan::_____setPreferenceSkipLevelRewarede() { PlayerPrefs::SetInt(keys::gameManSkipLevel, 1); }
+void LevelDirector::set_preference_skip_level_rewarded() { PlayerPrefs::SetInt(keys::director_skip_level, 1); }
 
-void gameMan::__skipCurrLevel() {
+void LevelDirector::skip_curr_level() {
     Log::info("LEVEL SKIPPED...........");
-    if (PlayerPrefs::GetInt(keys::gameManSkipLevel) != 1) return;
+    if (PlayerPrefs::GetInt(keys::director_skip_level) != 1) return;
 
-    const int32_t level = PlayerPrefs::GetInt(keys::currLevel);
+    const int32_t level = PlayerPrefs::GetInt(keys::curr_level);
     if (level == 3 || level == 7 || level == 11)
-        PlayerPrefs::SetInt(keys::multiplierLevelUnlocked, PlayerPrefs::GetInt(keys::multiplierLevelUnlocked) + 1);
-    if (PlayerPrefs::GetInt(keys::levelsEachPartUnlocked) == PlayerPrefs::GetInt(keys::currLevel))
-        PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, PlayerPrefs::GetInt(keys::levelsEachPartUnlocked) + 1);
+        PlayerPrefs::SetInt(keys::multiplier_level_unlocked, PlayerPrefs::GetInt(keys::multiplier_level_unlocked) + 1);
+    if (PlayerPrefs::GetInt(keys::levels_each_part_unlocked) == PlayerPrefs::GetInt(keys::curr_level))
+        PlayerPrefs::SetInt(keys::levels_each_part_unlocked, PlayerPrefs::GetInt(keys::levels_each_part_unlocked) + 1);
 
-    if (PlayerPrefs::GetInt(keys::currLevel) > kLastLevelThatAdvances) {
-        PlayerPrefs::SetInt(keys::currLevel, random_level());
+    if (PlayerPrefs::GetInt(keys::curr_level) > kLastLevelThatAdvances) {
+        PlayerPrefs::SetInt(keys::curr_level, random_level());
         // Why: staying in the scene would leave the flag armed and mix two levels in
         // one scene; the drawn level starts from the main menu like any other skip.
-        PlayerPrefs::SetInt(keys::gameManSkipLevel, 0);
-        loading::instance->load_screen(kMainMenuScene);
+        PlayerPrefs::SetInt(keys::director_skip_level, 0);
+        LoadingScreen::instance->load_screen(kMainMenuScene);
         return;
     }
-    Log::info(std::to_string(PlayerPrefs::GetInt(keys::currLevel)));
-    Log::info(std::to_string(PlayerPrefs::GetInt(keys::levelsEachPartUnlocked)));
-    PlayerPrefs::SetInt(keys::currLevel, PlayerPrefs::GetInt(keys::currLevel) + 1);
-    PlayerPrefs::SetInt(keys::gameManSkipLevel, 0);
-    loading::instance->load_screen(kMainMenuScene);
+    Log::info(std::to_string(PlayerPrefs::GetInt(keys::curr_level)));
+    Log::info(std::to_string(PlayerPrefs::GetInt(keys::levels_each_part_unlocked)));
+    PlayerPrefs::SetInt(keys::curr_level, PlayerPrefs::GetInt(keys::curr_level) + 1);
+    PlayerPrefs::SetInt(keys::director_skip_level, 0);
+    LoadingScreen::instance->load_screen(kMainMenuScene);
 }
 
-void gameMan::SkipLevelOnRewarded() {
-    if (PlayerPrefs::GetInt(keys::levelsEachPartUnlocked) == PlayerPrefs::GetInt(keys::currLevel)) {
-        PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, PlayerPrefs::GetInt(keys::levelsEachPartUnlocked) + 1);
+void LevelDirector::skip_level_on_rewarded() {
+    if (PlayerPrefs::GetInt(keys::levels_each_part_unlocked) == PlayerPrefs::GetInt(keys::curr_level)) {
+        PlayerPrefs::SetInt(keys::levels_each_part_unlocked, PlayerPrefs::GetInt(keys::levels_each_part_unlocked) + 1);
         Log::error("LEVEL IS UNLOCKED   >>>>>>>>");
     }
-    if (PlayerPrefs::GetInt(keys::currLevel) > kLastLevelThatAdvances) {
-        PlayerPrefs::SetInt(keys::currLevel, random_level());
+    if (PlayerPrefs::GetInt(keys::curr_level) > kLastLevelThatAdvances) {
+        PlayerPrefs::SetInt(keys::curr_level, random_level());
         // Why: the drawn level is played from its own start, not inside this one.
-        restartGame();
+        restart_game();
         return;
     }
-    PlayerPrefs::SetInt(keys::currLevel, PlayerPrefs::GetInt(keys::currLevel) + 1);
-    restartGame();
+    PlayerPrefs::SetInt(keys::curr_level, PlayerPrefs::GetInt(keys::curr_level) + 1);
+    restart_game();
 }
 
 // ---- replay and checkpoint restart --------------------------------------------------------
 
-void gameMan::restartGame() {
+void LevelDirector::restart_game() {
     Time::set_time_scale(1);
-    ___ToggleSound();
-    ____closeAdmopBanner();
-    loading::instance->load_screen(kGameplayScene);
+    toggle_sound();
+    close_admop_banner();
+    LoadingScreen::instance->load_screen(kGameplayScene);
 }
 
-gameMan::CarAtCheckpoint& gameMan::carAtCheckpoint() {
+LevelDirector::CarAtCheckpoint& LevelDirector::car_at_checkpoint() {
     static CarAtCheckpoint car;
     return car;
 }
 
-void gameMan::_restartCurrentScene(int32_t pos) {
+void LevelDirector::restart_current_scene(int32_t pos) {
     // The reload builds the car anew in its driveway: how it stood goes across with the keys.
-    CarAtCheckpoint& car = carAtCheckpoint();
+    CarAtCheckpoint& car = car_at_checkpoint();
     car = {};
-    if (GameObject* body = carPlayer.get()) {
+    if (GameObject* body = car_player.get()) {
         car.held = true;
-        car.level = playedLevel();
-        car.trigger = currTrigger;
+        car.level = played_level();
+        car.trigger = curr_trigger;
         // Getting in counts as driving already, getting out as walking.
-        car.driving = gettingIn_ || (rccCanvas->active_self() && !levelCharacter().active_self() && !gettingOut_);
-        GameObject* passenger = passengerInCar.get();
+        car.driving = getting_in_ || (car_canvas->active_self() && !level_character().active_self() && !getting_out_);
+        GameObject* passenger = passenger_in_car.get();
         car.passenger = passenger && passenger->active_self();
         car.position = body->transform().position();
         car.rotation = body->transform().rotation();
     }
     // And how far the step on had come, where the dice hid things, the words on screen.
-    const int32_t level = playedLevel();
+    const int32_t level = played_level();
     if (GameObject* chain = level < static_cast<int32_t>(triggers.size()) ? triggers[level].get() : nullptr) {
-        CheckpointProgress progress = checkpoint::record(*chain, level, std::max(0, currTrigger - 1));
-        progress.task = shownTask_;
-        progress.hint = shownHint_;
+        CheckpointProgress progress = checkpoint::record(*chain, level, std::max(0, curr_trigger - 1));
+        progress.task = shown_task_;
+        progress.hint = shown_hint_;
         checkpoint::keep(std::move(progress));
     }
-    PlayerPrefs::SetInt(keys::isRestartScene, 1);
-    PlayerPrefs::SetInt(keys::forcePosToSetRestartScene, pos);
-    PlayerPrefs::SetInt(keys::triggerFromStart, currTrigger);
-    invectorGameControler->reset_scene();
+    PlayerPrefs::SetInt(keys::is_restart_scene, 1);
+    PlayerPrefs::SetInt(keys::force_pos_to_set_restart_scene, pos);
+    PlayerPrefs::SetInt(keys::trigger_from_start, curr_trigger);
+    scene_controller->reset_scene();
 }
 
 // ---- scene jumps --------------------------------------------------------------------------
 
-void gameMan::_gotoSceneOfBuiltIndex(int32_t index) {
+void LevelDirector::goto_scene_of_built_index(int32_t index) {
     AudioListener::volume = 1;  // undoes any mute
     world().scenes().load(index);
 }
 
-void gameMan::_gotoSceneOfBuiltIndex_3secWait(int32_t index) { start_routine(*this, gotoSceneAfter(index, 3.0f)); }
+void LevelDirector::goto_scene_of_built_index_3sec_wait(int32_t index) { start_routine(*this, goto_scene_after(index, 3.0f)); }
 
-Routine gameMan::gotoSceneAfter(int32_t index, float wait) {
+Routine LevelDirector::goto_scene_after(int32_t index, float wait) {
     co_await fd::wait(wait);
-    _gotoSceneOfBuiltIndex(index);
+    goto_scene_of_built_index(index);
 }
 
 // ---- ads and promotion --------------------------------------------------------------------
 
-void gameMan::____showAds() {
-    AdsManager_Quillfen::instance->CallInterstitialAd();
+void LevelDirector::show_ads() {
+    AdsFacade::instance->call_interstitial_ad();
     Log::error(" > " + std::string(21, '>') + "   " + std::string(6, '>') + " ");
 }
 
-void gameMan::____showAdmopBanner() { Log::info("show admopBanner..."); }
+void LevelDirector::show_admop_banner() { Log::info("show admopBanner..."); }
 
-void gameMan::____closeAdmopBanner() { Log::info("close admopBanner..."); }
+void LevelDirector::close_admop_banner() { Log::info("close admopBanner..."); }
 
-void gameMan::____showNativeAd() {}
+void LevelDirector::show_native_ad() {}
 
-void gameMan::____destroyNativeAd() {}
+void LevelDirector::destroy_native_ad() {}
 
-void gameMan::______loadHollowdesk() {
+void LevelDirector::load_hollowdesk() {
     Log::info("hollowdeskLoading");
     Application::open_url(Settings::global().link("promotedGame"));
 }

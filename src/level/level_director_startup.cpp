@@ -21,169 +21,169 @@
 
 using namespace fd;
 
-Ref<gameMan> gameMan::instanceGameMan;
+Ref<LevelDirector> LevelDirector::instance;
 
-void gameMan::awake() { instanceGameMan = this; }
+void LevelDirector::awake() { instance = this; }
 
-void gameMan::start() {
+void LevelDirector::start() {
     Time::set_time_scale(1);
     Application::sleep_timeout = Application::kNeverSleep;
     Application::vsync_count = 1;
     Application::target_frame_rate = 60;
     AudioListener::volume = 1;
 
-    isSkyDay = true;
-    isAudioLisnerMuted = false;
+    is_sky_day = true;
+    is_audio_listener_muted = false;
     // The look slider starts where the player left it (the settings screen moves it too).
-    senstivitySlider->set_value(GameSettings::current().look_slider_value());
+    sensitivity_slider->set_value(GameSettings::current().look_slider_value());
 
-    playersMapping.assign(kLevelCount, 0);
-    levelMainTasks.assign(kLevelCount, std::string());
-    timerLevels.assign(kLevelCount, 0.0f);
-    initPlayerMapping();
+    players_mapping.assign(kLevelCount, 0);
+    level_main_tasks.assign(kLevelCount, std::string());
+    timer_levels.assign(kLevelCount, 0.0f);
+    init_player_mapping();
 
-    if (isTesting) PlayerPrefs::SetInt(keys::currLevel, testingLevel);
+    if (is_testing) PlayerPrefs::SetInt(keys::curr_level, testing_level);
 
     // The band goes onto the scene's own sky, which the day sky replaces right after.
-    __setSkyExposureForLevel();
-    RenderSettings::set_skybox(skyDay);
-    disableAllFadersEmmediately();
+    set_sky_exposure_for_level();
+    RenderSettings::set_skybox(sky_day);
+    disable_all_faders_immediately();
 
-    if (PlayerPrefs::GetInt(keys::soundAllOn) == 0) pauseMusicAndCarAudio();
+    if (PlayerPrefs::GetInt(keys::sound_all_on) == 0) pause_music_and_car_audio();
 
     // Taken at every start, so a record never outlives the start that follows it.
-    const CarAtCheckpoint car = carAtCheckpoint();
-    carAtCheckpoint() = {};
+    const CarAtCheckpoint car = car_at_checkpoint();
+    car_at_checkpoint() = {};
 
     resumed_ = checkpoint::take();
 
-    if (PlayerPrefs::GetInt(keys::isRestartScene) == 1) {
-        const bool carHeld = car.held && car.level == playedLevel() &&
-                             car.trigger == PlayerPrefs::GetInt(keys::triggerFromStart);
-        sceneRestartedForcefully();
-        if (carHeld) resumeCarAtCheckpoint(car);
-        showResumedTask();
-    } else if (isLevelOfSStartTimeline()) {
-        PLayTimelineLevelStart();
+    if (PlayerPrefs::GetInt(keys::is_restart_scene) == 1) {
+        const bool car_held = car.held && car.level == played_level() &&
+                             car.trigger == PlayerPrefs::GetInt(keys::trigger_from_start);
+        scene_restarted_forcefully();
+        if (car_held) resume_car_at_checkpoint(car);
+        show_resumed_task();
+    } else if (is_level_with_start_cutscene()) {
+        play_level_start_cutscene();
     } else {
-        if (isLevelWithoutStartTimeline()) fader_withoutTimelineStart->set_active(true);
-        _initializeGame();
+        if (is_level_without_start_cutscene()) fader_without_timeline_start->set_active(true);
+        initialize_game();
     }
 
-    CustomAnalytics::logLevelStarted("levelStarted: " + std::to_string(playedLevel()));
-    CustomAnalytics::logScreenViewEvent(std::string("Gameplay"));
+    LevelAnalytics::log_level_started("levelStarted: " + std::to_string(played_level()));
+    LevelAnalytics::log_screen_view_event(std::string("Gameplay"));
 }
 
-GameObject& gameMan::levelCharacter() { return *playersArr.at(playersMapping.at(playedLevel())); }
+GameObject& LevelDirector::level_character() { return *players_arr.at(players_mapping.at(played_level())); }
 
-void gameMan::pauseMusicAndCarAudio() {
-    setMusicPaused(true);
-    if (auto* source = rccCamera->get_component<AudioSource>()) source->pause();
+void LevelDirector::pause_music_and_car_audio() {
+    set_music_paused(true);
+    if (auto* source = car_camera->get_component<AudioSource>()) source->pause();
 }
 
-void gameMan::PLayTimelineLevelStart() {
+void LevelDirector::play_level_start_cutscene() {
     enviroment->set_active(true);
-    infoTextTimeline->text = " ";
-    directorTimelineMan->play(timelineClipsArrLevelStart.at(startClipOfLevel(playedLevel())));
+    info_text_timeline->text = " ";
+    cutscene_player->play(timeline_clips_arr_level_start.at(start_clip_of_level(played_level())));
 }
 
-void gameMan::_initializeGame() {
-    const int32_t level = playedLevel();
-    GameObject& character = levelCharacter();
+void LevelDirector::initialize_game() {
+    const int32_t level = played_level();
+    GameObject& character = level_character();
     if (auto* input = character.get_component<ThirdPersonInput>()) {
-        if (playersMapping.at(level) == 2) input->change_camera_state("child", true);
+        if (players_mapping.at(level) == 2) input->change_camera_state("child", true);
         else input->reset_camera_state();
     }
 
-    isSkyDay = true;
-    RenderSettings::set_skybox(skyDay);
+    is_sky_day = true;
+    RenderSettings::set_skybox(sky_day);
     AudioListener::volume = 1;
-    isAudioLisnerMuted = false;
-    disableAllFadersEmmediately();
+    is_audio_listener_muted = false;
+    disable_all_faders_immediately();
 
-    currTrigger = 0;
+    curr_trigger = 0;
     enviroment->set_active(true);
     character.set_active(true);
-    _changeCurrentAnimPlayer(0);
-    placeCharacterAt(initialPosArr.at(level));
+    change_current_anim_player(0);
+    place_character_at(initial_pos_arr.at(level));
 
-    const float countdown = timerLevels.at(level);
-    levelTimer::instanceLevelTimer->timeRemaining = countdown;
+    const float countdown = timer_levels.at(level);
+    LevelTimer::instance->time_remaining = countdown;
     Log::info("-->>TIMERtIME=" + format_float(countdown));
     Log::info("-->>CURRlEVEL=" + std::to_string(level));
-    PlayerPrefs::SetInt(keys::levelFailed, 0);
+    PlayerPrefs::SetInt(keys::level_failed, 0);
 
-    userControlsInvector_UI->set_active(true);
+    user_controls_ui->set_active(true);
     NavHud::set_player(&character);
-    if (isTestingPos) placeCharacterAt(testingForcePos);
+    if (is_testing_pos) place_character_at(testing_force_pos);
 
-    triggers.at(level)->transform().child(currTrigger).game_object().set_active(true);
-    currTrigger = 1;
+    triggers.at(level)->transform().child(curr_trigger).game_object().set_active(true);
+    curr_trigger = 1;
 
-    if (isLevelWithoutStartTimeline()) invoke("showMainTaskLevelPanel", 0.7f);
+    if (is_level_without_start_cutscene()) invoke("showMainTaskLevelPanel", 0.7f);
     invoke("activateBirds", 10.0f);
 }
 
-void gameMan::sceneRestartedForcefully() {
-    const int32_t level = playedLevel();
-    isSkyDay = true;
+void LevelDirector::scene_restarted_forcefully() {
+    const int32_t level = played_level();
+    is_sky_day = true;
     enviroment->set_active(true);
-    GameObject& character = levelCharacter();
+    GameObject& character = level_character();
     character.set_active(true);
-    _changeCurrentAnimPlayer(0);
+    change_current_anim_player(0);
 
-    GameObject& poses = *inLevelForcePos;
-    placeCharacterAt(&poses.transform().child(PlayerPrefs::GetInt(keys::forcePosToSetRestartScene)).game_object());
-    userControlsInvector_UI->set_active(true);
+    GameObject& poses = *in_level_force_pos;
+    place_character_at(&poses.transform().child(PlayerPrefs::GetInt(keys::force_pos_to_set_restart_scene)).game_object());
+    user_controls_ui->set_active(true);
 
     // The step that was on is on again, not done: one before the next to switch on. The
     // chain before it leaves its things where they were put, and so do its own parts.
     NavHud::set_player(&character);
     GameObject& chain = *triggers.at(level);
-    const int32_t resumed = std::max(0, PlayerPrefs::GetInt(keys::triggerFromStart) - 1);
+    const int32_t resumed = std::max(0, PlayerPrefs::GetInt(keys::trigger_from_start) - 1);
     const bool ours = resumed_.held && resumed_.level == level && resumed_.step == resumed;
     checkpoint::resume(chain, resumed, ours ? &resumed_ : nullptr);
     GameObject& step = chain.transform().child(resumed).game_object();
     step.set_active(true);
     if (auto* marker = step.get_component<NavMarker>()) marker->set_enabled(true);
-    currTrigger = resumed + 1;
+    curr_trigger = resumed + 1;
 
     // Why: without it the resumed level would count down from the scene's initial
     // value (1500 s) instead of the level's own countdown.
-    levelTimer::instanceLevelTimer->timeRemaining = timerLevels.at(level);
+    LevelTimer::instance->time_remaining = timer_levels.at(level);
 
-    PlayerPrefs::SetInt(keys::isRestartScene, 0);
-    PlayerPrefs::SetInt(keys::forcePosToSetRestartScene, 0);
-    PlayerPrefs::SetInt(keys::triggerFromStart, 0);
+    PlayerPrefs::SetInt(keys::is_restart_scene, 0);
+    PlayerPrefs::SetInt(keys::force_pos_to_set_restart_scene, 0);
+    PlayerPrefs::SetInt(keys::trigger_from_start, 0);
 }
 
 // The car where it stood, clear of the other cars, and the member at the wheel when driving
 // or when the step on is one only the car reaches.
-void gameMan::resumeCarAtCheckpoint(const CarAtCheckpoint& car) {
-    carPlayer->transform().set_position(car.position);
-    carPlayer->transform().set_rotation(car.rotation);
-    if (auto* controller = carPlayer->get_component<VehicleController>()) controller->move_clear();
-    GameObject* resumed = currTrigger > 0 ? triggers.at(playedLevel())->child(currTrigger - 1) : nullptr;
+void LevelDirector::resume_car_at_checkpoint(const CarAtCheckpoint& car) {
+    car_player->transform().set_position(car.position);
+    car_player->transform().set_rotation(car.rotation);
+    if (auto* controller = car_player->get_component<VehicleController>()) controller->move_clear();
+    GameObject* resumed = curr_trigger > 0 ? triggers.at(played_level())->child(curr_trigger - 1) : nullptr;
     const TriggerEvents* events = resumed ? resumed->get_component<TriggerEvents>() : nullptr;
-    const bool carStep = events && !events->tag.empty() && events->tag == carPlayer->tag();
-    if (car.driving || carStep) getInCar(levelCharacter());
-    passengerAfterStart_ = car.passenger ? 1 : 0;
+    const bool car_step = events && !events->tag.empty() && events->tag == car_player->tag();
+    if (car.driving || car_step) get_in_car(level_character());
+    passenger_after_start_ = car.passenger ? 1 : 0;
 }
 
 // The words of the step on, on the bar of the controls the member has now: the task last
 // shown before the checkpoint, else the step's marker.
-void gameMan::showResumedTask() {
+void LevelDirector::show_resumed_task() {
     const CheckpointProgress& progress = resumed_;
     std::string task = progress.held ? progress.task : std::string();
-    if (task.empty() && currTrigger > 0)
-        if (GameObject* step = triggers.at(playedLevel())->child(currTrigger - 1))
+    if (task.empty() && curr_trigger > 0)
+        if (GameObject* step = triggers.at(played_level())->child(curr_trigger - 1))
             if (auto* marker = step->get_component<NavMarker>()) task = marker->label;
-    if (progress.held && !progress.hint.empty()) _updateInfoTextInLevel(progress.hint);
+    if (progress.held && !progress.hint.empty()) update_info_text_in_level(progress.hint);
     if (task.empty()) return;
-    const bool driving = rccCanvas->active_self();
-    (driving ? RCC_taskBarLevel : taskBarLevel)->transform().child(0).game_object().set_active(true);
-    if (driving) __updateTaskBAR__RCC(task);
-    else __updateTaskBAR(task);
+    const bool driving = car_canvas->active_self();
+    (driving ? car_task_bar_level : task_bar_level)->transform().child(0).game_object().set_active(true);
+    if (driving) update_car_task_bar(task);
+    else update_task_bar(task);
 }
 
 // ---- faders -------------------------------------------------------------------------------
@@ -194,69 +194,69 @@ void stop_animator(GameObject& obj) {
 }
 }  // namespace
 
-void gameMan::disableAllFadersEmmediately() {
-    if (fader->active_self()) start_routine(*this, disableFader(0.5f));
-    if (fader2->active_self()) start_routine(*this, disableFader_Two(0.5f));
-    if (faderEndLevel->active_self()) {
-        stop_animator(*faderEndLevel);
-        faderEndLevel->set_active(false);
+void LevelDirector::disable_all_faders_immediately() {
+    if (fader->active_self()) start_routine(*this, disable_fader(0.5f));
+    if (fader2->active_self()) start_routine(*this, disable_fader_two(0.5f));
+    if (fader_end_level->active_self()) {
+        stop_animator(*fader_end_level);
+        fader_end_level->set_active(false);
     }
 }
 
-Routine gameMan::disableFader(float wait) {
+Routine LevelDirector::disable_fader(float wait) {
     co_await fd::wait(wait);
     fader->set_active(false);
     stop_animator(*fader);
 }
 
-Routine gameMan::disableFader_Two(float wait) {
+Routine LevelDirector::disable_fader_two(float wait) {
     co_await fd::wait(wait);
     fader2->set_active(false);
     stop_animator(*fader2);
 }
 
-Routine gameMan::disableFadedEndLevelAfterTime(float wait) {
+Routine LevelDirector::disable_faded_end_level_after_time(float wait) {
     co_await fd::wait(wait);
-    faderEndLevel->set_active(false);
-    stop_animator(*faderEndLevel);
+    fader_end_level->set_active(false);
+    stop_animator(*fader_end_level);
 }
 
-void gameMan::_driverDisableFader(float wait) { start_routine(*this, disableFader(wait)); }
+void LevelDirector::driver_disable_fader(float wait) { start_routine(*this, disable_fader(wait)); }
 
-void gameMan::_driverDisableFader_Two(float wait) { start_routine(*this, disableFader_Two(wait)); }
+void LevelDirector::driver_disable_fader_two(float wait) { start_routine(*this, disable_fader_two(wait)); }
 
-void gameMan::_playInitialLevelStaartFaading() {
-    faderEndLevel->set_active(true);
-    if (auto* animator = faderEndLevel->get_component<Animator>()) animator->set_enabled(true);
-    start_routine(*this, disableFadedEndLevelAfterTime(8.0f));
+void LevelDirector::play_initial_level_start_fading() {
+    fader_end_level->set_active(true);
+    if (auto* animator = fader_end_level->get_component<Animator>()) animator->set_enabled(true);
+    start_routine(*this, disable_faded_end_level_after_time(8.0f));
 }
 
 // ---- every frame --------------------------------------------------------------------------
 
-void gameMan::update() {
+void LevelDirector::update() {
     // After every start of the scene, so a level's props shown at their start do not undo it.
-    if (passengerAfterStart_ >= 0) {
-        if (GameObject* passenger = passengerInCar.get()) passenger->set_active(passengerAfterStart_ == 1);
-        passengerAfterStart_ = -1;
+    if (passenger_after_start_ >= 0) {
+        if (GameObject* passenger = passenger_in_car.get()) passenger->set_active(passenger_after_start_ == 1);
+        passenger_after_start_ = -1;
     }
-    ____changeMouseSensitivity();
+    change_mouse_sensitivity();
     if (Application::internet_reachability() == NetworkReachability::NotReachable) {
-        noInternetConnection_Rcc->set_active(true);
-        noInternetConnection_Vui->set_active(true);
+        no_internet_connection_car->set_active(true);
+        no_internet_connection_walking->set_active(true);
     } else {
-        noInternetConnection_Rcc->set_active(false);
-        noInternetConnection_Vui->set_active(false);
+        no_internet_connection_car->set_active(false);
+        no_internet_connection_walking->set_active(false);
     }
 }
 
-void gameMan::____changeMouseSensitivity() {
+void LevelDirector::change_mouse_sensitivity() {
     GameSettings& settings = GameSettings::current();
     // The settings screen moved the sensitivity: the slider follows; else the slider leads.
-    if (settings.serial != seen_settings_) senstivitySlider->set_value(settings.look_slider_value());
-    else settings.set_look_sensitivity(senstivitySlider->value());  // stored only when it moved
+    if (settings.serial != seen_settings_) sensitivity_slider->set_value(settings.look_slider_value());
+    else settings.set_look_sensitivity(sensitivity_slider->value());  // stored only when it moved
     seen_settings_ = settings.serial;
-    const float value = senstivitySlider->value();
-    auto* camera = VthirdPersonCamera->get_component<ThirdPersonCamera>();
+    const float value = sensitivity_slider->value();
+    auto* camera = third_person_camera->get_component<ThirdPersonCamera>();
     if (!camera) return;
     CameraState& state = camera->current_state();
     state.x_sensitivity = value;
@@ -265,31 +265,31 @@ void gameMan::____changeMouseSensitivity() {
 
 // ---- small operations ---------------------------------------------------------------------
 
-void gameMan::showMainTaskLevelPanel() { infoMainTask->set_active(true); }
+void LevelDirector::show_main_task_level_panel() { info_main_task->set_active(true); }
 
-void gameMan::activateBirds() {
-    birdsFlock->set_active(true);
-    aiCar->set_active(true);
+void LevelDirector::activate_birds() {
+    birds_flock->set_active(true);
+    ai_car->set_active(true);
 }
 
-void gameMan::_changeCurrentAnimPlayer(int32_t anim) {
-    sprintBtn->set_active(anim != 1);
-    if (auto* animator = levelCharacter().get_component<Animator>())
-        animator->set_controller(animatorControllersAnimRuntime.at(anim));
+void LevelDirector::change_current_anim_player(int32_t anim) {
+    sprint_btn->set_active(anim != 1);
+    if (auto* animator = level_character().get_component<Animator>())
+        animator->set_controller(animator_controllers_anim_runtime.at(anim));
 }
 
-void gameMan::_changeSkyBox() {
-    RenderSettings::set_skybox(isSkyDay ? skyGym : skyDay);
-    isSkyDay = !isSkyDay;
+void LevelDirector::change_sky_box() {
+    RenderSettings::set_skybox(is_sky_day ? sky_gym : sky_day);
+    is_sky_day = !is_sky_day;
 }
 
-void gameMan::__setSkyBoxToDay() {
-    RenderSettings::set_skybox(skyDay);
-    disableAllFadersEmmediately();
+void LevelDirector::set_sky_box_to_day() {
+    RenderSettings::set_skybox(sky_day);
+    disable_all_faders_immediately();
 }
 
-void gameMan::____TimeScaleOne() { Time::set_time_scale(1); }
+void LevelDirector::time_scale_one() { Time::set_time_scale(1); }
 
-void gameMan::____TimeScaleZero() { Time::set_time_scale(0); }
+void LevelDirector::time_scale_zero() { Time::set_time_scale(0); }
 
-void gameMan::quitApp() { Application::quit(); }
+void LevelDirector::quit_app() { Application::quit(); }

@@ -17,51 +17,51 @@ void stop_animator(GameObject& obj) {
 
 // ---- shared delayed routines --------------------------------------------------------------
 
-Routine gameMan::disableGameObject(GameObjectRef obj, float wait) {
+Routine LevelDirector::disable_after(GameObjectRef obj, float wait) {
     co_await fd::wait(wait);
     obj->set_active(false);
 }
 
-Routine gameMan::enableGameObject(GameObjectRef obj, float wait) {
+Routine LevelDirector::enable_after(GameObjectRef obj, float wait) {
     co_await fd::wait(wait);
     obj->set_active(true);
 }
 
 // ---- doors and turning objects ------------------------------------------------------------
 
-void gameMan::___rotateDoorRight(GameObjectRef door) {
+void LevelDirector::rotate_door_right(GameObjectRef door) {
     Tweens::play(door, "right");
-    start_routine(*this, reverseDoorRotation(door));
+    start_routine(*this, reverse_door_rotation(door));
     Log::info("inRightRot");
 }
 
-void gameMan::___rotateDoorLeft(GameObjectRef door) {
+void LevelDirector::rotate_door_left(GameObjectRef door) {
     Tweens::play(door, "left");
-    start_routine(*this, reverseDoorRotation(door));
+    start_routine(*this, reverse_door_rotation(door));
     Log::info("inLeftRot");
 }
 
-Routine gameMan::reverseDoorRotation(GameObjectRef door) {
+Routine LevelDirector::reverse_door_rotation(GameObjectRef door) {
     co_await fd::wait(15.0);
     Tweens::play(door, "reset");
     co_await fd::wait(1.2);
     Tweens::rewind(door);
 }
 
-void gameMan::rotateObjectTween(GameObjectRef obj, bool right) {
-    isRightRotateDoor = right;
-    if (right) start_routine(*this, rotateObjectAndThenReset(obj, 0, -90, 0, 7));
-    else start_routine(*this, rotateObjectAndThenReset(obj, 0, -180, 0, 7));
+void LevelDirector::rotate_object_tween(GameObjectRef obj, bool right) {
+    is_right_rotate_door = right;
+    if (right) start_routine(*this, rotate_object_and_then_reset(obj, 0, -90, 0, 7));
+    else start_routine(*this, rotate_object_and_then_reset(obj, 0, -180, 0, 7));
 }
 
-void gameMan::_rotateObjectRightTween(GameObjectRef obj) { rotateObjectTween(obj, true); }
+void LevelDirector::rotate_object_right_tween(GameObjectRef obj) { rotate_object_tween(obj, true); }
 
-void gameMan::_rotateObjectLeftTween(GameObjectRef obj) { rotateObjectTween(obj, false); }
+void LevelDirector::rotate_object_left_tween(GameObjectRef obj) { rotate_object_tween(obj, false); }
 
-Routine gameMan::rotateObjectAndThenReset(GameObjectRef obj, float x, float y, float z, float wait) {
+Routine LevelDirector::rotate_object_and_then_reset(GameObjectRef obj, float x, float y, float z, float wait) {
     Log::info(obj->name());
     // Read once: a later request does not turn this routine the other way.
-    const bool right = isRightRotateDoor;
+    const bool right = is_right_rotate_door;
     Log::info(right ? "inRightRotateFun" : "inLeftRotateFun");
     Tweens::rotate_to(obj, {x, y, z}, 2.0f);
     co_await fd::wait(wait * 3.0);
@@ -69,117 +69,117 @@ Routine gameMan::rotateObjectAndThenReset(GameObjectRef obj, float x, float y, f
     Log::info("done_RotateFun_Reset");
 }
 
-void gameMan::_driverReverseAnimationDoTweenafterTenSECONDS(GameObjectRef obj) {
-    start_routine(*this, revinfDotweenAnimation(obj));
+void LevelDirector::driver_reverse_tween_after_ten_seconds(GameObjectRef obj) {
+    start_routine(*this, reverse_tween_animation(obj));
 }
 
-Routine gameMan::revinfDotweenAnimation(GameObjectRef obj) {
+Routine LevelDirector::reverse_tween_animation(GameObjectRef obj) {
     co_await fd::wait(10.0);
     Tweens::rewind(obj);
 }
 
-void gameMan::_enableTrigerDoorAfterTime(GameObjectRef obj) { start_routine(*this, enablerTriggerObject(obj, 15.0f)); }
+void LevelDirector::enable_trigger_door_after_time(GameObjectRef obj) { start_routine(*this, enabler_trigger_object(obj, 15.0f)); }
 
-Routine gameMan::enablerTriggerObject(GameObjectRef obj, float wait) {
+Routine LevelDirector::enabler_trigger_object(GameObjectRef obj, float wait) {
     co_await fd::wait(wait);
     if (auto* trigger = obj->get_component<GenericActionTrigger>()) trigger->set_enabled(true);
 }
 
 // ---- walking and driving ------------------------------------------------------------------
 
-void gameMan::enableRccControls(GameObjectRef player) {
-    gettingIn_ = true;
-    start_routine(*this, rccEnablerWaiter(player));
+void LevelDirector::enable_car_controls(GameObjectRef player) {
+    getting_in_ = true;
+    start_routine(*this, car_enabler_waiter(player));
 }
 
-void gameMan::disableRccControls(GameObjectRef player) {
-    gettingOut_ = true;
-    start_routine(*this, rccDisablerWaiter(player));
+void LevelDirector::disable_car_controls(GameObjectRef player) {
+    getting_out_ = true;
+    start_routine(*this, car_disabler_waiter(player));
 }
 
-GameObject* gameMan::driverInCarOf(const GameObject& player) const {
-    for (size_t i = 0; i < playersArr.size() && i < driversInCar.size(); ++i)
-        if (playersArr[i].get() == &player) return driversInCar[i].get();
+GameObject* LevelDirector::driver_in_car_of(const GameObject& player) const {
+    for (size_t i = 0; i < players_arr.size() && i < drivers_in_car.size(); ++i)
+        if (players_arr[i].get() == &player) return drivers_in_car[i].get();
     return nullptr;
 }
 
 // The walker goes and the same member shows at the wheel, moving with the car.
-void gameMan::getInCar(GameObject& player) {
+void LevelDirector::get_in_car(GameObject& player) {
     player.set_active(false);
-    NavHud::set_ride(carPlayer);
-    if (GameObject* driver = driverInCarOf(player)) driver->set_active(true);
-    rccCanvas->set_active(true);
-    rccCamera->set_active(true);
-    VthirdPersonCamera->set_active(false);
+    NavHud::set_ride(car_player);
+    if (GameObject* driver = driver_in_car_of(player)) driver->set_active(true);
+    car_canvas->set_active(true);
+    car_camera->set_active(true);
+    third_person_camera->set_active(false);
 }
 
-Routine gameMan::rccEnablerWaiter(GameObjectRef player) {
+Routine LevelDirector::car_enabler_waiter(GameObjectRef player) {
     co_await fd::wait(0.5);
-    gettingIn_ = false;
-    getInCar(*player);
-    faderEndLevel->set_active(false);
-    stop_animator(*faderEndLevel);
+    getting_in_ = false;
+    get_in_car(*player);
+    fader_end_level->set_active(false);
+    stop_animator(*fader_end_level);
 }
 
-Routine gameMan::rccDisablerWaiter(GameObjectRef player) {
+Routine LevelDirector::car_disabler_waiter(GameObjectRef player) {
     co_await fd::wait(0.5);
-    gettingOut_ = false;
-    rccCanvas->set_active(false);
-    rccCamera->set_active(false);
+    getting_out_ = false;
+    car_canvas->set_active(false);
+    car_camera->set_active(false);
     // Out of the car: beside the driver's door, where the parked car is not in the way.
     if (!player->active_self())
-        if (GameObject* car = carPlayer.get())
+        if (GameObject* car = car_player.get())
             if (auto* controller = car->get_component<VehicleController>()) controller->place_beside_driver_door(*player);
-    if (GameObject* driver = driverInCarOf(*player)) driver->set_active(false);
+    if (GameObject* driver = driver_in_car_of(*player)) driver->set_active(false);
     player->set_active(true);
     NavHud::set_ride({});
-    VthirdPersonCamera->set_active(true);
-    faderEndLevel->set_active(false);
-    stop_animator(*faderEndLevel);
+    third_person_camera->set_active(true);
+    fader_end_level->set_active(false);
+    stop_animator(*fader_end_level);
 }
 
-void gameMan::_changeCarPos(GameObjectRef pos) {
-    carPlayer->transform().set_position(pos->transform().position());
-    carPlayer->transform().set_rotation(pos->transform().rotation());
+void LevelDirector::change_car_pos(GameObjectRef pos) {
+    car_player->transform().set_position(pos->transform().position());
+    car_player->transform().set_rotation(pos->transform().rotation());
 }
 
-void gameMan::__stopCarSpeed(GameObjectRef car) {
+void LevelDirector::stop_car_speed(GameObjectRef car) {
     if (auto* controller = car->get_component<VehicleController>()) controller->stop_car();
 }
 
 // ---- delayed show and hide ----------------------------------------------------------------
 
-void gameMan::_disableActionBtn() { start_routine(*this, disableGameObject(actionBtn, 0.2f)); }
+void LevelDirector::disable_action_btn() { start_routine(*this, disable_after(action_btn, 0.2f)); }
 
-void gameMan::_disableGameObject(GameObjectRef obj) { start_routine(*this, disableGameObject(obj, 5.0f)); }
+void LevelDirector::disable_object(GameObjectRef obj) { start_routine(*this, disable_after(obj, 5.0f)); }
 
-void gameMan::_disableGameobjAfetrTwoSec(GameObjectRef obj) { start_routine(*this, disableGameObject(obj, 2.5f)); }
+void LevelDirector::disable_object_after_two_seconds(GameObjectRef obj) { start_routine(*this, disable_after(obj, 2.5f)); }
 
-void gameMan::_driverActivateControlsAfetrTime(GameObjectRef obj) {
-    start_routine(*this, activaateDeactivateControlsAfterTime(obj));
+void LevelDirector::driver_activate_controls_after_time(GameObjectRef obj) {
+    start_routine(*this, toggle_controls_after_time(obj));
 }
 
-Routine gameMan::activaateDeactivateControlsAfterTime(GameObjectRef obj) {
+Routine LevelDirector::toggle_controls_after_time(GameObjectRef obj) {
     co_await fd::wait(3.0);
     if (auto* image = obj->get_component<Image>()) image->set_enabled(true);
 }
 
 // ---- in-level cut-scenes and clips --------------------------------------------------------
 
-void gameMan::_playTimeline(int32_t timeline) {
-    isTesting = false;
-    start_routine(*this, activateTimeline(timeline));
+void LevelDirector::play_timeline(int32_t timeline) {
+    is_testing = false;
+    start_routine(*this, activate_timeline(timeline));
 }
 
-Routine gameMan::activateTimeline(int32_t timeline) {
+Routine LevelDirector::activate_timeline(int32_t timeline) {
     co_await fd::wait(0.8);
-    if (timeline < 0 || timeline >= static_cast<int32_t>(timelineClipsArrInLevel.size())) co_return;
-    directorTimelineMan->play(timelineClipsArrInLevel[timeline]);
+    if (timeline < 0 || timeline >= static_cast<int32_t>(timeline_clips_arr_in_level.size())) co_return;
+    cutscene_player->play(timeline_clips_arr_in_level[timeline]);
 }
 
-void gameMan::__playAudioTimeline(AssetPtr<AudioClip> clip) { start_routine(*this, playClipTimeline(std::move(clip))); }
+void LevelDirector::play_audio_timeline(AssetPtr<AudioClip> clip) { start_routine(*this, play_clip_timeline(std::move(clip))); }
 
-Routine gameMan::playClipTimeline(AssetPtr<AudioClip> clip) {
+Routine LevelDirector::play_clip_timeline(AssetPtr<AudioClip> clip) {
     co_await fd::wait(0.2);
     if (auto* source = get_component<AudioSource>()) {
         source->clip = clip;
@@ -189,10 +189,10 @@ Routine gameMan::playClipTimeline(AssetPtr<AudioClip> clip) {
 
 // ---- pedals and meshes --------------------------------------------------------------------
 
-void gameMan::__carUiPresses(GameObjectRef obj) { obj->transform().rotate({30, 0, 0}); }
+void LevelDirector::car_ui_presses(GameObjectRef obj) { obj->transform().rotate({30, 0, 0}); }
 
-void gameMan::__carUiReleased(GameObjectRef obj) { obj->transform().rotate({-30, 0, 0}); }
+void LevelDirector::car_ui_released(GameObjectRef obj) { obj->transform().rotate({-30, 0, 0}); }
 
-void gameMan::invertMeshRenderer(GameObjectRef obj) {
+void LevelDirector::invert_mesh_renderer(GameObjectRef obj) {
     if (auto* renderer = obj->get_component<MeshRenderer>()) renderer->set_enabled(!renderer->enabled());
 }

@@ -8,7 +8,7 @@
 
 using namespace fd;
 
-Ref<levelTimer> levelTimer::instanceLevelTimer;
+Ref<LevelTimer> LevelTimer::instance;
 
 namespace {
 
@@ -35,45 +35,45 @@ char* write_two_digits(char* p, float v) {
 
 }  // namespace
 
-void levelTimer::awake() { instanceLevelTimer = this; }
+void LevelTimer::awake() { instance = this; }
 
-void levelTimer::update() {
-    if (!timerIsRunning) return;
-    if (timeRemaining > 0) {
-        timeRemaining -= Time::delta_time();
-        DisplayTime(timeRemaining);
-        if ((timeRemaining < kHurrySeconds) != hurry_) show_hurry(!hurry_);
+void LevelTimer::update() {
+    if (!timer_is_running) return;
+    if (time_remaining > 0) {
+        time_remaining -= Time::delta_time();
+        display_time(time_remaining);
+        if ((time_remaining < kHurrySeconds) != hurry_) show_hurry(!hurry_);
         return;
     }
     Log::info("Time has run out!");
-    timeRemaining = 0;
+    time_remaining = 0;
     // Cleared before the call, so the failure is raised once.
-    timerIsRunning = false;
-    gameMan::instanceGameMan->levelFailed();
+    timer_is_running = false;
+    LevelDirector::instance->level_failed();
 }
 
-void levelTimer::DisplayTime(float timeToDisplay) {
-    timeToDisplay += 1;
-    float minutes = std::floor(timeToDisplay / 60);
-    float seconds = std::floor(std::fmod(timeToDisplay, 60.0f));
+void LevelTimer::display_time(float time_to_display) {
+    time_to_display += 1;
+    float minutes = std::floor(time_to_display / 60);
+    float seconds = std::floor(std::fmod(time_to_display, 60.0f));
     char buf[32];
     char* p = write_two_digits(buf, minutes);
     *p++ = ':';
     p = write_two_digits(p, seconds);
     *p = '\0';
     // Five characters fit in the string's own storage: no allocation per frame.
-    timeText->text.assign(buf, p);
-    Rcc_timeTex->text.assign(buf, p);
+    time_text->text.assign(buf, p);
+    car_time_text->text.assign(buf, p);
 }
 
 // The visible half of "time almost out", for a player who cannot hear the game.
-void levelTimer::show_hurry(bool on) {
+void LevelTimer::show_hurry(bool on) {
     if (on) {
-        calm_color_ = timeText->color;
-        calm_size_ = timeText->font_size;
+        calm_color_ = time_text->color;
+        calm_size_ = time_text->font_size;
         Log::info("Time almost out: " + std::to_string(int(kHurrySeconds)) + " seconds left");
     }
-    for (Text* t : {timeText.get(), Rcc_timeTex.get()}) {
+    for (Text* t : {time_text.get(), car_time_text.get()}) {
         if (!t) continue;
         t->color = on ? Color{1.0f, 0.25f, 0.2f, 1.0f} : calm_color_;
         t->font_size = on ? calm_size_ * 1.3f : calm_size_;
@@ -81,10 +81,10 @@ void levelTimer::show_hurry(bool on) {
     hurry_ = on;
 }
 
-void levelTimer::bind(Bind<levelTimer>& b) {
-    b.field("timeRemaining", &levelTimer::timeRemaining)
-        .field("timerIsRunning", &levelTimer::timerIsRunning)
-        .field("timeText", &levelTimer::timeText)
-        .field("Rcc_timeTex", &levelTimer::Rcc_timeTex);
+void LevelTimer::bind(Bind<LevelTimer>& b) {
+    b.field("timeRemaining", &LevelTimer::time_remaining)
+        .field("timerIsRunning", &LevelTimer::timer_is_running)
+        .field("timeText", &LevelTimer::time_text)
+        .field("Rcc_timeTex", &LevelTimer::car_time_text);
 }
-FD_REGISTER(levelTimer);
+FD_REGISTER_AS(LevelTimer, "levelTimer");

@@ -4,24 +4,24 @@
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 
-class levelTimer : public fd::Component {
+class LevelTimer : public fd::Component {
 public:
-    static fd::Ref<levelTimer> instanceLevelTimer;
+    static fd::Ref<LevelTimer> instance;
 
-    float timeRemaining = 1500.0f;  // seconds; the play set-up loads the level's countdown
-    bool timerIsRunning = false;
-    fd::Ref<fd::Text> timeText;     // walking controls
-    fd::Ref<fd::Text> Rcc_timeTex;  // car controls
+    float time_remaining = 1500.0f;  // seconds; the play set-up loads the level's countdown
+    bool timer_is_running = false;
+    fd::Ref<fd::Text> time_text;     // walking controls
+    fd::Ref<fd::Text> car_time_text;  // car controls
     // Below this many seconds the countdown shows it is almost out: red and larger.
     static constexpr float kHurrySeconds = 15.0f;
 
     void awake() override;
     void update() override;
 
-    static void bind(fd::Bind<levelTimer>& b);
+    static void bind(fd::Bind<LevelTimer>& b);
 
 private:
-    void DisplayTime(float timeToDisplay);
+    void display_time(float time_to_display);
     void show_hurry(bool on);
     bool hurry_ = false;
     fd::Color calm_color_{1, 1, 1, 1};

@@ -7,16 +7,16 @@
 using namespace fd;
 
 void MainTaskLabel::on_enable() {
-    gameMan* director = gameMan::instanceGameMan.get();
+    LevelDirector* director = LevelDirector::instance.get();
     Text* label = get_component<Text>();
     if (!director || !label) return;
-    int32_t level = director->playedLevel();
-    if (level == ownWordsLevel) label->text = ownWords;
-    else if (level >= 0 && level < static_cast<int32_t>(director->levelMainTasks.size()))
-        label->text = director->levelMainTasks[level];
+    int32_t level = director->played_level();
+    if (level == own_words_level) label->text = own_words;
+    else if (level >= 0 && level < static_cast<int32_t>(director->level_main_tasks.size()))
+        label->text = director->level_main_tasks[level];
 }
 
 void MainTaskLabel::bind(Bind<MainTaskLabel>& b) {
-    b.field("ownWordsLevel", &MainTaskLabel::ownWordsLevel).field("ownWords", &MainTaskLabel::ownWords);
+    b.field("ownWordsLevel", &MainTaskLabel::own_words_level).field("ownWords", &MainTaskLabel::own_words);
 }
 FD_REGISTER(MainTaskLabel);

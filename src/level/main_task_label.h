@@ -11,8 +11,8 @@
 // catalogue text is a placeholder (level 15's row of letters) gets `ownWords` instead.
 class MainTaskLabel : public fd::Component {
 public:
-    int32_t ownWordsLevel = -1;  // none
-    std::string ownWords;
+    int32_t own_words_level = -1;  // none
+    std::string own_words;
 
     void on_enable() override;
     static void bind(fd::Bind<MainTaskLabel>& b);

@@ -10,22 +10,22 @@ using namespace fd;
 
 void PauseSoundSwitch::on_enable() { show(); }
 
-void PauseSoundSwitch::Toggle() {
-    gameMan* level = gameMan::instanceGameMan.get();
+void PauseSoundSwitch::toggle() {
+    LevelDirector* level = LevelDirector::instance.get();
     if (!level) {
         Log::error("PauseSoundSwitch on " + game_object().path() + ": no gameMan in the scene; the sound stays as it is");
         return;
     }
-    if (PlayerPrefs::GetInt(keys::soundAllOn) == 1) level->____soundAllOff();
-    else level->____soundAllOn();
+    if (PlayerPrefs::GetInt(keys::sound_all_on) == 1) level->sound_all_off();
+    else level->sound_all_on();
     show();
 }
 
 void PauseSoundSwitch::show() {
-    if (label) label->text = PlayerPrefs::GetInt(keys::soundAllOn) == 1 ? "Sound: on" : "Sound: off";
+    if (label) label->text = PlayerPrefs::GetInt(keys::sound_all_on) == 1 ? "Sound: on" : "Sound: off";
 }
 
 void PauseSoundSwitch::bind(Bind<PauseSoundSwitch>& b) {
-    b.field("label", &PauseSoundSwitch::label).op("Toggle", &PauseSoundSwitch::Toggle);
+    b.field("label", &PauseSoundSwitch::label).op("Toggle", &PauseSoundSwitch::toggle);
 }
 FD_REGISTER(PauseSoundSwitch);

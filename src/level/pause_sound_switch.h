@@ -10,7 +10,7 @@ public:
     fd::Ref<fd::Text> label;
 
     void on_enable() override;
-    void Toggle();
+    void toggle();
 
     static void bind(fd::Bind<PauseSoundSwitch>& b);
 

@@ -13,7 +13,7 @@
 
 using namespace fd;
 
-Ref<mainMenuMan> mainMenuMan::instance;
+Ref<MainMenu> MainMenu::instance;
 
 namespace {
 
@@ -27,20 +27,20 @@ void open_link(const char* name) { Application::open_url(Settings::global().link
 
 }  // namespace
 
-void mainMenuMan::awake() {
+void MainMenu::awake() {
     if (!instance) instance = this;
 }
 
-void mainMenuMan::start() {
-    if (isTesting) {
-        PlayerPrefs::SetInt(keys::multiplierLevelUnlocked, 4);
-        PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, 9);
+void MainMenu::start() {
+    if (is_testing) {
+        PlayerPrefs::SetInt(keys::multiplier_level_unlocked, 4);
+        PlayerPrefs::SetInt(keys::levels_each_part_unlocked, 9);
     }
-    if (PlayerPrefs::GetInt(keys::isNewTime) == 0) {
-        PlayerPrefs::SetInt(keys::isNewTime, 1);
-        PlayerPrefs::SetInt(keys::soundAllOn, 1);
+    if (PlayerPrefs::GetInt(keys::is_new_time) == 0) {
+        PlayerPrefs::SetInt(keys::is_new_time, 1);
+        PlayerPrefs::SetInt(keys::sound_all_on, 1);
     }
-    int level = PlayerPrefs::GetInt(keys::currLevel);
+    int level = PlayerPrefs::GetInt(keys::curr_level);
     if (level == 0) {
         levelone->require<Animator>().set_enabled(true);
         Log::info("======== Level is :" + std::to_string(level));
@@ -53,109 +53,109 @@ void mainMenuMan::start() {
     Application::sleep_timeout = Application::kNeverSleep;
     Application::vsync_count = 1;
     Application::target_frame_rate = 60;
-    PlayerPrefs::SetInt(keys::isGameCompleted, 0);
-    unlockInteracablesOfMultiplierBtns();
-    CustomAnalytics::logScreenViewEvent(std::string("MainMenu"));
+    PlayerPrefs::SetInt(keys::is_game_completed, 0);
+    unlock_interacables_of_multiplier_btns();
+    LevelAnalytics::log_screen_view_event(std::string("MainMenu"));
 }
 
-void mainMenuMan::update() {
-    noInternetConnection->set_active(Application::internet_reachability() == NetworkReachability::NotReachable);
+void MainMenu::update() {
+    no_internet_connection->set_active(Application::internet_reachability() == NetworkReachability::NotReachable);
 }
 
-void mainMenuMan::setMultiplierLevelSelected(int32_t multiplier) {
-    multiplierLevelSelected = multiplier;
-    setCurrSubPartSelected();
+void MainMenu::set_multiplier_level_selected(int32_t multiplier) {
+    multiplier_level_selected = multiplier;
+    set_curr_sub_part_selected();
     Log::info("multiplierSelected = " + std::to_string(multiplier));
-    unlockInteractablesOfPartsLevel();
+    unlock_interactables_of_parts_level();
 }
 
-void mainMenuMan::setCurrSubPartSelected() {
-    switch (multiplierLevelSelected) {
-        case 0: currSubPartSelected = 0; break;
-        case 4: currSubPartSelected = 1; break;
-        case 8: currSubPartSelected = 2; break;
-        case 12: currSubPartSelected = 3; break;
+void MainMenu::set_curr_sub_part_selected() {
+    switch (multiplier_level_selected) {
+        case 0: curr_sub_part_selected = 0; break;
+        case 4: curr_sub_part_selected = 1; break;
+        case 8: curr_sub_part_selected = 2; break;
+        case 12: curr_sub_part_selected = 3; break;
         default: break;  // keeps the part opened before
     }
 }
 
-void mainMenuMan::unlockInteractablesOfPartsLevel() {
-    for (int i = 0; i < maxlevelsEachPart; ++i) {
-        if (PlayerPrefs::GetInt(keys::levelsEachPartUnlocked) < multiplierLevelSelected + i) continue;
-        GameObject& button = canvasMain->transform().child(currSubPartSelected + 2).child(1).child(i).game_object();
+void MainMenu::unlock_interactables_of_parts_level() {
+    for (int i = 0; i < max_levels_each_part; ++i) {
+        if (PlayerPrefs::GetInt(keys::levels_each_part_unlocked) < multiplier_level_selected + i) continue;
+        GameObject& button = canvas_main->transform().child(curr_sub_part_selected + 2).child(1).child(i).game_object();
         if (auto* b = button.get_component<Button>()) b->interactable = true;
         Tweens::play(&button);
         if (GameObject* lock = button.child(1)) lock->set_active(false);
     }
 }
 
-void mainMenuMan::unlockInteracablesOfMultiplierBtns() {
-    int level = PlayerPrefs::GetInt(keys::currLevel);
+void MainMenu::unlock_interacables_of_multiplier_btns() {
+    int level = PlayerPrefs::GetInt(keys::curr_level);
     for (int i = 0; i <= level && i < static_cast<int>(levels.size()); ++i) unlock(*levels[i]);
 }
 
-void mainMenuMan::activateLevel(int32_t level) {
-    int chosen = level + multiplierLevelSelected;
-    PlayerPrefs::SetInt(keys::currLevel, chosen);
+void MainMenu::activate_level(int32_t level) {
+    int chosen = level + multiplier_level_selected;
+    PlayerPrefs::SetInt(keys::curr_level, chosen);
     Log::info("levelSelected = " + std::to_string(chosen));
-    AdsManager_Quillfen::instance->CallInterstitialAd();
-    CustomAnalytics::logLevelStarted("LevelSelected: " + std::to_string(level));
+    AdsFacade::instance->call_interstitial_ad();
+    LevelAnalytics::log_level_started("LevelSelected: " + std::to_string(level));
 }
 
-void mainMenuMan::panelOn() {
-    smallPanel->set_active(true);
-    OnButton->set_active(false);
-    OffButton->set_active(true);
-    Tweens::play(smallPanel);
+void MainMenu::panel_on() {
+    small_panel->set_active(true);
+    on_button->set_active(false);
+    off_button->set_active(true);
+    Tweens::play(small_panel);
 }
 
-void mainMenuMan::panelOff() {
-    smallPanel->set_active(false);
-    OnButton->set_active(true);
-    OffButton->set_active(false);
-    Tweens::play_backwards(smallPanel);
+void MainMenu::panel_off() {
+    small_panel->set_active(false);
+    on_button->set_active(true);
+    off_button->set_active(false);
+    Tweens::play_backwards(small_panel);
 }
 
-void mainMenuMan::____showAds(std::string ads) { AdsManager_Quillfen::instance->CallInterstitialAd(ads); }
+void MainMenu::show_ads(std::string ads) { AdsFacade::instance->call_interstitial_ad(ads); }
 
-void mainMenuMan::__playAudio(AssetPtr<AudioClip> clip) { require<AudioSource>().play_one_shot(clip); }
+void MainMenu::play_audio(AssetPtr<AudioClip> clip) { require<AudioSource>().play_one_shot(clip); }
 
-void mainMenuMan::__showMoreGames() { open_link("developerPage"); }
-void mainMenuMan::__rateUs() { open_link("gameStorePage"); }
-void mainMenuMan::__privacyPolicy() { open_link("privacyPolicy"); }
+void MainMenu::show_more_games() { open_link("developerPage"); }
+void MainMenu::rate_us() { open_link("gameStorePage"); }
+void MainMenu::open_privacy_policy() { open_link("privacyPolicy"); }
 
-void mainMenuMan::loadHollowdesk() {
+void MainMenu::load_hollowdesk() {
     Log::info("hollowdeskLoading");
     open_link("promotedGame");
 }
 
-void mainMenuMan::quitApp() { Application::quit(); }
+void MainMenu::quit_app() { Application::quit(); }
 
-void mainMenuMan::bind(Bind<mainMenuMan>& b) {
+void MainMenu::bind(Bind<MainMenu>& b) {
     b.needs<AudioSource>()
-        .field("noInternetConnection", &mainMenuMan::noInternetConnection)
-        .field("smallPanel", &mainMenuMan::smallPanel)
-        .field("OnButton", &mainMenuMan::OnButton)
-        .field("OffButton", &mainMenuMan::OffButton)
-        .field("canvasMain", &mainMenuMan::canvasMain)
-        .field("multiplierLevelSelected", &mainMenuMan::multiplierLevelSelected)
-        .field("currSubPartSelected", &mainMenuMan::currSubPartSelected)
-        .field("levels", &mainMenuMan::levels)
-        .field("maxMultiplierLevelSelected", &mainMenuMan::maxMultiplierLevelSelected)
-        .field("maxlevelsEachPart", &mainMenuMan::maxlevelsEachPart)
-        .field("isTesting", &mainMenuMan::isTesting)
-        .field("levelone", &mainMenuMan::levelone)
+        .field("noInternetConnection", &MainMenu::no_internet_connection)
+        .field("smallPanel", &MainMenu::small_panel)
+        .field("OnButton", &MainMenu::on_button)
+        .field("OffButton", &MainMenu::off_button)
+        .field("canvasMain", &MainMenu::canvas_main)
+        .field("multiplierLevelSelected", &MainMenu::multiplier_level_selected)
+        .field("currSubPartSelected", &MainMenu::curr_sub_part_selected)
+        .field("levels", &MainMenu::levels)
+        .field("maxMultiplierLevelSelected", &MainMenu::max_multiplier_level_selected)
+        .field("maxlevelsEachPart", &MainMenu::max_levels_each_part)
+        .field("isTesting", &MainMenu::is_testing)
+        .field("levelone", &MainMenu::levelone)
         .target_needs<Animator>()
-        .op("setMultiplierLevelSelected", &mainMenuMan::setMultiplierLevelSelected)
-        .op("activateLevel", &mainMenuMan::activateLevel)
-        .op("panelOn", &mainMenuMan::panelOn)
-        .op("panelOff", &mainMenuMan::panelOff)
-        .op("____showAds", &mainMenuMan::____showAds)
-        .op("__playAudio", &mainMenuMan::__playAudio)
-        .op("__showMoreGames", &mainMenuMan::__showMoreGames)
-        .op("__rateUs", &mainMenuMan::__rateUs)
-        .op("__privacyPolicy", &mainMenuMan::__privacyPolicy)
-        .op("loadHollowdesk", &mainMenuMan::loadHollowdesk)
-        .op("quitApp", &mainMenuMan::quitApp);
+        .op("setMultiplierLevelSelected", &MainMenu::set_multiplier_level_selected)
+        .op("activateLevel", &MainMenu::activate_level)
+        .op("panelOn", &MainMenu::panel_on)
+        .op("panelOff", &MainMenu::panel_off)
+        .op("____showAds", &MainMenu::show_ads)
+        .op("__playAudio", &MainMenu::play_audio)
+        .op("__showMoreGames", &MainMenu::show_more_games)
+        .op("__rateUs", &MainMenu::rate_us)
+        .op("__privacyPolicy", &MainMenu::open_privacy_policy)
+        .op("loadHollowdesk", &MainMenu::load_hollowdesk)
+        .op("quitApp", &MainMenu::quit_app);
 }
-FD_REGISTER(mainMenuMan);
+FD_REGISTER_AS(MainMenu, "mainMenuMan");

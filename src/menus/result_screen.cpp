@@ -13,11 +13,11 @@
 
 using namespace fd;
 
-Ref<levelCompletedMan> levelCompletedMan::instancelevelCompletedMan;
+Ref<ResultScreen> ResultScreen::instance;
 
-void levelCompletedMan::awake() { instancelevelCompletedMan = this; }
+void ResultScreen::awake() { instance = this; }
 
-void levelCompletedMan::start() {
+void ResultScreen::start() {
     Time::set_time_scale(1);
     AudioListener::volume = 1;
     Application::sleep_timeout = Application::kNeverSleep;
@@ -25,131 +25,131 @@ void levelCompletedMan::start() {
     Application::target_frame_rate = 60;
 
     // A lost level is a loss also once the game is completed: it is never reported passed.
-    if (PlayerPrefs::GetInt(keys::levelFailed) == 1) {
-        passingParticle->require<AudioSource>().play_one_shot(loseClip);
-        levelFail->set_active(true);
-        levelPass->set_active(false);
+    if (PlayerPrefs::GetInt(keys::level_failed) == 1) {
+        passing_particle->require<AudioSource>().play_one_shot(lose_clip);
+        level_fail->set_active(true);
+        level_pass->set_active(false);
         // A failed level is replayed, skipped with the rewarded ad, or left: not passed over.
-        nextLevel->game_object().set_active(false);
+        next_level->game_object().set_active(false);
         Log::info("***Level failed");
-    } else if (PlayerPrefs::GetInt(keys::isGameCompleted) == 1) {
-        randomLevel->game_object().set_active(true);
-        nextLevel->game_object().set_active(false);
+    } else if (PlayerPrefs::GetInt(keys::is_game_completed) == 1) {
+        random_level->game_object().set_active(true);
+        next_level->game_object().set_active(false);
         Log::info("-->randomLevelGenerated");
-        CustomAnalytics::logLevelCompleted("levelCompleted: " + std::to_string(PlayerPrefs::GetInt(keys::currLevel)));
+        LevelAnalytics::log_level_completed("levelCompleted: " + std::to_string(PlayerPrefs::GetInt(keys::curr_level)));
     } else {
-        passingParticle->set_active(true);
-        passingParticle->require<ParticleSystem>().play();
-        passingParticle->require<AudioSource>().play_one_shot(winClip);
-        if (PlayerPrefs::GetInt(keys::currLevel) == 14) {
-            PlayerPrefs::SetInt(keys::isGameCompleted, 1);
-            randomLevel->game_object().set_active(true);
-            nextLevel->game_object().set_active(false);
+        passing_particle->set_active(true);
+        passing_particle->require<ParticleSystem>().play();
+        passing_particle->require<AudioSource>().play_one_shot(win_clip);
+        if (PlayerPrefs::GetInt(keys::curr_level) == 14) {
+            PlayerPrefs::SetInt(keys::is_game_completed, 1);
+            random_level->game_object().set_active(true);
+            next_level->game_object().set_active(false);
         }
     }
-    showRateUsOrHollowdeskBanner();
-    ____showAds();
+    show_rate_us_or_hollowdesk_banner();
+    show_ads();
 }
 
-void levelCompletedMan::update() {
-    noInternetConnection->set_active(Application::internet_reachability() == NetworkReachability::NotReachable);
+void ResultScreen::update() {
+    no_internet_connection->set_active(Application::internet_reachability() == NetworkReachability::NotReachable);
 }
 
-void levelCompletedMan::showRateUsOrHollowdeskBanner() {
-    int level = PlayerPrefs::GetInt(keys::currLevel);
-    if (level == 4 || level == 9 || level == 13) rateUsPanel->set_active(true);
+void ResultScreen::show_rate_us_or_hollowdesk_banner() {
+    int level = PlayerPrefs::GetInt(keys::curr_level);
+    if (level == 4 || level == 9 || level == 13) rate_us_panel->set_active(true);
     // 3, 7 and 11 show nothing: the promotion panel stays as the scene has it.
 }
 
-void levelCompletedMan::gotoNextLevel() {
-    int finished = PlayerPrefs::GetInt(keys::currLevel);
+void ResultScreen::goto_next_level() {
+    int finished = PlayerPrefs::GetInt(keys::curr_level);
     // Past the last level the way on is a drawn one, and it is played at once: a control
     // that only changed "currLevel" would leave this screen up and make Replay start it.
-    if (finished <= 13) PlayerPrefs::SetInt(keys::currLevel, finished + 1);
-    else randomLevelSelected();
-    start_routine(*loading::instance, loading::instance->loadingScreen(2));
-    Log::info(std::to_string(PlayerPrefs::GetInt(keys::currLevel)));
-    Log::info(std::to_string(PlayerPrefs::GetInt(keys::levelsEachPartUnlocked)));
+    if (finished <= 13) PlayerPrefs::SetInt(keys::curr_level, finished + 1);
+    else random_level_selected();
+    start_routine(*LoadingScreen::instance, LoadingScreen::instance->loading_screen(2));
+    Log::info(std::to_string(PlayerPrefs::GetInt(keys::curr_level)));
+    Log::info(std::to_string(PlayerPrefs::GetInt(keys::levels_each_part_unlocked)));
     // Decided on the level just finished: judged on the new index, "next" from 13 would
     // overwrite the 14 it just wrote with a random level, and the last level could never
     // be reached by playing on.
-    if (finished <= 13) ____showAds();
+    if (finished <= 13) show_ads();
 }
 
-void levelCompletedMan::randomLevelSelected() { PlayerPrefs::SetInt(keys::currLevel, Random::range(0, 14)); }
+void ResultScreen::random_level_selected() { PlayerPrefs::SetInt(keys::curr_level, Random::range(0, 14)); }
 
-void levelCompletedMan::___showRewardedAds() { _____setPreferenceSkipLevelRewarede(); }
+void ResultScreen::show_rewarded_ads() { set_preference_skip_level_rewarded(); }
 
-void levelCompletedMan::_____setPreferenceSkipLevelRewarede() { PlayerPrefs::SetInt(keys::levelCompleteManSkipLevel, 1); }
+void ResultScreen::set_preference_skip_level_rewarded() { PlayerPrefs::SetInt(keys::result_skip_level, 1); }
 
-void levelCompletedMan::__skipCurrLevel() {
-    if (PlayerPrefs::GetInt(keys::levelCompleteManSkipLevel) != 1) return;
-    PlayerPrefs::SetInt(keys::levelCompleteManSkipLevel, 0);
+void ResultScreen::skip_curr_level() {
+    if (PlayerPrefs::GetInt(keys::result_skip_level) != 1) return;
+    PlayerPrefs::SetInt(keys::result_skip_level, 0);
     // A skipped level opens the next one, as the gameplay scene's skip does. A pass has
     // counted its part already, when the celebration started.
-    if (PlayerPrefs::GetInt(keys::levelFailed) == 1) setmultiplierLevelUnlockedPrefernce();
-    setlevelsEachPartUnlockedPreference();
-    gotoNextLevel();
-    CustomAnalytics::logScreenViewEvent("SkipLevel: " + std::to_string(PlayerPrefs::GetInt(keys::currLevel)));
+    if (PlayerPrefs::GetInt(keys::level_failed) == 1) setmultiplier_level_unlocked_prefernce();
+    setlevels_each_part_unlocked_preference();
+    goto_next_level();
+    LevelAnalytics::log_screen_view_event("SkipLevel: " + std::to_string(PlayerPrefs::GetInt(keys::curr_level)));
 }
 
-void levelCompletedMan::setmultiplierLevelUnlockedPrefernce() {
-    int level = PlayerPrefs::GetInt(keys::currLevel);
+void ResultScreen::setmultiplier_level_unlocked_prefernce() {
+    int level = PlayerPrefs::GetInt(keys::curr_level);
     if (level == 3 || level == 7 || level == 11)
-        PlayerPrefs::SetInt(keys::multiplierLevelUnlocked, PlayerPrefs::GetInt(keys::multiplierLevelUnlocked) + 1);
+        PlayerPrefs::SetInt(keys::multiplier_level_unlocked, PlayerPrefs::GetInt(keys::multiplier_level_unlocked) + 1);
 }
 
-void levelCompletedMan::setlevelsEachPartUnlockedPreference() {
-    int frontier = PlayerPrefs::GetInt(keys::levelsEachPartUnlocked);
-    if (frontier == PlayerPrefs::GetInt(keys::currLevel)) PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, frontier + 1);
+void ResultScreen::setlevels_each_part_unlocked_preference() {
+    int frontier = PlayerPrefs::GetInt(keys::levels_each_part_unlocked);
+    if (frontier == PlayerPrefs::GetInt(keys::curr_level)) PlayerPrefs::SetInt(keys::levels_each_part_unlocked, frontier + 1);
 }
 
 // The facade lives in the start-up scene; a result screen started without it shows no ad.
-void levelCompletedMan::____showAds() {
-    if (AdsManager_Quillfen* ads = ads::live(AdsManager_Quillfen::instance, "AdsManager_Quillfen", "CallInterstitialAd"))
-        ads->CallInterstitialAd();
+void ResultScreen::show_ads() {
+    if (AdsFacade* ads = ads::live(AdsFacade::instance, "AdsManager_Quillfen", "CallInterstitialAd"))
+        ads->call_interstitial_ad();
 }
 
-void levelCompletedMan::__playAudio(AssetPtr<AudioClip> clip) { require<AudioSource>().play_one_shot(clip); }
+void ResultScreen::play_audio(AssetPtr<AudioClip> clip) { require<AudioSource>().play_one_shot(clip); }
 
-void levelCompletedMan::__rateUs() { Application::open_url(Settings::global().link("gameStorePage")); }
+void ResultScreen::rate_us() { Application::open_url(Settings::global().link("gameStorePage")); }
 
-void levelCompletedMan::______loadHollowdesk() {
+void ResultScreen::load_hollowdesk() {
     Log::info("hollowdeskLoading");
     Application::open_url(Settings::global().link("promotedGame"));
 }
 
-void levelCompletedMan::quitApp() { Application::quit(); }
+void ResultScreen::quit_app() { Application::quit(); }
 
-void levelCompletedMan::bind(Bind<levelCompletedMan>& b) {
+void ResultScreen::bind(Bind<ResultScreen>& b) {
     b.needs<AudioSource>()
-        .field("noInternetConnection", &levelCompletedMan::noInternetConnection)
-        .field("rateUsPanel", &levelCompletedMan::rateUsPanel)
-        .field("hollowdeskPanel", &levelCompletedMan::hollowdeskPanel)
-        .field("nextLevel", &levelCompletedMan::nextLevel)
-        .field("replayLevel", &levelCompletedMan::replayLevel)
-        .field("randomLevel", &levelCompletedMan::randomLevel)
-        .field("levelPass", &levelCompletedMan::levelPass)
-        .field("levelFail", &levelCompletedMan::levelFail)
-        .field("passingParticle", &levelCompletedMan::passingParticle)
+        .field("noInternetConnection", &ResultScreen::no_internet_connection)
+        .field("rateUsPanel", &ResultScreen::rate_us_panel)
+        .field("hollowdeskPanel", &ResultScreen::hollowdesk_panel)
+        .field("nextLevel", &ResultScreen::next_level)
+        .field("replayLevel", &ResultScreen::replay_level)
+        .field("randomLevel", &ResultScreen::random_level)
+        .field("levelPass", &ResultScreen::level_pass)
+        .field("levelFail", &ResultScreen::level_fail)
+        .field("passingParticle", &ResultScreen::passing_particle)
         .target_needs<AudioSource>()
         .target_needs<ParticleSystem>()
-        .field("winClip", &levelCompletedMan::winClip)
-        .field("loseClip", &levelCompletedMan::loseClip)
-        .op("gotoNextLevel", &levelCompletedMan::gotoNextLevel)
-        .op("randomLevelSelected", &levelCompletedMan::randomLevelSelected)
-        .op("___showRewardedAds", &levelCompletedMan::___showRewardedAds)
-        .op("_____setPreferenceSkipLevelRewarede", &levelCompletedMan::_____setPreferenceSkipLevelRewarede)
-        .op("__skipCurrLevel", &levelCompletedMan::__skipCurrLevel)
-        .op("setmultiplierLevelUnlockedPrefernce", &levelCompletedMan::setmultiplierLevelUnlockedPrefernce)
-        .op("setlevelsEachPartUnlockedPreference", &levelCompletedMan::setlevelsEachPartUnlockedPreference)
-        .op("____showAds", &levelCompletedMan::____showAds)
-        .op("__playAudio", &levelCompletedMan::__playAudio)
-        .op("__rateUs", &levelCompletedMan::__rateUs)
-        .op("______loadHollowdesk", &levelCompletedMan::______loadHollowdesk)
-        .op("quitApp", &levelCompletedMan::quitApp)
-        .op("gotoCurrentLevel", &levelCompletedMan::gotoCurrentLevel)
-        .op("gotoMainMenu", &levelCompletedMan::gotoMainMenu)
-        .op("____closeAdmopBanner", &levelCompletedMan::____closeAdmopBanner);
+        .field("winClip", &ResultScreen::win_clip)
+        .field("loseClip", &ResultScreen::lose_clip)
+        .op("gotoNextLevel", &ResultScreen::goto_next_level)
+        .op("randomLevelSelected", &ResultScreen::random_level_selected)
+        .op("___showRewardedAds", &ResultScreen::show_rewarded_ads)
+        .op("_____setPreferenceSkipLevelRewarede", &ResultScreen::set_preference_skip_level_rewarded)
+        .op("__skipCurrLevel", &ResultScreen::skip_curr_level)
+        .op("setmultiplierLevelUnlockedPrefernce", &ResultScreen::setmultiplier_level_unlocked_prefernce)
+        .op("setlevelsEachPartUnlockedPreference", &ResultScreen::setlevels_each_part_unlocked_preference)
+        .op("____showAds", &ResultScreen::show_ads)
+        .op("__playAudio", &ResultScreen::play_audio)
+        .op("__rateUs", &ResultScreen::rate_us)
+        .op("______loadHollowdesk", &ResultScreen::load_hollowdesk)
+        .op("quitApp", &ResultScreen::quit_app)
+        .op("gotoCurrentLevel", &ResultScreen::goto_current_level)
+        .op("gotoMainMenu", &ResultScreen::goto_main_menu)
+        .op("____closeAdmopBanner", &ResultScreen::close_admop_banner);
 }
-FD_REGISTER(levelCompletedMan);
+FD_REGISTER_AS(ResultScreen, "levelCompletedMan");

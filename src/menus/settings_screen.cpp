@@ -6,42 +6,42 @@
 
 using namespace fd;
 
-void settingsMan::start() { refresh(); }
+void SettingsScreen::start() { refresh(); }
 
-void settingsMan::update() {
+void SettingsScreen::update() {
     // Labels change only when a setting did (a key may be bound from the window's input).
     if (GameSettings::current().serial != shown_serial_) refresh();
 }
 
-void settingsMan::Open() {
+void SettingsScreen::open() {
     GameSettings::current().message.clear();
     refresh();
     panel->set_active(true);
 }
 
-void settingsMan::Close() {
+void SettingsScreen::Close() {
     GameSettings::current().listening.reset();
     ++GameSettings::current().serial;
     panel->set_active(false);
 }
 
-void settingsMan::MusicVolumeChanged() { GameSettings::current().set_music_volume(int32_t(musicSlider->value() * 100.0f + 0.5f)); }
+void SettingsScreen::music_volume_changed() { GameSettings::current().set_music_volume(int32_t(music_slider->value() * 100.0f + 0.5f)); }
 
-void settingsMan::EffectsVolumeChanged() {
-    GameSettings::current().set_effects_volume(int32_t(effectsSlider->value() * 100.0f + 0.5f));
+void SettingsScreen::effects_volume_changed() {
+    GameSettings::current().set_effects_volume(int32_t(effects_slider->value() * 100.0f + 0.5f));
 }
 
-void settingsMan::LookSensitivityChanged() { GameSettings::current().set_look_sensitivity(lookSlider->value()); }
+void SettingsScreen::look_sensitivity_changed() { GameSettings::current().set_look_sensitivity(look_slider->value()); }
 
-void settingsMan::ToggleInvertLook() { GameSettings::current().set_invert_look(!GameSettings::current().invert_look); }
+void SettingsScreen::toggle_invert_look() { GameSettings::current().set_invert_look(!GameSettings::current().invert_look); }
 
-void settingsMan::ToggleWindowMode() { GameSettings::current().set_fullscreen(!GameSettings::current().fullscreen); }
+void SettingsScreen::toggle_window_mode() { GameSettings::current().set_fullscreen(!GameSettings::current().fullscreen); }
 
-void settingsMan::ToggleCaptionSize() {
+void SettingsScreen::toggle_caption_size() {
     GameSettings::current().set_large_captions(!GameSettings::current().large_captions);
 }
 
-void settingsMan::ListenForKey(int32_t index) {
+void SettingsScreen::listen_for_key(int32_t index) {
     if (index < 0 || index >= kBoundActions) {
         Log::error("settingsMan.ListenForKey: no control " + std::to_string(index) + " (0 to " +
                    std::to_string(kBoundActions - 1) + ")");
@@ -50,20 +50,20 @@ void settingsMan::ListenForKey(int32_t index) {
     GameSettings::current().listen_for(static_cast<BoundAction>(index));
 }
 
-void settingsMan::KeyPressed(int32_t key) { GameSettings::current().offer_key(key); }
+void SettingsScreen::key_pressed(int32_t key) { GameSettings::current().offer_key(key); }
 
-void settingsMan::refresh() {
+void SettingsScreen::refresh() {
     const GameSettings& s = GameSettings::current();
     shown_serial_ = s.serial;
     // Sliders set from the settings do not write them back: each value is already there.
-    if (musicSlider) musicSlider->set_value(float(s.music_volume) / 100.0f);
-    if (effectsSlider) effectsSlider->set_value(float(s.effects_volume) / 100.0f);
-    if (lookSlider) lookSlider->set_value(s.look_slider_value());
-    if (invertLabel) invertLabel->text = std::string("Invert look: ") + (s.invert_look ? "on" : "off");
-    if (windowLabel) windowLabel->text = std::string("Window: ") + (s.fullscreen ? "fullscreen" : "windowed");
-    if (captionsLabel) captionsLabel->text = std::string("Captions: ") + (s.large_captions ? "large" : "normal");
-    for (size_t i = 0; i < keyButtons.size() && i < size_t(kBoundActions); ++i) {
-        GameObject* o = keyButtons[i].get();
+    if (music_slider) music_slider->set_value(float(s.music_volume) / 100.0f);
+    if (effects_slider) effects_slider->set_value(float(s.effects_volume) / 100.0f);
+    if (look_slider) look_slider->set_value(s.look_slider_value());
+    if (invert_label) invert_label->text = std::string("Invert look: ") + (s.invert_look ? "on" : "off");
+    if (window_label) window_label->text = std::string("Window: ") + (s.fullscreen ? "fullscreen" : "windowed");
+    if (captions_label) captions_label->text = std::string("Captions: ") + (s.large_captions ? "large" : "normal");
+    for (size_t i = 0; i < key_buttons.size() && i < size_t(kBoundActions); ++i) {
+        GameObject* o = key_buttons[i].get();
         Text* t = o ? o->get_component<Text>() : nullptr;
         if (!t) continue;
         const BoundAction a = static_cast<BoundAction>(i);
@@ -73,25 +73,25 @@ void settingsMan::refresh() {
     if (message) message->text = s.message;
 }
 
-void settingsMan::bind(Bind<settingsMan>& b) {
-    b.field("panel", &settingsMan::panel)
-        .field("musicSlider", &settingsMan::musicSlider)
-        .field("effectsSlider", &settingsMan::effectsSlider)
-        .field("lookSlider", &settingsMan::lookSlider)
-        .field("invertLabel", &settingsMan::invertLabel)
-        .field("windowLabel", &settingsMan::windowLabel)
-        .field("captionsLabel", &settingsMan::captionsLabel)
-        .field("keyButtons", &settingsMan::keyButtons)
-        .field("message", &settingsMan::message)
-        .op("Open", &settingsMan::Open)
-        .op("Close", &settingsMan::Close)
-        .op("MusicVolumeChanged", &settingsMan::MusicVolumeChanged)
-        .op("EffectsVolumeChanged", &settingsMan::EffectsVolumeChanged)
-        .op("LookSensitivityChanged", &settingsMan::LookSensitivityChanged)
-        .op("ToggleInvertLook", &settingsMan::ToggleInvertLook)
-        .op("ToggleWindowMode", &settingsMan::ToggleWindowMode)
-        .op("ToggleCaptionSize", &settingsMan::ToggleCaptionSize)
-        .op("ListenForKey", &settingsMan::ListenForKey)
-        .op("KeyPressed", &settingsMan::KeyPressed);
+void SettingsScreen::bind(Bind<SettingsScreen>& b) {
+    b.field("panel", &SettingsScreen::panel)
+        .field("musicSlider", &SettingsScreen::music_slider)
+        .field("effectsSlider", &SettingsScreen::effects_slider)
+        .field("lookSlider", &SettingsScreen::look_slider)
+        .field("invertLabel", &SettingsScreen::invert_label)
+        .field("windowLabel", &SettingsScreen::window_label)
+        .field("captionsLabel", &SettingsScreen::captions_label)
+        .field("keyButtons", &SettingsScreen::key_buttons)
+        .field("message", &SettingsScreen::message)
+        .op("Open", &SettingsScreen::open)
+        .op("Close", &SettingsScreen::Close)
+        .op("MusicVolumeChanged", &SettingsScreen::music_volume_changed)
+        .op("EffectsVolumeChanged", &SettingsScreen::effects_volume_changed)
+        .op("LookSensitivityChanged", &SettingsScreen::look_sensitivity_changed)
+        .op("ToggleInvertLook", &SettingsScreen::toggle_invert_look)
+        .op("ToggleWindowMode", &SettingsScreen::toggle_window_mode)
+        .op("ToggleCaptionSize", &SettingsScreen::toggle_caption_size)
+        .op("ListenForKey", &SettingsScreen::listen_for_key)
+        .op("KeyPressed", &SettingsScreen::key_pressed);
 }
-FD_REGISTER(settingsMan);
+FD_REGISTER_AS(SettingsScreen, "settingsMan");

@@ -17,12 +17,12 @@ struct Range {
     std::string_view key;
     int32_t lo, hi, fallback;  // fallback: the value of a missing key
 };
-constexpr Range kMusic{keys::musicVolume, 0, 100, 100};
-constexpr Range kEffects{keys::effectsVolume, 0, 100, 100};
-constexpr Range kLook{keys::lookSensitivity, 5, 60, 30};
-constexpr Range kInvert{keys::invertLook, 0, 1, 0};
+constexpr Range kMusic{keys::music_volume, 0, 100, 100};
+constexpr Range kEffects{keys::effects_volume, 0, 100, 100};
+constexpr Range kLook{keys::look_sensitivity, 5, 60, 30};
+constexpr Range kInvert{keys::invert_look, 0, 1, 0};
 constexpr Range kFullscreen{keys::fullscreen, 0, 1, 0};
-constexpr Range kCaptions{keys::largeCaptions, 0, 1, 0};
+constexpr Range kCaptions{keys::large_captions, 0, 1, 0};
 
 // A missing key reads as its default; a stored value out of range is clamped, once said.
 int32_t read(const Range& r) {
@@ -43,9 +43,9 @@ void write(const Range& r, int32_t v, GameSettings& s) {
     ++s.serial;
 }
 
-constexpr std::string_view kKeyPrefs[kBoundActions] = {keys::keyForward, keys::keyBackward, keys::keyLeft,
-                                                        keys::keyRight,   keys::keySprint,   keys::keyAction,
-                                                        keys::keyBack};
+constexpr std::string_view kKeyPrefs[kBoundActions] = {keys::key_forward, keys::key_backward, keys::key_left,
+                                                        keys::key_right,   keys::key_sprint,   keys::key_action,
+                                                        keys::key_back};
 const char* kLabels[kBoundActions] = {"Walk forward", "Walk back", "Walk left", "Walk right",
                                       "Sprint", "Action", "Back"};
 

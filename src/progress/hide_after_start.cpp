@@ -3,11 +3,11 @@
 
 using namespace fd;
 
-void load::start() { start_routine(*this, hideLater()); }
+void HideAfterStart::start() { start_routine(*this, hide_later()); }
 
-Routine load::hideLater() {
+Routine HideAfterStart::hide_later() {
     co_await wait(4.0);
     game_object().set_active(false);
 }
 
-FD_REGISTER(load);
+FD_REGISTER_AS(HideAfterStart, "load");

@@ -3,11 +3,11 @@
 
 #include "engine/core/engine.h"
 
-class load : public fd::Component {
+class HideAfterStart : public fd::Component {
 public:
     void start() override;
-    static void bind(fd::Bind<load>&) {}
+    static void bind(fd::Bind<HideAfterStart>&) {}
 
 private:
-    fd::Routine hideLater();
+    fd::Routine hide_later();
 };

@@ -5,8 +5,8 @@
 
 using namespace fd;
 
-void GoAwayAtEscapeKey::update() {
+void HideOnBackKey::update() {
     if (Input::key_up(Key::Escape)) game_object().set_active(false);
 }
 
-FD_REGISTER(GoAwayAtEscapeKey);
+FD_REGISTER_AS(HideOnBackKey, "GoAwayAtEscapeKey");

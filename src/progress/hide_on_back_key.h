@@ -3,8 +3,8 @@
 
 #include "engine/core/engine.h"
 
-class GoAwayAtEscapeKey : public fd::Component {
+class HideOnBackKey : public fd::Component {
 public:
     void update() override;
-    static void bind(fd::Bind<GoAwayAtEscapeKey>&) {}
+    static void bind(fd::Bind<HideOnBackKey>&) {}
 };

@@ -5,7 +5,7 @@
 
 using namespace fd;
 
-void SceneLoad::LoadScene() { world().scenes().load(1); }
+void MainMenuLoader::load_scene() { world().scenes().load(1); }
 
-void SceneLoad::bind(Bind<SceneLoad>& b) { b.op("LoadScene", &SceneLoad::LoadScene); }
-FD_REGISTER(SceneLoad);
+void MainMenuLoader::bind(Bind<MainMenuLoader>& b) { b.op("LoadScene", &MainMenuLoader::load_scene); }
+FD_REGISTER_AS(MainMenuLoader, "SceneLoad");

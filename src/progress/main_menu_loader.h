@@ -3,8 +3,8 @@
 
 #include "engine/core/engine.h"
 
-class SceneLoad : public fd::Component {
+class MainMenuLoader : public fd::Component {
 public:
-    void LoadScene();
-    static void bind(fd::Bind<SceneLoad>& b);
+    void load_scene();
+    static void bind(fd::Bind<MainMenuLoader>& b);
 };

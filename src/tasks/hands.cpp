@@ -11,8 +11,8 @@ namespace {
 // The player's member holds what it carries in both hands: the level director's set 1
 // (which also hides the sprint control), and set 0 again once the hands are empty.
 void carry_pose(const GameObject& carrier, bool full) {
-    gameMan* director = gameMan::instanceGameMan.get();
-    if (director && NavHud::player().get() == &carrier) director->_changeCurrentAnimPlayer(full ? 1 : 0);
+    LevelDirector* director = LevelDirector::instance.get();
+    if (director && NavHud::player().get() == &carrier) director->change_current_anim_player(full ? 1 : 0);
 }
 
 }  // namespace
@@ -21,7 +21,7 @@ bool Hands::take(GameObject& thing) {
     if (full()) return false;
     GameObject* carrier = anchor.get() ? anchor.get() : &game_object();
     thing.set_parent(carrier, false);
-    thing.transform().local_position = anchor.get() ? Vec3{} : carryOffset;
+    thing.transform().local_position = anchor.get() ? Vec3{} : carry_offset;
     thing.transform().local_rotation = Quat{};
     held_ = GameObjectRef(&thing);
     carry_pose(game_object(), true);
@@ -40,7 +40,7 @@ GameObject* Hands::put_at(GameObject& place) {
 }
 
 void Hands::bind(Bind<Hands>& b) {
-    b.field("anchor", &Hands::anchor).field("carryOffset", &Hands::carryOffset);
+    b.field("anchor", &Hands::anchor).field("carryOffset", &Hands::carry_offset);
 }
 
 FD_REGISTER(Hands);

@@ -8,7 +8,7 @@ public:
     // Where a carried thing sits: the hand anchor when set, else `carryOffset` from the
     // carrier's own origin (in front of the chest).
     fd::GameObjectRef anchor;
-    fd::Vec3 carryOffset{0, 0.95f, 0.4f};
+    fd::Vec3 carry_offset{0, 0.95f, 0.4f};
 
     fd::GameObject* holding() const { return held_.get(); }
     bool full() const { return holding() != nullptr; }

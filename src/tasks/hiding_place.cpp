@@ -12,7 +12,7 @@ using namespace fd;
 void HidingPlace::start() {
     // A checkpoint restart hides it where the level's start did: the level director lays its
     // record back, before or after this start.
-    if (chosen_ >= 0 || PlayerPrefs::GetInt(keys::isRestartScene) == 1) return;
+    if (chosen_ >= 0 || PlayerPrefs::GetInt(keys::is_restart_scene) == 1) return;
     if (!LevelProps::played_here(game_object())) return;  // another level's: the dice stay untouched
     if (!thing.get() || places.empty()) {
         Log::info("HidingPlace on " + game_object().path() + ": nothing to hide or nowhere to hide it");

@@ -7,22 +7,22 @@ using namespace fd;
 
 // At scene start, when the director is awake whatever the order of the objects.
 void LevelProps::start() {
-    gameMan* director = gameMan::instanceGameMan.get();
-    if (director && director->playedLevel() != level) {
+    LevelDirector* director = LevelDirector::instance.get();
+    if (director && director->played_level() != level) {
         game_object().set_active(false);
         return;
     }
-    onStart.raise();
+    on_start.raise();
 }
 
 bool LevelProps::played_here(const GameObject& obj) {
-    gameMan* director = gameMan::instanceGameMan.get();
+    LevelDirector* director = LevelDirector::instance.get();
     for (const GameObject* o = &obj; o; o = o->parent())
         if (const LevelProps* props = o->get_component<LevelProps>())
-            return !director || director->playedLevel() == props->level;
+            return !director || director->played_level() == props->level;
     return true;
 }
 
-void LevelProps::bind(Bind<LevelProps>& b) { b.field("level", &LevelProps::level).field("onStart", &LevelProps::onStart); }
+void LevelProps::bind(Bind<LevelProps>& b) { b.field("level", &LevelProps::level).field("onStart", &LevelProps::on_start); }
 
 FD_REGISTER(LevelProps);

@@ -7,7 +7,7 @@
 class LevelProps : public fd::Component {
 public:
     int32_t level = 0;
-    fd::SceneEvent onStart;  // what this level changes in the shared world (a thing of the house hidden)
+    fd::SceneEvent on_start;  // what this level changes in the shared world (a thing of the house hidden)
     // False when `obj` lies under another level's props.
     static bool played_here(const fd::GameObject& obj);
     void start() override;

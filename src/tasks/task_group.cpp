@@ -30,10 +30,10 @@ int32_t TaskGroup::step_count() const {
 std::string TaskGroup::list_text() const {
     std::string out;
     each_step(game_object(), [&](TaskStep& s) {
-        if (s.listLabel.empty()) return;
+        if (s.list_label.empty()) return;
         if (!out.empty()) out += '\n';
         out += s.done() ? "[x] " : "[ ] ";
-        out += s.listLabel;
+        out += s.list_label;
     });
     return out;
 }
@@ -51,7 +51,7 @@ void TaskGroup::step_done(TaskStep&) {
     if (TaskPrompt* prompt = TaskPrompt::instance.get()) prompt->set_list(list_text());
     if (done_count() < step_count()) return;
     done_ = true;  // before the event: the chain may switch this group off
-    onDone.raise();
+    on_done.raise();
 }
 
 void TaskGroup::restore() {
@@ -59,6 +59,6 @@ void TaskGroup::restore() {
     each_step(game_object(), [](TaskStep& s) { s.restore(); });
 }
 
-void TaskGroup::bind(Bind<TaskGroup>& b) { b.field("onDone", &TaskGroup::onDone); }
+void TaskGroup::bind(Bind<TaskGroup>& b) { b.field("onDone", &TaskGroup::on_done); }
 
 FD_REGISTER(TaskGroup);

@@ -9,7 +9,7 @@ class TaskStep;
 
 class TaskGroup : public fd::Component {
 public:
-    fd::SceneEvent onDone;  // when every child step is done: the chain goes on
+    fd::SceneEvent on_done;  // when every child step is done: the chain goes on
 
     int32_t done_count() const;
     int32_t step_count() const;

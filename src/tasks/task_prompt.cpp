@@ -65,7 +65,7 @@ void TaskPrompt::flash(std::string text) {
 
 // Only the newest message hides itself: an older routine finds a newer serial.
 Routine TaskPrompt::hide_message(uint32_t shown) {
-    co_await wait(messageSeconds);
+    co_await wait(message_seconds);
     if (shown == message_serial_) show(message, false);
 }
 
@@ -81,7 +81,7 @@ void TaskPrompt::bind(Bind<TaskPrompt>& b) {
         .field("ring", &TaskPrompt::ring)
         .field("message", &TaskPrompt::message)
         .field("list", &TaskPrompt::list)
-        .field("messageSeconds", &TaskPrompt::messageSeconds);
+        .field("messageSeconds", &TaskPrompt::message_seconds);
 }
 
 FD_REGISTER(TaskPrompt);

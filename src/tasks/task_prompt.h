@@ -14,7 +14,7 @@ public:
     fd::Ref<fd::Image> ring;     // the hold's progress, its fill from 0 to 1
     fd::Ref<fd::Text> message;   // "That doesn't go here"
     fd::Ref<fd::Text> list;      // the gathering list, a line per thing
-    float messageSeconds = 2.5f;
+    float message_seconds = 2.5f;
 
     static fd::Ref<TaskPrompt> instance;
 

@@ -31,7 +31,7 @@ constexpr const char* kKeyName = "E  ";
 
 void TaskStep::awake() {
     prompt_ = kKeyName + action;
-    take_prompt_ = kKeyName + takeAction;
+    take_prompt_ = kKeyName + take_action;
 }
 
 GameObject* TaskStep::carried() const {
@@ -133,21 +133,21 @@ void TaskStep::act(Mode mode, Hands& hands) {
     }
     switch (kind) {
         case StepKind::Use:
-            if (need && hands.holding() != need) return say(hands.full() ? "That doesn't go here" : emptyText);
+            if (need && hands.holding() != need) return say(hands.full() ? "That doesn't go here" : empty_text);
             break;
         case StepKind::Take:
             if (!thing.get()) return;
             if (!hands.take(*thing)) return say("Your hands are full");
             break;
         case StepKind::Put:
-            if (!hands.holding()) return say(emptyText);
+            if (!hands.holding()) return say(empty_text);
             if (hands.holding() != thing.get()) return say("That doesn't go here");
             hands.put_at(place.get() ? *place.get() : game_object());
             break;
         case StepKind::Reach:
             break;
     }
-    onUse.raise();
+    on_use.raise();
     complete();
 }
 
@@ -172,7 +172,7 @@ void TaskStep::complete() {
     aside_ = false;
     let_go();
     if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
-    onDone.raise();
+    on_done.raise();
     if (GameObject* parent = game_object().parent())
         if (TaskGroup* group = parent->get_component<TaskGroup>()) group->step_done(*this);
 }
@@ -202,7 +202,7 @@ void TaskStep::restore() {
         thing->transform().local_position = Vec3{};
         thing->transform().local_rotation = Quat{};
     }
-    onRestore.raise();
+    on_restore.raise();
 }
 
 void TaskStep::restore_passed(GameObject& chain, int32_t count) {
@@ -225,12 +225,12 @@ void TaskStep::bind(Bind<TaskStep>& b) {
         .field("place", &TaskStep::place)
         .field("needs", &TaskStep::needs)
         .field("after", &TaskStep::after)
-        .field("takeAction", &TaskStep::takeAction)
-        .field("emptyText", &TaskStep::emptyText)
-        .field("listLabel", &TaskStep::listLabel)
-        .field("onUse", &TaskStep::onUse)
-        .field("onDone", &TaskStep::onDone)
-        .field("onRestore", &TaskStep::onRestore);
+        .field("takeAction", &TaskStep::take_action)
+        .field("emptyText", &TaskStep::empty_text)
+        .field("listLabel", &TaskStep::list_label)
+        .field("onUse", &TaskStep::on_use)
+        .field("onDone", &TaskStep::on_done)
+        .field("onRestore", &TaskStep::on_restore);
 }
 
 FD_REGISTER(TaskStep);

@@ -21,12 +21,12 @@ public:
     fd::GameObjectRef place;       // a put's place (the thing becomes its child); else where to stand
     fd::GameObjectRef needs;       // a use that needs a carried thing (the bottle to warm)
     fd::Ref<TaskStep> after;       // a step of its group to be done first; none: any time
-    std::string takeAction = "Take it";   // prompt at a put's or a use's thing lying about
-    std::string emptyText = "Your hands are empty";
-    std::string listLabel;         // a gathering group's line for this step; empty: not listed
-    fd::SceneEvent onUse;          // the thing reacts (a sound, a light, a part shown)
-    fd::SceneEvent onDone;         // the chain goes on
-    fd::SceneEvent onRestore;      // the lasting state of a passed step, for a checkpoint restart
+    std::string take_action = "Take it";   // prompt at a put's or a use's thing lying about
+    std::string empty_text = "Your hands are empty";
+    std::string list_label;         // a gathering group's line for this step; empty: not listed
+    fd::SceneEvent on_use;          // the thing reacts (a sound, a light, a part shown)
+    fd::SceneEvent on_done;         // the chain goes on
+    fd::SceneEvent on_restore;      // the lasting state of a passed step, for a checkpoint restart
 
     bool done() const { return done_; }
     float progress() const { return hold > 0 ? held_ / hold : 0; }

@@ -1,4 +1,4 @@
 // Registration of the behaviour-less marker component.
 #include "util/debug_marker.h"
 
-FD_REGISTER(DebugingData);
+FD_REGISTER_AS(DebugMarker, "DebugingData");

@@ -3,7 +3,7 @@
 
 #include "engine/core/engine.h"
 
-class DebugingData : public fd::Component {
+class DebugMarker : public fd::Component {
 public:
-    static void bind(fd::Bind<DebugingData>&) {}
+    static void bind(fd::Bind<DebugMarker>&) {}
 };

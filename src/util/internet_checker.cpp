@@ -5,9 +5,9 @@
 
 // ---- listeners --------------------------------------------------------------------------
 
-bool InternetCheckerD::alive() const { return fn_ || fd::world().component(owner_); }
+bool InternetListener::alive() const { return fn_ || fd::world().component(owner_); }
 
-void InternetCheckerD::operator()(bool available) const {
+void InternetListener::operator()(bool available) const {
     if (fn_) {
         fd::world().guarded(nullptr, "InternetChecker.MyInternet listener", [&] { fn_(available); });
         return;
@@ -16,12 +16,12 @@ void InternetCheckerD::operator()(bool available) const {
         fd::world().guarded(c, "InternetChecker.MyInternet listener", [&] { thunk_(*c, available); });
 }
 
-InternetEvent& InternetEvent::operator+=(InternetCheckerD d) {
+InternetEvent& InternetEvent::operator+=(InternetListener d) {
     list_.push_back(d);
     return *this;
 }
 
-InternetEvent& InternetEvent::operator-=(InternetCheckerD d) {
+InternetEvent& InternetEvent::operator-=(InternetListener d) {
     auto it = std::find(list_.rbegin(), list_.rend(), d);
     if (it != list_.rend()) list_.erase(std::next(it).base());
     return *this;
@@ -29,58 +29,58 @@ InternetEvent& InternetEvent::operator-=(InternetCheckerD d) {
 
 void InternetEvent::invoke(bool available) {
     // A listener may subscribe or unsubscribe (a panel that hides disables its owner).
-    const std::vector<InternetCheckerD> snapshot = list_;
-    for (const InternetCheckerD& d : snapshot) d(available);
-    std::erase_if(list_, [](const InternetCheckerD& d) { return !d.alive(); });
+    const std::vector<InternetListener> snapshot = list_;
+    for (const InternetListener& d : snapshot) d(available);
+    std::erase_if(list_, [](const InternetListener& d) { return !d.alive(); });
 }
 
-size_t InternetEvent::count(const InternetCheckerD& d) const {
+size_t InternetEvent::count(const InternetListener& d) const {
     return static_cast<size_t>(std::count(list_.begin(), list_.end(), d));
 }
 
 // ---- the checker ------------------------------------------------------------------------
 
-void InternetChecker::start() { ICInstance = this; }
+void InternetChecker::start() { latest = this; }
 
-void InternetChecker::StartInternetCheck() {
+void InternetChecker::start_internet_check() {
     fd::NetworkReachability r = fd::Application::internet_reachability();
     if (r == fd::NetworkReachability::ViaCarrierDataNetwork || r == fd::NetworkReachability::ViaLocalAreaNetwork) {
-        ping = fd::Application::ping(pingAddress());
-        pingStartTime = fd::Time::time();
+        ping = fd::Application::ping(ping_address());
+        ping_start_time = fd::Time::time();
     } else {
-        InternetIsNotAvailable();
+        internet_is_not_available();
     }
 }
 
-void InternetChecker::InternetCheck() { StartInternetCheck(); }
+void InternetChecker::internet_check() { start_internet_check(); }
 
 void InternetChecker::update() {
     if (!ping) return;
     // Dropped before the listeners hear the result, so one of them may start the next check.
     if (ping->is_done()) {
         ping.reset();
-        InternetAvailable();
-    } else if (fd::Time::time() - pingStartTime >= waitingTime) {
+        internet_available();
+    } else if (fd::Time::time() - ping_start_time >= waiting_time) {
         ping.reset();
-        InternetIsNotAvailable();
+        internet_is_not_available();
     }
 }
 
-void InternetChecker::InternetAvailable() {
-    MyInternet.invoke(true);
-    internetConnectBool = true;
+void InternetChecker::internet_available() {
+    my_internet.invoke(true);
+    internet_connect_bool = true;
 }
 
-void InternetChecker::InternetIsNotAvailable() {
-    MyInternet.invoke(false);
-    internetConnectBool = false;
+void InternetChecker::internet_is_not_available() {
+    my_internet.invoke(false);
+    internet_connect_bool = false;
 }
 
 void InternetChecker::bind(fd::Bind<InternetChecker>& b) {
-    b.op("StartInternetCheck", &InternetChecker::StartInternetCheck)
-        .op("InternetCheck", &InternetChecker::InternetCheck)
-        .op("InternetAvailable", &InternetChecker::InternetAvailable)
-        .op("InternetIsNotAvailable", &InternetChecker::InternetIsNotAvailable);
+    b.op("StartInternetCheck", &InternetChecker::start_internet_check)
+        .op("InternetCheck", &InternetChecker::internet_check)
+        .op("InternetAvailable", &InternetChecker::internet_available)
+        .op("InternetIsNotAvailable", &InternetChecker::internet_is_not_available);
 }
 
 FD_REGISTER(InternetChecker);

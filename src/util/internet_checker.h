@@ -10,17 +10,17 @@
 
 // A listener of check results (true: the internet is available): a component's member
 // function, held by handle so a destroyed listener is skipped, or a plain function.
-class InternetCheckerD {
+class InternetListener {
 public:
-    template <auto Method, class T>
-    static InternetCheckerD of(T& owner) {
-        InternetCheckerD d;
+    template <auto method, class T>
+    static InternetListener of(T& owner) {
+        InternetListener d;
         d.owner_ = owner.id();
-        d.thunk_ = &call_member<T, Method>;
+        d.thunk_ = &call_member<T, method>;
         return d;
     }
-    static InternetCheckerD of(void (*fn)(bool)) {
-        InternetCheckerD d;
+    static InternetListener of(void (*fn)(bool)) {
+        InternetListener d;
         d.fn_ = fn;
         return d;
     }
@@ -28,12 +28,12 @@ public:
     // False once the owning component is gone.
     bool alive() const;
     void operator()(bool available) const;
-    bool operator==(const InternetCheckerD&) const = default;
+    bool operator==(const InternetListener&) const = default;
 
 private:
-    template <class T, auto Method>
+    template <class T, auto method>
     static void call_member(fd::Component& c, bool available) {
-        (static_cast<T&>(c).*Method)(available);
+        (static_cast<T&>(c).*method)(available);
     }
     fd::ComponentId owner_;
     void (*thunk_)(fd::Component&, bool) = nullptr;
@@ -43,34 +43,34 @@ private:
 // The listener list: += subscribes, -= removes one subscription (the latest).
 class InternetEvent {
 public:
-    InternetEvent& operator+=(InternetCheckerD d);
-    InternetEvent& operator-=(InternetCheckerD d);
+    InternetEvent& operator+=(InternetListener d);
+    InternetEvent& operator-=(InternetListener d);
     // Calls every listener subscribed when it starts, in subscription order; a listener
     // that fails is logged and the rest still hear the result.
     void invoke(bool available);
-    size_t count(const InternetCheckerD& d) const;
+    size_t count(const InternetListener& d) const;
     size_t size() const { return list_.size(); }
     void clear() { list_.clear(); }
 
 private:
-    std::vector<InternetCheckerD> list_;
+    std::vector<InternetListener> list_;
 };
 
 class InternetChecker : public fd::Component {
 public:
-    static constexpr float waitingTime = 5.0f;  // seconds of scaled time a ping may take
+    static constexpr float waiting_time = 5.0f;  // seconds of scaled time a ping may take
 
-    static inline InternetEvent MyInternet;               // outlives scenes
-    static inline fd::Ref<InternetChecker> ICInstance;    // the checker that started last
+    static inline InternetEvent my_internet;               // outlives scenes
+    static inline fd::Ref<InternetChecker> latest;    // the checker that started last
 
     void start() override;
     // Advances a running check.
     void update() override;
 
-    void StartInternetCheck();
-    void InternetCheck();  // the same, for scene bindings
-    void InternetAvailable();
-    void InternetIsNotAvailable();
+    void start_internet_check();
+    void internet_check();  // the same, for scene bindings
+    void internet_available();
+    void internet_is_not_available();
 
     bool checking() const { return ping != nullptr; }
 
@@ -78,9 +78,9 @@ public:
 
 private:
     // The address pinged, from the settings file (network.ping_address).
-    static const std::string& pingAddress() { return fd::Settings::global().ping_address(); }
+    static const std::string& ping_address() { return fd::Settings::global().ping_address(); }
 
-    bool internetConnectBool = false;  // the last result; nothing reads it
+    bool internet_connect_bool = false;  // the last result; nothing reads it
     std::shared_ptr<fd::Ping> ping;    // the ping in flight
-    float pingStartTime = 0;
+    float ping_start_time = 0;
 };

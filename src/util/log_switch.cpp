@@ -3,8 +3,8 @@
 
 #include "engine/core/log.h"
 
-void DisableLogs::start() { fd::Log::set_enabled(ShowLogs); }
+void LogSwitch::start() { fd::Log::set_enabled(show_logs); }
 
-void DisableLogs::bind(fd::Bind<DisableLogs>& b) { b.field("ShowLogs", &DisableLogs::ShowLogs); }
+void LogSwitch::bind(fd::Bind<LogSwitch>& b) { b.field("ShowLogs", &LogSwitch::show_logs); }
 
-FD_REGISTER(DisableLogs);
+FD_REGISTER_AS(LogSwitch, "DisableLogs");

@@ -3,11 +3,11 @@
 
 #include "engine/core/engine.h"
 
-class DisableLogs : public fd::Component {
+class LogSwitch : public fd::Component {
 public:
-    bool ShowLogs = true;
+    bool show_logs = true;
 
     void start() override;
 
-    static void bind(fd::Bind<DisableLogs>& b);
+    static void bind(fd::Bind<LogSwitch>& b);
 };

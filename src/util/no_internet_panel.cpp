@@ -3,44 +3,44 @@
 
 #include "engine/core/log.h"
 
-void Demo::start() {
+void NoInternetPanel::start() {
     instance = this;
-    InternetChecker::MyInternet += InternetCheckerD::of<&Demo::MyListener>(*this);
+    InternetChecker::my_internet += InternetListener::of<&NoInternetPanel::my_listener>(*this);
     if (!internet) {
         fd::Log::engine(fd::LogLevel::Error, "Demo on " + game_object().path() +
                                                  ": \"internet\" names no InternetChecker; no check was started");
         return;
     }
-    internet->StartInternetCheck();
+    internet->start_internet_check();
 }
 
-void Demo::CheckInternetConn() {
-    InternetChecker::MyInternet += InternetCheckerD::of<&Demo::MyListener>(*this);
-    if (!InternetChecker::ICInstance) {
+void NoInternetPanel::check_internet_conn() {
+    InternetChecker::my_internet += InternetListener::of<&NoInternetPanel::my_listener>(*this);
+    if (!InternetChecker::latest) {
         fd::Log::engine(fd::LogLevel::Error, "Demo on " + game_object().path() +
                                                  ": CheckInternetConn found no started InternetChecker; no check was started");
         return;
     }
-    InternetChecker::ICInstance->StartInternetCheck();
+    InternetChecker::latest->start_internet_check();
 }
 
-void Demo::MyListener(bool isInternetAvailable) {
-    if (isInternetAvailable) {
-        internetPanel->set_active(false);
+void NoInternetPanel::my_listener(bool is_internet_available) {
+    if (is_internet_available) {
+        internet_panel->set_active(false);
         fd::Log::info("Internet is Available");
     } else {
-        internetPanel->set_active(true);
+        internet_panel->set_active(true);
         fd::Log::info("Internet is not Available");
     }
 }
 
-void Demo::on_disable() { InternetChecker::MyInternet -= InternetCheckerD::of<&Demo::MyListener>(*this); }
+void NoInternetPanel::on_disable() { InternetChecker::my_internet -= InternetListener::of<&NoInternetPanel::my_listener>(*this); }
 
-void Demo::bind(fd::Bind<Demo>& b) {
-    b.field("internetPanel", &Demo::internetPanel)
-        .field("internet", &Demo::internet)
-        .op("CheckInternetConn", &Demo::CheckInternetConn)
-        .op("MyListener", &Demo::MyListener);
+void NoInternetPanel::bind(fd::Bind<NoInternetPanel>& b) {
+    b.field("internetPanel", &NoInternetPanel::internet_panel)
+        .field("internet", &NoInternetPanel::internet)
+        .op("CheckInternetConn", &NoInternetPanel::check_internet_conn)
+        .op("MyListener", &NoInternetPanel::my_listener);
 }
 
-FD_REGISTER(Demo);
+FD_REGISTER_AS(NoInternetPanel, "Demo");

@@ -4,18 +4,18 @@
 #include "engine/core/engine.h"
 #include "util/internet_checker.h"
 
-class Demo : public fd::Component {
+class NoInternetPanel : public fd::Component {
 public:
-    fd::GameObjectRef internetPanel;
+    fd::GameObjectRef internet_panel;
     fd::Ref<InternetChecker> internet;  // the checker used for the first check
-    static inline fd::Ref<Demo> instance;  // nothing reads it
+    static inline fd::Ref<NoInternetPanel> instance;  // nothing reads it
 
     void start() override;
     void on_disable() override;
 
     // Checks again through the shared checker; subscribes once more each time.
-    void CheckInternetConn();
-    void MyListener(bool isInternetAvailable);
+    void check_internet_conn();
+    void my_listener(bool is_internet_available);
 
-    static void bind(fd::Bind<Demo>& b);
+    static void bind(fd::Bind<NoInternetPanel>& b);
 };

@@ -6,13 +6,13 @@
 
 class LookAtCamera : public fd::Component {
 public:
-    fd::Ref<fd::Camera> lookAtCamera;  // none: the scene's main camera, taken at scene start
-    bool lookOnlyOnAwake = false;
+    fd::Ref<fd::Camera> look_at_camera;  // none: the scene's main camera, taken at scene start
+    bool look_only_on_awake = false;
 
     void start() override;
     void update() override;
     // Points the object's forward axis at the camera, world up as up.
-    void LookCam();
+    void look_cam();
 
     static void bind(fd::Bind<LookAtCamera>& b);
 };

@@ -19,7 +19,7 @@ void collect_filters(fd::GameObject& obj, std::vector<fd::MeshFilter*>& out) {
 
 }  // namespace
 
-void MeshCombinerScript::awake() {
+void MeshCombiner::awake() {
     fd::GameObject& root = game_object();
     auto* filter = root.get_component<fd::MeshFilter>();
     auto* renderer = root.get_component<fd::MeshRenderer>();
@@ -67,17 +67,17 @@ void MeshCombinerScript::awake() {
     t.local_position = position;
     t.local_rotation = rotation;
 
-    renderer->material = objectMaterial;
+    renderer->material = object_material;
 
-    if (needMeshcollider) {
+    if (need_mesh_collider) {
         auto* collider = root.add_component<fd::MeshCollider>();
         collider->set_shared_mesh(merged);
     }
 }
 
-void MeshCombinerScript::bind(fd::Bind<MeshCombinerScript>& b) {
-    b.field("needMeshcollider", &MeshCombinerScript::needMeshcollider)
-        .field("objectMaterial", &MeshCombinerScript::objectMaterial);
+void MeshCombiner::bind(fd::Bind<MeshCombiner>& b) {
+    b.field("needMeshcollider", &MeshCombiner::need_mesh_collider)
+        .field("objectMaterial", &MeshCombiner::object_material);
 }
 
-FD_REGISTER(MeshCombinerScript);
+FD_REGISTER_AS(MeshCombiner, "MeshCombinerScript");

@@ -4,12 +4,12 @@
 #include "engine/core/engine.h"
 #include "engine/render/material.h"
 
-class MeshCombinerScript : public fd::Component {
+class MeshCombiner : public fd::Component {
 public:
-    bool needMeshcollider = true;
-    fd::AssetPtr<fd::Material> objectMaterial;
+    bool need_mesh_collider = true;
+    fd::AssetPtr<fd::Material> object_material;
 
     void awake() override;
 
-    static void bind(fd::Bind<MeshCombinerScript>& b);
+    static void bind(fd::Bind<MeshCombiner>& b);
 };

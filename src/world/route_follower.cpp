@@ -32,7 +32,7 @@ Vec3 RouteFollower::lane_point(size_t i) const {
     float len = std::hypot(mid.x, mid.z);
     Vec3 side = len > 1e-3f ? mid * (1 / len) : in;
     float along = side.x * in.x + side.z * in.z;
-    return here + side * (sideOffset / std::max(0.3f, along)) + Vec3{0, height, 0};
+    return here + side * (side_offset / std::max(0.3f, along)) + Vec3{0, height, 0};
 }
 
 void RouteFollower::start() {
@@ -47,7 +47,7 @@ void RouteFollower::start() {
                                          ": a loop needs at least two points; it stands still");
         return;
     }
-    const size_t first = static_cast<size_t>(std::max(0, startPoint)) % points.size();
+    const size_t first = static_cast<size_t>(std::max(0, start_point)) % points.size();
     transform().set_position(lane_point(first));
     prev_ = first;
     next_ = (first + 1) % points.size();
@@ -80,7 +80,7 @@ void RouteFollower::update() {
     Vec3 fwd = transform().forward();
     float have = std::atan2(fwd.x, fwd.z), want = std::atan2(to.x, to.z);
     float diff = std::remainder(want - have, 6.2831853f);
-    float step = turnRate * 3.14159265f / 180 * dt;
+    float step = turn_rate * 3.14159265f / 180 * dt;
     float yaw = have + std::clamp(diff, -step, step);
     Vec3 dir{std::sin(yaw), 0, std::cos(yaw)};
     float move = speed / 3.6f * dt;
@@ -92,10 +92,10 @@ void RouteFollower::update() {
 void RouteFollower::bind(Bind<RouteFollower>& b) {
     b.field("points", &RouteFollower::points)
         .field("speed", &RouteFollower::speed)
-        .field("sideOffset", &RouteFollower::sideOffset)
+        .field("sideOffset", &RouteFollower::side_offset)
         .field("height", &RouteFollower::height)
-        .field("startPoint", &RouteFollower::startPoint)
-        .field("turnRate", &RouteFollower::turnRate);
+        .field("startPoint", &RouteFollower::start_point)
+        .field("turnRate", &RouteFollower::turn_rate);
 }
 
 FD_REGISTER(RouteFollower);

@@ -11,10 +11,10 @@ class RouteFollower : public fd::Component {
 public:
     std::vector<fd::GameObjectRef> points;
     float speed = 36;        // km/h
-    float sideOffset = 0;    // metres, right of travel
+    float side_offset = 0;    // metres, right of travel
     float height = 0;        // metres above each point
-    int32_t startPoint = 0;  // the point it sets out from
-    float turnRate = 180;    // degrees per second its heading follows the way
+    int32_t start_point = 0;  // the point it sets out from
+    float turn_rate = 180;    // degrees per second its heading follows the way
 
     void start() override;
     void update() override;

@@ -16,7 +16,7 @@ namespace {
 // Sends a level start, as the level director will, from a scenario `invoke`.
 class AnalyticsSender : public Component {
 public:
-    void send(std::string level) { CustomAnalytics::logLevelStarted(level); }
+    void send(std::string level) { LevelAnalytics::log_level_started(level); }
     static void bind(Bind<AnalyticsSender>& b) { b.op("send", &AnalyticsSender::send); }
 };
 FD_REGISTER(AnalyticsSender);
