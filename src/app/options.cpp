@@ -18,11 +18,13 @@ enum class Kind {
     Number,  // a decimal number from `lo` to `hi`
     Size,    // WIDTHxHEIGHT, each side from `lo` to `hi`
     Pace,    // whole percents MIN-MAX from `lo` to `hi`
+    Quality, // auto, high, medium or low
 };
 
 using Target = std::variant<bool Options::*, std::string Options::*, std::optional<long> Options::*,
                             std::optional<double> Options::*, float Options::*,
-                            std::optional<std::pair<int, int>> Options::*, std::monostate>;
+                            std::optional<std::pair<int, int>> Options::*, std::optional<Quality> Options::*,
+                            std::monostate>;
 
 struct Option {
     const char* flag;
@@ -53,6 +55,15 @@ const Option kOptions[] = {
      "view\nshows); with --screenshot, write that view's picture",
      "a view name"},
     {"--views", Kind::Path, &Options::views_file, 0, 0, "FILE", "the named views (default: views.yaml in the assets)",
+     "a file name"},
+    {"--quality", Kind::Quality, &Options::quality, 0, 0, "Q",
+     "the world drawn at auto (lowered while frames run long, to\nhalf at least), high (all the window's pixels), "
+     "medium\n(75 %) or low (50 %) and stretched over the window; below\nhigh a software renderer also draws simpler "
+     "shadows and\nfewer lamps a mesh (pictures and timings: high)",
+     "auto, high, medium or low"},
+    {"--frame-stats", Kind::Path, &Options::frame_stats, 0, 0, "FILE",
+     "in a window: one line per displayed frame (its time in ms,\nthe processor ms of the game's threads, the scene) "
+     "and one\nper scene load (\"load\", its ms, the scene) in FILE",
      "a file name"},
     {"--frames", Kind::Count, &Options::frames, 0, kNoLimit, "N", "stop after N frames",
      "a whole number of frames, 0 or more"},
@@ -124,6 +135,12 @@ bool take(const Option& o, const std::string& v, Options& out) {
             out.width = static_cast<int>(w), out.height = static_cast<int>(h);
             return true;
         }
+        case Kind::Quality: {
+            Quality q;
+            if (!parse_quality(v, q)) return false;
+            out.*std::get<std::optional<Quality> Options::*>(o.target) = q;
+            return true;
+        }
         case Kind::Pace: {
             size_t dash = v.find('-');
             double lo = -1, hi = -1;
@@ -151,8 +168,10 @@ bool check_combinations(const Options& out, std::string& error) {
         return refuse("--autoplay decides how long the run lasts; drop --script, --frames, --seconds and --bench-frames");
     if (out.frames && out.seconds) return refuse("--frames and --seconds cannot be used together");
     if (out.windowed && out.fullscreen) return refuse("--windowed and --fullscreen cannot be used together");
-    if (out.headless && (out.windowed || out.fullscreen || !out.screenshot.empty() || out.bench_frames))
-        return refuse("--headless draws nothing: drop --windowed, --fullscreen, --screenshot and --bench-frames");
+    if (out.headless && (out.windowed || out.fullscreen || !out.screenshot.empty() || out.bench_frames ||
+                         !out.frame_stats.empty()))
+        return refuse(
+            "--headless draws nothing: drop --windowed, --fullscreen, --screenshot, --bench-frames and --frame-stats");
     if (!out.bench_view.empty()) {
         if (!out.bench_frames == out.screenshot.empty())
             return refuse(
@@ -172,6 +191,19 @@ bool check_combinations(const Options& out, std::string& error) {
 }
 
 }  // namespace
+
+bool parse_quality(const std::string& text, Quality& out) {
+    static const struct {
+        const char* name;
+        Quality q;
+    } kNames[] = {{"auto", Quality::Auto}, {"high", Quality::High}, {"medium", Quality::Medium}, {"low", Quality::Low}};
+    for (const auto& n : kNames)
+        if (text == n.name) {
+            out = n.q;
+            return true;
+        }
+    return false;
+}
 
 std::string usage() {
     std::string text =
