@@ -94,9 +94,10 @@ void TaskStep::update() {
         Input::consume(Key::Action);
     }
     if (!pressing_) return;
-    const bool holding = mode == Mode::Act && hold > 0;
     // A press acts at once, however short (a tap goes down and up in one frame); only a
-    // hold needs the key kept down.
+    // hold needs the key kept down, and only one that can end well: without the thing it
+    // needs in the hands the refusal comes at the press, not after the whole hold.
+    const bool holding = mode == Mode::Act && hold > 0 && !(need && hands->holding() != need);
     if (holding && !Input::key(Key::Action)) {  // let go before the hold was through: start again
         stop_hold();
         if (prompt) prompt->set_progress(0);
