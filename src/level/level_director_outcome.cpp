@@ -124,19 +124,18 @@ void LevelDirector::restart_current_scene(int32_t pos) {
         car.position = body->transform().position();
         car.rotation = body->transform().rotation();
     }
-    // And how far the step on had come, where the dice hid things, the words on screen.
+    // And how far the step on had come, and where the dice hid things.
     const int32_t level = played_level();
-    if (GameObject* chain = level < static_cast<int32_t>(triggers.size()) ? triggers[level].get() : nullptr) {
-        CheckpointProgress progress = checkpoint::record(*chain, level, std::max(0, curr_trigger - 1));
-        progress.task = shown_task_;
-        progress.hint = shown_hint_;
-        checkpoint::keep(std::move(progress));
-    }
+    if (GameObject* chain = level < static_cast<int32_t>(triggers.size()) ? triggers[level].get() : nullptr)
+        checkpoint::keep(checkpoint::record(*chain, level, std::max(0, curr_trigger - 1)));
     PlayerPrefs::SetInt(keys::is_restart_scene, 1);
     PlayerPrefs::SetInt(keys::force_pos_to_set_restart_scene, pos);
     PlayerPrefs::SetInt(keys::trigger_from_start, curr_trigger);
     scene_controller->reset_scene();
 }
+
+// A checkpoint restart resumes the step that is on, at the wheel or on foot.
+void LevelDirector::restart_at_current_step() { restart_current_scene(0); }
 
 // ---- scene jumps --------------------------------------------------------------------------
 

@@ -9,7 +9,6 @@
 #include "level/level_timer.h"
 #include "engine/actors/vehicle.h"
 #include "engine/core/log.h"
-#include "engine/physics/triggers.h"
 #include "engine/ui/navhud.h"
 #include "engine/services/prefs.h"
 #include "engine/core/registry.h"
@@ -17,6 +16,7 @@
 #include "engine/services/services.h"
 #include "progress/keys.h"
 #include "tasks/checkpoint.h"
+#include "tasks/task_chain.h"
 #include "tasks/task_step.h"
 
 using namespace fd;
@@ -62,7 +62,6 @@ void LevelDirector::start() {
                              car.trigger == PlayerPrefs::GetInt(keys::trigger_from_start);
         scene_restarted_forcefully();
         if (car_held) resume_car_at_checkpoint(car);
-        show_resumed_task();
     } else if (is_level_with_start_cutscene()) {
         play_level_start_cutscene();
     } else {
@@ -117,8 +116,7 @@ void LevelDirector::initialize_game() {
     NavHud::set_player(&character);
     if (is_testing_pos) place_character_at(testing_force_pos);
 
-    triggers.at(level)->transform().child(curr_trigger).game_object().set_active(true);
-    curr_trigger = 1;
+    begin_chain(0);
 
     if (is_level_without_start_cutscene()) invoke("showMainTaskLevelPanel", 0.7f);
     invoke("activateBirds", 10.0f);
@@ -136,17 +134,15 @@ void LevelDirector::scene_restarted_forcefully() {
     place_character_at(&poses.transform().child(PlayerPrefs::GetInt(keys::force_pos_to_set_restart_scene)).game_object());
     user_controls_ui->set_active(true);
 
-    // The step that was on is on again, not done: one before the next to switch on. The
-    // chain before it leaves its things where they were put, and so do its own parts.
+    // The step that was on is on again, not done: one before the next to switch on, its
+    // label on its bar and its marker shown. The chain before it leaves its things where they
+    // were put, and so do its own parts.
     NavHud::set_player(&character);
-    GameObject& chain = *triggers.at(level);
     const int32_t resumed = std::max(0, PlayerPrefs::GetInt(keys::trigger_from_start) - 1);
     const bool ours = resumed_.held && resumed_.level == level && resumed_.step == resumed;
-    checkpoint::resume(chain, resumed, ours ? &resumed_ : nullptr);
-    GameObject& step = chain.transform().child(resumed).game_object();
-    step.set_active(true);
-    if (auto* marker = step.get_component<NavMarker>()) marker->set_enabled(true);
-    curr_trigger = resumed + 1;
+    if (GameObject* chain = triggers.at(level).get()) checkpoint::resume(*chain, resumed, ours ? &resumed_ : nullptr);
+    begin_chain(resumed);
+    if (TaskChain* chain = level_chain()) chain->show_step(resumed);
 
     // Why: without it the resumed level would count down from the scene's initial
     // value (1500 s) instead of the level's own countdown.
@@ -164,26 +160,10 @@ void LevelDirector::resume_car_at_checkpoint(const CarAtCheckpoint& car) {
     car_player->transform().set_rotation(car.rotation);
     if (auto* controller = car_player->get_component<VehicleController>()) controller->move_clear();
     GameObject* resumed = curr_trigger > 0 ? triggers.at(played_level())->child(curr_trigger - 1) : nullptr;
-    const TriggerEvents* events = resumed ? resumed->get_component<TriggerEvents>() : nullptr;
-    const bool car_step = events && !events->tag.empty() && events->tag == car_player->tag();
+    const TaskStep* step = resumed ? resumed->get_component<TaskStep>() : nullptr;
+    const bool car_step = step && step->kind == StepKind::Drive;
     if (car.driving || car_step) get_in_car(level_character());
     passenger_after_start_ = car.passenger ? 1 : 0;
-}
-
-// The words of the step on, on the bar of the controls the member has now: the task last
-// shown before the checkpoint, else the step's marker.
-void LevelDirector::show_resumed_task() {
-    const CheckpointProgress& progress = resumed_;
-    std::string task = progress.held ? progress.task : std::string();
-    if (task.empty() && curr_trigger > 0)
-        if (GameObject* step = triggers.at(played_level())->child(curr_trigger - 1))
-            if (auto* marker = step->get_component<NavMarker>()) task = marker->label;
-    if (progress.held && !progress.hint.empty()) update_info_text_in_level(progress.hint);
-    if (task.empty()) return;
-    const bool driving = car_canvas->active_self();
-    (driving ? car_task_bar_level : task_bar_level)->transform().child(0).game_object().set_active(true);
-    if (driving) update_car_task_bar(task);
-    else update_task_bar(task);
 }
 
 // ---- faders -------------------------------------------------------------------------------

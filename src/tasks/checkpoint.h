@@ -1,6 +1,5 @@
 // What a checkpoint restart carries over the reload of the gameplay scene besides its three
-// saved keys: how far the step that was on had come, where the dice hid things, and the
-// task's words on screen.
+// saved keys: how far the step that was on had come, and where the dice hid things.
 #pragma once
 
 #include <string>
@@ -14,8 +13,6 @@ struct CheckpointProgress {
     int32_t step = -1;            // the child of the level's chain that was on
     std::vector<bool> parts;      // per child of that step: done (a gathering group's things)
     std::vector<int32_t> hidden;  // each hiding place under the chain, in tree order: its place
-    std::string task;             // the mission text last shown
-    std::string hint;             // the in-level hint last shown
 };
 
 namespace checkpoint {

@@ -1,7 +1,9 @@
 // The autoplay harness: the start-up, the menus and the result screen clicked through as
 // a player clicks them, each level handed to the level player, and the report.
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -239,7 +241,7 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
         return frame();
     };
     Harness h(game, counted);
-    bool all = true;
+    bool all = true, report_failed = false;
     double game_seconds = 0;
     const double start = now_seconds();
     auto record = [&](const LevelRun& r) {
@@ -253,7 +255,16 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
                             opt.pace->first, opt.pace->second);
             line.insert(line.size() - 1, std::string(",\"in_pace\":") + (paced ? "true" : "false"));
         }
-        if (report) report << line << "\n" << std::flush;
+        if (report.is_open() && !report_failed) {
+            report << line << "\n" << std::flush;
+            if (!report) {
+                // Said once; the levels play on, and the run ends non-zero.
+                const int err = errno;
+                report_failed = true;
+                std::cerr << "familyday: cannot write the report " << opt.report << ": "
+                          << (err ? std::strerror(err) : "write failed") << "\n";
+            }
+        }
         all = all && r.passed && paced;
         game_seconds += r.time_used;
     };
@@ -313,6 +324,7 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
                 all ? "every level passed" : "some levels FAILED", game_seconds, simulated, wall,
                 wall > 0 ? simulated / wall : 0.0);
     if (summary) *summary = {simulated, game_seconds, wall, all && !h.stopped()};
+    if (report_failed) return 2;
     return all && !h.stopped() ? 0 : 1;
 }
 
