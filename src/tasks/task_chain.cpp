@@ -59,6 +59,13 @@ void TaskChain::advance() {
     move_cursor(at + 1);
 }
 
+void TaskChain::show_step(int32_t index) {
+    GameObject* step = game_object().child(index);
+    if (!step || !is_step(*step)) return;
+    show_label(*step);
+    set_marker(step, true);
+}
+
 // The label first, then the advance, then the hide: as the level files said it per step.
 void TaskChain::step_done(GameObject& step) {
     GameObjectRef done(&step);

@@ -28,6 +28,9 @@ public:
     // Switches the next step (child `next()`, or the first step after it) on and moves the
     // marker to it.
     void advance();
+    // Step `index` as the player meets it when it comes on: its label on its bar, its marker
+    // shown (a checkpoint restart resumes it so).
+    void show_step(int32_t index);
     // A step of this chain is done: the next one's label on its bar, the chain advanced,
     // the done step hidden.
     void step_done(fd::GameObject& step);
