@@ -1,5 +1,5 @@
-// The designer's reload (--watch) against the checkpoint restart: the level starts again
-// from its files at the step that is on, where the checkpoint goes on with the next one.
+// The designer's reload (--watch) and the checkpoint restart: the level starts again from its
+// files at the step that is on, the steps before it restored.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,14 +16,14 @@ protected:
     std::string step(int k) { return "Triggers/Level_04/Trigger_" + std::to_string(k); }
 };
 
-TEST_F(LevelReloadTest, AReloadResumesAtTheStepThatIsOnAndACheckpointAtTheNext) {
+TEST_F(LevelReloadTest, AReloadAndACheckpointResumeAtTheStepThatIsOn) {
     struct Case {
         const char* name;
         std::function<void(LevelDirector&)> restart;
         int on;
     } cases[] = {
         {"reload", [](LevelDirector& g) { g.restart_at_current_step(); }, 2},
-        {"checkpoint", [](LevelDirector& g) { g.restart_current_scene(0); }, 3},
+        {"checkpoint", [](LevelDirector& g) { g.restart_current_scene(0); }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
