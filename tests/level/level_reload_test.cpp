@@ -1,5 +1,5 @@
-// The designer's reload (--watch) and the checkpoint restart: the level starts again from its
-// files at the step that is on, the steps before it restored.
+// The designer's reload (--watch) against the checkpoint restart: the level starts again
+// from its files at the step that is on, where the checkpoint goes on with the next one.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,7 +16,7 @@ protected:
     std::string step(int k) { return "Triggers/Level_04/Trigger_" + std::to_string(k); }
 };
 
-TEST_F(LevelReloadTest, AReloadAndACheckpointResumeAtTheStepThatIsOn) {
+TEST_F(LevelReloadTest, AReloadAndACheckpointBothResumeAtTheStepThatIsOn) {
     struct Case {
         const char* name;
         std::function<void(LevelDirector&)> restart;
