@@ -226,6 +226,7 @@ private:
     fd::Routine disableGameObject(fd::GameObjectRef obj, float wait);
     fd::Routine enableGameObject(fd::GameObjectRef obj, float wait);
     fd::Routine reverseDoorRotation(fd::GameObjectRef door);
+    void carDoorSound();
     fd::Routine rotateObjectAndThenReset(fd::GameObjectRef obj, float x, float y, float z, float wait);
     fd::Routine revinfDotweenAnimation(fd::GameObjectRef obj);
     fd::Routine enablerTriggerObject(fd::GameObjectRef obj, float wait);

@@ -111,7 +111,14 @@ void gameMan::getInCar(GameObject& player) {
     VthirdPersonCamera->set_active(false);
 }
 
+// The driver's door, on the car's own source.
+void gameMan::carDoorSound() {
+    if (GameObject* car = carPlayer.get())
+        if (auto* door = car->get_component<AudioSource>()) door->play();
+}
+
 Routine gameMan::rccEnablerWaiter(GameObjectRef player) {
+    carDoorSound();
     co_await fd::wait(0.5);
     gettingIn_ = false;
     getInCar(*player);
@@ -120,6 +127,7 @@ Routine gameMan::rccEnablerWaiter(GameObjectRef player) {
 }
 
 Routine gameMan::rccDisablerWaiter(GameObjectRef player) {
+    carDoorSound();
     co_await fd::wait(0.5);
     gettingOut_ = false;
     rccCanvas->set_active(false);

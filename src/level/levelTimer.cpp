@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "level/gameMan.h"
+#include "sound/feedback_sounds.h"
 #include "engine/core/log.h"
 
 using namespace fd;
@@ -42,6 +43,7 @@ void levelTimer::update() {
     if (timeRemaining > 0) {
         timeRemaining -= Time::delta_time();
         DisplayTime(timeRemaining);
+        FeedbackSounds::countdown(timeRemaining);
         if ((timeRemaining < kHurrySeconds) != hurry_) show_hurry(!hurry_);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "engine/core/input.h"
 #include "engine/ui/navhud.h"
+#include "sound/feedback_sounds.h"
 #include "tasks/Hands.h"
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskPrompt.h"
@@ -118,6 +119,10 @@ void TaskStep::act(Mode mode, Hands& hands) {
     auto say = [&](std::string text) {
         if (prompt) prompt->flash(std::move(text));
     };
+    auto wrong = [&](std::string text) {
+        FeedbackSounds::play(FeedbackSounds::Cue::Wrong);
+        say(std::move(text));
+    };
     GameObject* need = carried();
     if (mode == Mode::TakeBack) {
         if (!hands.take(*need)) say("Your hands are full");
@@ -126,7 +131,7 @@ void TaskStep::act(Mode mode, Hands& hands) {
     }
     switch (kind) {
         case StepKind::Use:
-            if (need && hands.holding() != need) return say(hands.full() ? "That doesn't go here" : emptyText);
+            if (need && hands.holding() != need) return hands.full() ? wrong("That doesn't go here") : say(emptyText);
             break;
         case StepKind::Take:
             if (!thing.get()) return;
@@ -134,7 +139,7 @@ void TaskStep::act(Mode mode, Hands& hands) {
             break;
         case StepKind::Put:
             if (!hands.holding()) return say(emptyText);
-            if (hands.holding() != thing.get()) return say("That doesn't go here");
+            if (hands.holding() != thing.get()) return wrong("That doesn't go here");
             hands.put_at(place.get() ? *place.get() : game_object());
             break;
         case StepKind::Reach:
@@ -165,6 +170,7 @@ void TaskStep::complete() {
     aside_ = false;
     let_go();
     if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
+    FeedbackSounds::play(FeedbackSounds::Cue::StepDone);
     onDone.raise();
     if (GameObject* parent = game_object().parent())
         if (TaskGroup* group = parent->get_component<TaskGroup>()) group->step_done(*this);
