@@ -12,8 +12,8 @@
 
 #include "alloc_count.h"
 #include "engine/actors/vehicle.h"
-#include "level/gameMan.h"
-#include "level/levelTimer.h"
+#include "level/level_director.h"
+#include "level/level_timer.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
@@ -36,28 +36,33 @@ void fresh_world() {
     fd::Engine::get().reset();
 }
 
-// Level 4 in play: its play set-up done, the fader gone, the countdown running (and
-// long enough never to run out while the benchmark repeats).
-bool start_level_in_play(benchmark::State& state) {
+// A fresh engine whose build table names the game's scenes, as the game's start sets it.
+void fresh_world_with_the_games_scenes() {
     fresh_world();
     fd::Assets::set_root(FD_DEFAULT_ASSET_DIR);
     fd::world().scenes().set_build_table({{"startup", "scenes/startup.yaml"},
                                           {"mainMenu", "scenes/mainMenu.yaml"},
                                           {"gameplay", "scenes/gameplay.yaml"},
                                           {"result", "scenes/result.yaml"}});
-    fd::PlayerPrefs::SetInt(fd::keys::currLevel, 4);
+}
+
+// Level 4 in play: its play set-up done, the fader gone, the countdown running (and
+// long enough never to run out while the benchmark repeats).
+bool start_level_in_play(benchmark::State& state) {
+    fresh_world_with_the_games_scenes();
+    fd::PlayerPrefs::SetInt(fd::keys::curr_level, 4);
     std::vector<std::string> errors;
     if (!fd::world().scenes().load_now(std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/gameplay.yaml", 2, errors)) {
         state.SkipWithError(("gameplay scene not loaded: " + (errors.empty() ? "" : errors.front())).c_str());
         return false;
     }
     for (int i = 0; i < 120; ++i) fd::world().step(kStep);
-    levelTimer* timer = levelTimer::instanceLevelTimer.get();
-    if (!gameMan::instanceGameMan || !timer || !timer->timerIsRunning) {
+    LevelTimer* timer = LevelTimer::instance.get();
+    if (!LevelDirector::instance || !timer || !timer->timer_is_running) {
         state.SkipWithError("the level is not in play");
         return false;
     }
-    timer->timeRemaining = 1e9f;
+    timer->time_remaining = 1e9f;
     for (const auto& line : fd::Log::captured())
         if (line.level == fd::LogLevel::Error) {
             state.SkipWithError(("error while starting the level: " + line.text).c_str());
@@ -95,8 +100,8 @@ void BM_GameplayFrame(benchmark::State& state) {
     }
 
     // The level director's and the timer's own per-frame work, called as the frame does.
-    gameMan& director = *gameMan::instanceGameMan;
-    levelTimer& timer = *levelTimer::instanceLevelTimer;
+    LevelDirector& director = *LevelDirector::instance;
+    LevelTimer& timer = *LevelTimer::instance;
     constexpr int kChecked = 10000;
     Counting own;
     for (int i = 0; i < kChecked; ++i) {
@@ -173,8 +178,7 @@ BENCHMARK_CAPTURE(BM_FamilyFrame, walking_and_rolling, true)->Unit(benchmark::kM
 double g_parsed_reload = 0;
 
 void BM_GameplayReload(benchmark::State& state, bool kept) {
-    fresh_world();
-    fd::Assets::set_root(FD_DEFAULT_ASSET_DIR);
+    fresh_world_with_the_games_scenes();
     fd::PlayerPrefs::SetInt("currLevel", 4);
     const std::string file = std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/gameplay.yaml";
     std::vector<std::string> errors;

@@ -12,7 +12,7 @@ int TimeOfDaySound::part_of(int32_t level) { return std::clamp(level, 0, 15) / 4
 
 const AssetPtr<AudioClip>& TimeOfDaySound::chosen() const {
     if (always) return always;
-    switch (part_of(PlayerPrefs::GetInt(keys::currLevel))) {
+    switch (part_of(PlayerPrefs::GetInt(keys::curr_level))) {
         case 0: return morning;
         case 1: return day;
         case 2: return evening;

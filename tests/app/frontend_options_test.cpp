@@ -53,8 +53,9 @@ TEST(FrontendOptions, BadValuesAndClashesAreRefusedWithTheReason) {
         {{"--screenshot", "--frames"}, "--screenshot needs a value"},
         {{"--windowed", "--fullscreen"}, "--windowed and --fullscreen cannot be used together"},
         {{"--headless", "--screenshot", "a.png", "--frames", "1"},
-         "--headless draws nothing: drop --windowed, --fullscreen, --screenshot and --bench-frames"},
-        {{"--headless", "--fullscreen"}, "--headless draws nothing: drop --windowed, --fullscreen, --screenshot and --bench-frames"},
+         "--headless draws nothing: drop --windowed, --fullscreen, --screenshot, --bench-frames and --frame-stats"},
+        {{"--headless", "--fullscreen"}, "--headless draws nothing: drop --windowed, --fullscreen, --screenshot, --bench-frames and --frame-stats"},
+        {{"--headless", "--frame-stats", "f.txt"}, "--headless draws nothing: drop --windowed, --fullscreen, --screenshot, --bench-frames and --frame-stats"},
         {{"--bench-frames", "10", "--frames", "5"},
          "--bench-frames runs on its own: drop --screenshot, --script, --frames and --seconds"},
         {{"--bench-view", "market"},
@@ -65,6 +66,7 @@ TEST(FrontendOptions, BadValuesAndClashesAreRefusedWithTheReason) {
          "--bench-view runs on its own: drop --script, --frames and --seconds"},
         {{"--views", "v.yaml", "--bench-frames", "5"}, "--views names the views for --bench-view; give a view too"},
         {{"--frames", "3", "--mute", "--frames", "5"}, "--frames is given twice"},
+        {{"--quality", "best"}, "--quality needs auto, high, medium or low, not \"best\""},
         // Run lengths must stay a countable number of frames.
         {{"--seconds", "1e300"}, "--seconds needs a number of seconds from 0 to 1000000, not \"1e300\""},
         {{"--seconds", "1e18"}, "--seconds needs a number of seconds from 0 to 1000000, not \"1e18\""},
@@ -72,6 +74,13 @@ TEST(FrontendOptions, BadValuesAndClashesAreRefusedWithTheReason) {
         {{"--seconds", "nan"}, "--seconds needs a number of seconds from 0 to 1000000, not \"nan\""},
         {{"--dt", "1e-300"}, "--dt needs a frame step in seconds, from 0.0001 to 1, not \"1e-300\""},
         {{"--dt", "0"}, "--dt needs a frame step in seconds, from 0.0001 to 1, not \"0\""},
+        // An empty name would quietly mean the default folder or no script at all.
+        {{"--data-dir", ""}, "--data-dir needs a folder name, not \"\""},
+        {{"--assets", ""}, "--assets needs a folder name, not \"\""},
+        {{"--script", ""}, "--script needs a file name, not \"\""},
+        // A huge value is quoted by its start and its length, not whole.
+        {{"--frames", std::string(5000, '7')},
+         "--frames needs a whole number of frames, 0 or more, not \"" + std::string(120, '7') + "... (5000 bytes)\""},
     };
     for (const Case& c : cases) {
         Options o;

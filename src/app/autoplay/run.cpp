@@ -258,10 +258,17 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
         game_seconds += r.time_used;
     };
 
+    // In a window the levels load on the worker while frames go on, as after a player's
+    // click; a reset would make them load in one frame.
+    const bool reads_on_worker = world().scenes().frames_run_during_reads();
+    auto fresh_world = [&] {
+        world().reset();
+        world().scenes().set_frames_run_during_reads(reads_on_worker);
+    };
     if (opt.cycle) {
         // From a first start: the privacy gate, the menu, then each level after the last.
         PrefsStore::global().clear();
-        world().reset();
+        fresh_world();
         bool ok = game.load_start_scene() && h.choose_level(levels.front());
         for (size_t i = 0; ok && i < levels.size(); ++i) {
             LevelRun r = h.play(levels[i]);
@@ -283,12 +290,12 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
             if (h.stopped()) break;
             // Each level alone, from a store where the privacy policy is accepted and
             // every level is open, as for a player who has finished the game once.
-            world().reset();
+            fresh_world();
             PrefsStore::global().clear();
-            PrefsStore::global().set_int(keys::PrivacyPolicy, 1);
-            PrefsStore::global().set_int(keys::levelsEachPartUnlocked, 16);
-            PrefsStore::global().set_int(keys::multiplierLevelUnlocked, 4);
-            PrefsStore::global().set_int(keys::currLevel, 15);  // the menu opens the parts up to it
+            PrefsStore::global().set_int(keys::privacy_policy, 1);
+            PrefsStore::global().set_int(keys::levels_each_part_unlocked, 16);
+            PrefsStore::global().set_int(keys::multiplier_level_unlocked, 4);
+            PrefsStore::global().set_int(keys::curr_level, 15);  // the menu opens the parts up to it
             if (!game.load_start_scene() || !h.choose_level(level)) {
                 LevelRun r;
                 r.level = level;

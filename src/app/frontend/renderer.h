@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/frontend/room_sight.h"
 #include "app/frontend/scene_view.h"
 #include "engine/physics/physics.h"
 
@@ -38,41 +39,6 @@ constexpr int kMaxLights = 4;
 void pick_lights(const std::vector<LightDraw>& lights, const Mat4& view_proj, Vec3 eye, float night,
                  std::vector<int>& out);
 
-// a x + b y + c z + d >= 0 on the side a plane keeps.
-struct Plane {
-    float a, b, c, d;
-};
-// False only when the box lies wholly on the side the plane drops.
-bool box_in_planes(const Plane* planes, int count, const Bounds& box);
-
-// What rooms hide from an eye (see Room): made once a frame from the rooms and their
-// openings, it tells whether a world box is wholly behind walls that no opening sees
-// through. An eye in a room's walls (a doorway) sees that room's both sides.
-class RoomSight {
-public:
-    void look(const std::vector<RoomDraw>& rooms, const std::vector<OpeningDraw>& openings, Vec3 eye);
-    bool hides(const Bounds& box) const;
-    // Whether the shadow of `caster`, which can fall within `reach`, is hidden too.
-    bool hides_shadow(const Bounds& caster, const Bounds& reach) const;
-
-private:
-    enum class Side : uint8_t { Inside, Outside, Walls };
-    struct Portal {
-        Plane planes[5];  // through the eye and the opening's edges, and the opening's own
-        uint32_t room;
-        bool everything;  // the eye is in the opening's plane
-    };
-    void add_portal(const Bounds& hole, uint32_t room, Vec3 eye);
-    std::vector<RoomDraw> rooms_;
-    std::vector<Side> sides_;
-    std::vector<Portal> portals_;
-    std::vector<OpeningDraw> openings_;  // of the rooms
-};
-
-// A world box against the frustum of a view-projection matrix: false only when the box
-// is wholly outside one of its planes.
-bool box_in_view(const Mat4& view_proj, const Bounds& world_box);
-
 // What the last frame cost the driver.
 struct FrameStats {
     int draw_calls = 0;         // the view's own, sky and see-through meshes included
@@ -91,6 +57,18 @@ public:
     void shutdown();
     void draw(const SceneSnapshot& scene, int width, int height);
     const FrameStats& stats() const { return stats_; }
+
+    // The world is drawn at this share of the window's width and height (kLowestScale
+    // to 1) and stretched over it; at 1 it is drawn straight into the window.
+    static constexpr float kLowestScale = 0.5f;
+    // Where every pixel's work counts (a software rasteriser, unless the picture must be
+    // the best): the sun's shadow is one unfiltered tap and a mesh takes at most
+    // kSoftwareLamps lamps.
+    static constexpr int kSoftwareLamps = 2;
+    bool software() const { return software_; }
+    void set_economies(bool on);
+    void set_scale(float s);
+    float scale() const { return scale_; }
 
     // Which of scene.meshes covers each pixel of the view (-1: sky or see-through),
     // rows bottom first, drawn off screen without lights: a check of what a view shows.
@@ -130,6 +108,9 @@ private:
     void draw_placed(const GpuMesh& g, const Mat4& model);  // one mesh in the view's program
     void draw_sky(const Mat4& view, const Mat4& proj, float night);
     bool ensure_shadow_map();
+    bool begin_target(int width, int height);  // false: drawn straight into the window
+    void end_target(int width, int height);
+    bool ensure_target(int w, int h);
     void make_sky();
     void make_stars();
 
@@ -174,6 +155,11 @@ private:
     std::vector<uint32_t> casting_;    // this frame's movers that cast, reused
     uint64_t still_signature_ = 0, batch_version_ = 0;
     Mat4 still_light_vp_;
+    static bool software_rasteriser();
+    bool software_ = false, economies_ = false;
+    float scale_ = 1;
+    unsigned target_fbo_ = 0, target_color_ = 0, target_depth_ = 0;  // the scaled picture
+    int target_w_ = 0, target_h_ = 0;
     unsigned id_fbo_ = 0, id_color_ = 0, id_depth_ = 0;
     int id_w_ = 0, id_h_ = 0;
 

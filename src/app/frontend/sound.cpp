@@ -17,6 +17,7 @@ namespace fd::frontend {
 
 namespace {
 constexpr int kChannels = 48;
+constexpr int kEffectsMaster = 80;  // of 128
 
 }  // namespace
 
@@ -86,6 +87,8 @@ bool Sound::open() {
     }
     Mix_QuerySpec(&rate_, &format_, &channels_);
     Mix_AllocateChannels(kChannels);
+    // Headroom: the effects sum over the music, and the mixer only clamps.
+    Mix_MasterVolume(kEffectsMaster);
     open_ = true;
     // The music needs a synthesizer and a soundfont; the effects need neither.
     std::string font;

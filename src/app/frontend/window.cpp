@@ -24,6 +24,8 @@
 #include "engine/ui/ui.h"
 #include "app/frontend/input_map.h"
 #include "app/frontend/named_views.h"
+#include "app/frontend/pacing_log.h"
+#include "app/frontend/render_quality.h"
 #include "app/frontend/renderer.h"
 #include "app/frontend/scene_view.h"
 #include "app/frontend/sound.h"
@@ -32,7 +34,7 @@
 #include "app/game.h"
 #include "app/autoplay/autoplayer.h"
 #include "app/scenario/scenario.h"
-#include "progress/GameSettings.h"
+#include "progress/game_settings.h"
 #include "engine/core/assets.h"
 #include "engine/actors/character.h"
 #include "engine/core/engine.h"
@@ -144,7 +146,10 @@ bool write_png(const std::string& file, int w, int h, std::string& error) {
 
 class Frontend {
 public:
-    Frontend(Window& win, const Options& opt) : win_(win), opt_(opt) {}
+    Frontend(Window& win, const Options& opt)
+        : win_(win), opt_(opt),
+          quality_(opt.quality.value_or(opt.draws_off_screen() || opt.views_a_view() ? Quality::High : Quality::Auto)),
+          scale_(quality_) {}
 
     bool init(std::string& error) {
         // The stored window mode, unless the command line named one for this run.
@@ -153,10 +158,18 @@ public:
         ui_.init(FD_FONT_FILE);
         pads_.open();
         if (!renderer_.init(error)) return false;
+        renderer_.set_scale(scale_.scale());
+        renderer_.set_economies(renderer_.software() && quality_ != Quality::High);
+        if (!opt_.frame_stats.empty()) {
+            if (!pacing_.open(opt_.frame_stats, error)) return false;
+            world().scenes().on_load_timed([this](const std::string& scene, double ms) { pacing_.load(scene, ms); });
+        }
         if (!opt_.mute && !opt_.draws_off_screen()) sound_.open();
         return true;
     }
     void shutdown() {
+        world().scenes().on_load_timed(nullptr);
+        pacing_.close();
         pads_.close();
         sound_.close();
         renderer_.shutdown();
@@ -222,6 +235,7 @@ public:
 
     // Reads the world as the frame left it, plays its sound and draws it.
     void present_prepare() {
+        const auto t0 = std::chrono::steady_clock::now();
         gather_scene(scene_);
         if (fixed_view_) {
             scene_.view = *fixed_view_;
@@ -246,6 +260,18 @@ public:
         ads_.draw(dl, w, h);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (scale_.is_auto()) {
+            // What drawing cost, waited for: the swap's wait for the display is not it.
+            glFinish();
+            renderer_.set_scale(scale_.frame(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()));
+        }
+    }
+
+    // The drawn frame on screen.
+    void show() {
+        SDL_GL_SwapWindow(win_.window);
+        pacing_.frame_shown(world().scenes().active_scene_name());
     }
 
     void hold_sound(bool on) { sound_.hold(on); }
@@ -380,6 +406,9 @@ private:
     bool minimised_ = false;
     std::optional<ViewPose> fixed_view_;
     bool window_mode_ = false;  // fullscreen as the settings last asked
+    PacingLog pacing_;
+    Quality quality_;
+    ScaleGovernor scale_;
 };
 
 double ms_since(std::chrono::steady_clock::time_point t0) {
@@ -457,7 +486,7 @@ int bench(Game& game, Frontend& fe, Window& win, const Options& opt) {
         game.frame();
         if (i < 540) continue;
         fe.present_prepare();
-        SDL_GL_SwapWindow(win.window);
+        fe.show();
         glFinish();
     }
     int w, h;
@@ -484,7 +513,7 @@ int bench(Game& game, Frontend& fe, Window& win, const Options& opt) {
         auto t0 = std::chrono::steady_clock::now();
         game.frame();
         fe.present_prepare();
-        SDL_GL_SwapWindow(win.window);
+        fe.show();
         glFinish();  // the software renderer draws here: count it
         times.push_back(ms_since(t0));
     }
@@ -555,19 +584,19 @@ int play(Game& game, Frontend& fe, Window& win, const Options& opt) {
             if (frames_left > 0) --frames_left;
         }
         fe.present_prepare();
-        SDL_GL_SwapWindow(win.window);
+        fe.show();
     }
     return status;
 }
 
 // The machine plays in the window at the game's own pace, one step a displayed frame;
 // the player's keys are not read, so they cannot fight its inputs.
-int demo(Game& game, Frontend& fe, Window& win, const Options& opt) {
+int demo(Game& game, Frontend& fe, const Options& opt) {
     return autoplay(game, opt, [&] {
         if (!fe.poll() || Application::quit_requested()) return false;
         game.frame();
         fe.present_prepare();
-        SDL_GL_SwapWindow(win.window);
+        fe.show();
         return true;
     });
 }
@@ -607,7 +636,7 @@ int run_window(const Options& opt) {
     Frontend fe(win, opt);
     int status = 1;
     if (fe.init(error)) {
-        if (!opt.autoplay.empty()) status = demo(game, fe, win, opt);
+        if (!opt.autoplay.empty()) status = demo(game, fe, opt);
         else status = opt.bench_frames || opt.views_a_view() ? bench(game, fe, win, opt) : play(game, fe, win, opt);
     } else {
         std::cerr << "familyday: " << error << "\n";
