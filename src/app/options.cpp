@@ -19,12 +19,13 @@ enum class Kind {
     Size,    // WIDTHxHEIGHT, each side from `lo` to `hi`
     Pace,    // whole percents MIN-MAX from `lo` to `hi`
     Quality, // auto, high, medium or low
+    MaybePath,  // a flag, or a file or folder name after it
 };
 
 using Target = std::variant<bool Options::*, std::string Options::*, std::optional<long> Options::*,
                             std::optional<double> Options::*, float Options::*,
                             std::optional<std::pair<int, int>> Options::*, std::optional<Quality> Options::*,
-                            std::monostate>;
+                            std::optional<std::string> Options::*, std::monostate>;
 
 struct Option {
     const char* flag;
@@ -92,6 +93,12 @@ const Option kOptions[] = {
     {"--assets", Kind::Path, &Options::asset_dir, 0, 0, "DIR",
      "read scenes and assets from DIR (default: the installed\ndata folder, else the source tree of this build)",
      "a folder name"},
+    {"--check", Kind::MaybePath, &Options::check, 0, 0, "[DIR]",
+     "read every scene, prefab, level, cut-scene and view of the\nasset folder DIR (default: the game's), print "
+     "each\nmistake as FILE:LINE:COL, exit status 1 if there is one",
+     "a folder name"},
+    {"--watch", Kind::Flag, &Options::watch, 0, 0, "",
+     "in the window: when a level, world or prefab file is saved,\nload it again and restart the level at its step", ""},
     {"--help", Kind::Flag, &Options::help, 0, 0, "", "show this help and exit", ""},
     {"--version", Kind::Flag, &Options::version, 0, 0, "", "show the version and exit", ""},
 };
@@ -109,6 +116,10 @@ bool whole_in(double v, double lo, double hi) { return v >= lo && v <= hi && v =
 bool take(const Option& o, const std::string& v, Options& out) {
     switch (o.kind) {
         case Kind::Flag: return false;
+        case Kind::MaybePath:
+            if (v.empty()) return false;
+            out.*std::get<std::optional<std::string> Options::*>(o.target) = v;
+            return true;
         case Kind::Path:
         case Kind::Text:
             if (v.empty()) return false;
@@ -167,6 +178,9 @@ bool check_combinations(const Options& out, std::string& error) {
     if (!out.autoplay.empty() && (!out.script.empty() || out.frames || out.seconds || out.bench_frames))
         return refuse("--autoplay decides how long the run lasts; drop --script, --frames, --seconds and --bench-frames");
     if (out.frames && out.seconds) return refuse("--frames and --seconds cannot be used together");
+    if (out.watch && (out.headless || !out.autoplay.empty() || out.draws_off_screen()))
+        return refuse("--watch reloads the level a person plays in the window: drop --headless, --autoplay, "
+                      "--screenshot and --bench-frames");
     if (out.windowed && out.fullscreen) return refuse("--windowed and --fullscreen cannot be used together");
     if (out.headless && (out.windowed || out.fullscreen || !out.screenshot.empty() || out.bench_frames ||
                          !out.frame_stats.empty()))
@@ -244,6 +258,10 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         }
         if (o->kind == Kind::Flag) {
             out.*std::get<bool Options::*>(o->target) = true;
+            continue;
+        }
+        if (o->kind == Kind::MaybePath && (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)) {
+            out.*std::get<std::optional<std::string> Options::*>(o->target) = std::string();
             continue;
         }
         if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {

@@ -35,6 +35,10 @@ struct Options {
     std::optional<std::pair<int, int>> pace;
     bool help = false;
     bool version = false;
+    // Check every content file and exit: in this asset folder (empty: the game's).
+    std::optional<std::string> check;
+    // The window reloads the level, world and prefab files when they are saved.
+    bool watch = false;
 
     // The window.
     bool windowed = false;

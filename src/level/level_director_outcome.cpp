@@ -1,5 +1,6 @@
 // Level outcome: countdown switches, fail, armed and unarmed skips, replay, checkpoint
 // restart, scene jumps, and the ad and promotion hooks.
+#include <algorithm>
 #include <string>
 
 #include "ads/ads_facade.h"
@@ -126,6 +127,15 @@ void LevelDirector::restart_current_scene(int32_t pos) {
     PlayerPrefs::SetInt(keys::force_pos_to_set_restart_scene, pos);
     PlayerPrefs::SetInt(keys::trigger_from_start, curr_trigger);
     scene_controller->reset_scene();
+}
+
+void LevelDirector::restart_at_current_step() {
+    restart_current_scene(0);
+    CarAtCheckpoint& car = car_at_checkpoint();
+    if (car.held && car.driving) return;  // a restart at the wheel resumes the drive that is on
+    const int32_t on = std::max<int32_t>(0, curr_trigger - 1);
+    PlayerPrefs::SetInt(keys::trigger_from_start, on);
+    car.trigger = on;  // the car where it stood, for this step
 }
 
 // ---- scene jumps --------------------------------------------------------------------------

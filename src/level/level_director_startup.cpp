@@ -7,7 +7,6 @@
 #include "progress/game_settings.h"
 #include "level/level_timer.h"
 #include "engine/core/log.h"
-#include "engine/physics/triggers.h"
 #include "engine/ui/navhud.h"
 #include "engine/services/prefs.h"
 #include "engine/core/registry.h"
@@ -114,8 +113,7 @@ void LevelDirector::initialize_game() {
     NavHud::set_player(&character);
     if (is_testing_pos) place_character_at(testing_force_pos);
 
-    triggers.at(level)->transform().child(curr_trigger).game_object().set_active(true);
-    curr_trigger = 1;
+    begin_chain(0);
 
     if (is_level_without_start_cutscene()) invoke("showMainTaskLevelPanel", 0.7f);
     invoke("activateBirds", 10.0f);
@@ -136,10 +134,7 @@ void LevelDirector::scene_restarted_forcefully() {
     // The steps are found by the tracked player; the chain before the checkpoint leaves
     // its things where they were put.
     NavHud::set_player(&character);
-    curr_trigger = PlayerPrefs::GetInt(keys::trigger_from_start);
-    TaskStep::restore_passed(*triggers.at(level), curr_trigger);
-    triggers.at(level)->transform().child(curr_trigger).game_object().set_active(true);
-    curr_trigger = curr_trigger + 1;
+    begin_chain(PlayerPrefs::GetInt(keys::trigger_from_start));
 
     // Why: without it the resumed level would count down from the scene's initial
     // value (1500 s) instead of the level's own countdown.
@@ -156,8 +151,8 @@ void LevelDirector::resume_car_at_checkpoint(const CarAtCheckpoint& car) {
     car_player->transform().set_position(car.position);
     car_player->transform().set_rotation(car.rotation);
     GameObject* resumed = curr_trigger > 0 ? triggers.at(played_level())->child(curr_trigger - 1) : nullptr;
-    const TriggerEvents* events = resumed ? resumed->get_component<TriggerEvents>() : nullptr;
-    const bool car_step = events && !events->tag.empty() && events->tag == car_player->tag();
+    const TaskStep* step = resumed ? resumed->get_component<TaskStep>() : nullptr;
+    const bool car_step = step && step->kind == StepKind::Drive;
     if (car.driving || car_step) get_in_car(level_character());
     passenger_after_start_ = car.passenger ? 1 : 0;
 }

@@ -21,6 +21,26 @@ void FeedbackSounds::play(Cue cue) {
     source->play_one_shot(clip, me->volume);
 }
 
+void FeedbackSounds::play_clip(const AssetPtr<AudioClip>& clip) {
+    FeedbackSounds* me = instance.get();
+    if (!me || !clip || !me->is_active_and_enabled()) return;
+    if (AudioSource* source = me->get_component<AudioSource>()) source->play_one_shot(clip, me->volume);
+}
+
+void FeedbackSounds::work_start(const AssetPtr<AudioClip>& clip) {
+    FeedbackSounds* me = instance.get();
+    AudioSource* source = me ? me->work.get() : nullptr;
+    if (!source || !clip) return;
+    source->clip = clip;
+    source->loop = true;
+    source->play();
+}
+
+void FeedbackSounds::work_end() {
+    FeedbackSounds* me = instance.get();
+    if (AudioSource* source = me ? me->work.get() : nullptr) source->stop();
+}
+
 void FeedbackSounds::countdown(float remaining) {
     FeedbackSounds* me = instance.get();
     if (!me) return;
@@ -33,6 +53,7 @@ void FeedbackSounds::bind(Bind<FeedbackSounds>& b) {
     b.field("stepDone", &FeedbackSounds::stepDone)
         .field("wrong", &FeedbackSounds::wrong)
         .field("tick", &FeedbackSounds::tick)
+        .field("work", &FeedbackSounds::work)
         .field("volume", &FeedbackSounds::volume);
 }
 FD_REGISTER(FeedbackSounds);

@@ -9,10 +9,15 @@
 class FeedbackSounds : public fd::Component {
 public:
     fd::AssetPtr<fd::AudioClip> stepDone, wrong, tick;
+    fd::Ref<fd::AudioSource> work;  // loops a step's work while it is held
     float volume = 0.8f;
 
     enum class Cue { StepDone, Wrong, Tick };
     static void play(Cue cue);
+    // A step's own sound as it is done, and its work while held (none: nothing).
+    static void play_clip(const fd::AssetPtr<fd::AudioClip>& clip);
+    static void work_start(const fd::AssetPtr<fd::AudioClip>& clip);
+    static void work_end();
     // The countdown calls it every frame with what is left: a tick as each of the last
     // fifteen seconds begins.
     static void countdown(float remaining);

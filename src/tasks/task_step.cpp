@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "engine/core/input.h"
+#include "engine/physics/physics.h"
 #include "engine/ui/navhud.h"
 #include "sound/feedback_sounds.h"
 #include "tasks/hands.h"
 #include "tasks/task_group.h"
+#include "tasks/task_chain.h"
 #include "tasks/task_prompt.h"
 
 using namespace fd;
@@ -27,10 +29,13 @@ bool in_hands_of_someone(const GameObject& thing) {
 }
 
 constexpr const char* kKeyName = "E  ";
+constexpr const char* kCarTag = "playerCar";
 
 }  // namespace
 
 void TaskStep::awake() {
+    if (action.empty()) action = label;
+    if (NavMarker* marker = get_component<NavMarker>(); marker && marker->label.empty()) marker->label = label;
     prompt_ = kKeyName + action;
     take_prompt_ = kKeyName + take_action;
 }
@@ -42,7 +47,7 @@ GameObject* TaskStep::carried() const {
 }
 
 void TaskStep::update() {
-    if (done_) return;
+    if (done_ || kind == StepKind::Drive) return;
     GameObject* player = NavHud::player().get();
     if (!player || !player->active_in_hierarchy()) return let_go();
 
@@ -101,6 +106,7 @@ void TaskStep::update() {
         if (!posing_) {
             posing_ = true;
             on_work_start.raise();
+            FeedbackSounds::work_start(work_sound);
             Animator* a = player->get_component<Animator>();
             if (a && a->controller && a->controller->find("use") >= 0) {
                 a->set_pose("use");
@@ -144,8 +150,10 @@ void TaskStep::act(Mode mode, Hands& hands) {
             hands.put_at(place.get() ? *place.get() : game_object());
             break;
         case StepKind::Reach:
+        case StepKind::Drive:
             break;
     }
+    FeedbackSounds::play_clip(sound);
     on_use.raise();
     complete();
 }
@@ -172,9 +180,18 @@ void TaskStep::complete() {
     let_go();
     if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
     FeedbackSounds::play(FeedbackSounds::Cue::StepDone);
+    GameObjectRef self(&game_object());
     on_done.raise();
-    if (GameObject* parent = game_object().parent())
-        if (TaskGroup* group = parent->get_component<TaskGroup>()) group->step_done(*this);
+    GameObject* obj = self.get();
+    if (!obj) return;  // a reaction ended the scene
+    GameObject* parent = obj->parent();
+    if (TaskGroup* group = parent ? parent->get_component<TaskGroup>() : nullptr) group->step_done(*this);
+    else TaskChain::done_in_chain(*obj);
+}
+
+// Only the car counts: the member walking through the box on foot does not.
+void TaskStep::on_trigger_enter(Collider& other) {
+    if (kind == StepKind::Drive && other.game_object().tag() == kCarTag) complete();
 }
 
 void TaskStep::stop_hold() {
@@ -182,7 +199,10 @@ void TaskStep::stop_hold() {
     held_ = 0;
     const bool worked = posing_;
     posing_ = false;
-    if (worked) on_work_end.raise();
+    if (worked) {
+        FeedbackSounds::work_end();
+        on_work_end.raise();
+    }
     if (Animator* a = posed_.get()) a->clear_pose();
     posed_ = {};
 }
@@ -218,7 +238,8 @@ void TaskStep::restore_passed(GameObject& chain, int32_t count) {
 void TaskStep::bind(Bind<TaskStep>& b) {
     b.field("kind", &TaskStep::kind,
             {{"reach", int(StepKind::Reach)}, {"use", int(StepKind::Use)}, {"take", int(StepKind::Take)},
-             {"put", int(StepKind::Put)}})
+             {"put", int(StepKind::Put)}, {"drive", int(StepKind::Drive)}})
+        .field("label", &TaskStep::label)
         .field("action", &TaskStep::action)
         .field("hold", &TaskStep::hold)
         .field("range", &TaskStep::range)
@@ -232,6 +253,8 @@ void TaskStep::bind(Bind<TaskStep>& b) {
         .field("onUse", &TaskStep::on_use)
         .field("onWorkStart", &TaskStep::on_work_start)
         .field("onWorkEnd", &TaskStep::on_work_end)
+        .field("sound", &TaskStep::sound)
+        .field("workSound", &TaskStep::work_sound)
         .field("onDone", &TaskStep::on_done)
         .field("onRestore", &TaskStep::on_restore);
 }

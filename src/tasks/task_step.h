@@ -1,20 +1,22 @@
 // One step of an errand: reach a place, use a thing (optionally held), take a thing into
-// the hands, or put the carried thing in its place.
+// the hands, put the carried thing in its place, or drive the car into the step's trigger.
 #pragma once
 
 #include <string>
 
 #include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 
 class Hands;
 
-enum class StepKind { Reach, Use, Take, Put };
+enum class StepKind { Reach, Use, Take, Put, Drive };
 
 class TaskStep : public fd::Component {
 public:
     StepKind kind = StepKind::Reach;
-    std::string action;            // the prompt's words: "Take the milk"
+    std::string label;             // the task bar's words while this step is on; its marker's too
+    std::string action;            // the prompt's words: "Take the milk"; empty: the label
     float hold = 0;                // seconds the action key is held; 0: a press
     float range = 1.6f;            // metres from the player, on the ground
     fd::GameObjectRef thing;       // used or taken; for a put, the thing that goes there
@@ -27,6 +29,8 @@ public:
     fd::SceneEvent on_use;          // the thing reacts (a sound, a light, a part shown)
     fd::SceneEvent on_work_start;   // a hold begins: the thing at work (the tap runs, the pan sizzles)
     fd::SceneEvent on_work_end;     // the hold ends, done or let go
+    fd::AssetPtr<fd::AudioClip> sound;       // heard as the step is done
+    fd::AssetPtr<fd::AudioClip> work_sound;  // loops while the step is held at work
     fd::SceneEvent on_done;         // the chain goes on
     fd::SceneEvent on_restore;      // the lasting state of a passed step, for a checkpoint restart
 
@@ -41,6 +45,7 @@ public:
     void awake() override;
     void update() override;
     void on_disable() override;
+    void on_trigger_enter(fd::Collider& other) override;
     static void bind(fd::Bind<TaskStep>& b);
 
 private:

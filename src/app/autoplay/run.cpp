@@ -1,7 +1,9 @@
 // The autoplay harness: the start-up, the menus and the result screen clicked through as
 // a player clicks them, each level handed to the level player, and the report.
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -218,6 +220,42 @@ int run_autoplay(const Options& opt, AutoplaySummary* summary) {
     return status;
 }
 
+bool play_menu_cycles(Game& game, int level, int cycles, const AutoplayFrame& frame,
+                      const std::function<bool(int cycle, const LevelRun& run)>& after, std::string& failed) {
+    Harness h(game, frame);
+    // As for a player who has finished the game once: the privacy policy accepted, every
+    // level open.
+    world().reset();
+    PrefsStore::global().clear();
+    PrefsStore::global().set_int(keys::privacy_policy, 1);
+    PrefsStore::global().set_int(keys::levels_each_part_unlocked, 16);
+    PrefsStore::global().set_int(keys::multiplier_level_unlocked, 4);
+    PrefsStore::global().set_int(keys::curr_level, 15);
+    if (!game.load_start_scene()) {
+        failed = "the start-up scene did not load";
+        return false;
+    }
+    for (int i = 0; i < cycles; ++i) {
+        const std::string cycle = "cycle " + std::to_string(i) + ": ";
+        if (!h.choose_level(level)) {
+            failed = cycle + "level " + std::to_string(level) + " could not be chosen from the main menu";
+            return false;
+        }
+        const LevelRun run = h.play(level);
+        if (!after(i, run)) return false;
+        if (!h.reach_scene("result", 5)) {
+            failed = cycle + "no result screen after the level";
+            return false;
+        }
+        for (int f = 0; f < 90; ++f) h.frame();  // the result screen settles
+        if (!h.press({"Menu", "Home"})) {
+            failed = cycle + "no way home from the result screen";
+            return false;
+        }
+    }
+    return true;
+}
+
 int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, AutoplaySummary* summary) {
     std::vector<int> levels;
     std::string error;
@@ -239,7 +277,7 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
         return frame();
     };
     Harness h(game, counted);
-    bool all = true;
+    bool all = true, report_failed = false;
     double game_seconds = 0;
     const double start = now_seconds();
     auto record = [&](const LevelRun& r) {
@@ -253,7 +291,16 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
                             opt.pace->first, opt.pace->second);
             line.insert(line.size() - 1, std::string(",\"in_pace\":") + (paced ? "true" : "false"));
         }
-        if (report) report << line << "\n" << std::flush;
+        if (report.is_open() && !report_failed) {
+            report << line << "\n" << std::flush;
+            if (!report) {
+                // Said once; the levels play on, and the run ends non-zero.
+                const int err = errno;
+                report_failed = true;
+                std::cerr << "familyday: cannot write the report " << opt.report << ": "
+                          << (err ? std::strerror(err) : "write failed") << "\n";
+            }
+        }
         all = all && r.passed && paced;
         game_seconds += r.time_used;
     };
@@ -313,6 +360,7 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
                 all ? "every level passed" : "some levels FAILED", game_seconds, simulated, wall,
                 wall > 0 ? simulated / wall : 0.0);
     if (summary) *summary = {simulated, game_seconds, wall, all && !h.stopped()};
+    if (report_failed) return 2;
     return all && !h.stopped() ? 0 : 1;
 }
 

@@ -23,6 +23,7 @@
 #include "app/frontend/gamepad.h"
 #include "engine/ui/ui.h"
 #include "app/frontend/input_map.h"
+#include "app/frontend/level_reload.h"
 #include "app/frontend/named_views.h"
 #include "app/frontend/pacing_log.h"
 #include "app/frontend/render_quality.h"
@@ -551,6 +552,14 @@ int play(Game& game, Frontend& fe, Window& win, const Options& opt) {
     // one step a drawn frame, so the same command gives the same picture; play as many
     // steps as the real clock owes, and the picture is drawn once a displayed frame.
     const bool one_step_a_frame = !opt.screenshot.empty();
+    std::optional<LevelReload> reload;
+    if (opt.watch) {
+        std::string error;
+        if (!reload.emplace().start(error)) {
+            std::cerr << "familyday: --watch: " << error << "\n";
+            return 1;
+        }
+    }
     FixedStepClock clock(game.dt(), kMaxCatchUpSteps);
     auto last = std::chrono::steady_clock::now();
     while (!Application::quit_requested()) {
@@ -583,6 +592,7 @@ int play(Game& game, Frontend& fe, Window& win, const Options& opt) {
             game.frame();
             if (frames_left > 0) --frames_left;
         }
+        if (reload) reload->frame();
         fe.present_prepare();
         fe.show();
     }

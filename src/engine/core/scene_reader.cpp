@@ -3,6 +3,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <map>
 #include <set>
@@ -639,9 +640,15 @@ public:
         }
         std::vector<std::vector<std::unique_ptr<ObjectDesc>>> objects(pieces.size());
         std::vector<std::vector<std::string>> errors(pieces.size());
+        // What a piece throws (no memory left) is thrown again here once all are joined.
+        std::vector<std::exception_ptr> thrown(pieces.size());
         auto read = [&](size_t i) {
-            Reader r(display_, errors[i], load_, prefab_);
-            r.read_objects(pieces[i], nullptr, objects[i]);
+            try {
+                Reader r(display_, errors[i], load_, prefab_);
+                r.read_objects(pieces[i], nullptr, objects[i]);
+            } catch (...) {
+                thrown[i] = std::current_exception();
+            }
         };
         std::vector<std::thread> threads;
         try {
@@ -651,6 +658,8 @@ public:
         for (size_t i = threads.size() + 1; i < pieces.size(); ++i) read(i);  // no thread to be had
         read(0);
         for (auto& t : threads) t.join();
+        for (const std::exception_ptr& e : thrown)
+            if (e) std::rethrow_exception(e);
         for (size_t i = 0; i < pieces.size(); ++i) {
             for (auto& o : objects[i]) desc_->roots.push_back(std::move(o));
             errors_.insert(errors_.end(), errors[i].begin(), errors[i].end());
