@@ -30,6 +30,13 @@ bool driven(const GameObject& step) {
 
 bool TaskChain::is_step(const GameObject& child) const { return label_of(child) != nullptr; }
 
+// A child that is no step (a sign, a spot) is passed over, wherever it stands.
+GameObject* TaskChain::step_from(int32_t& index) const {
+    for (GameObject* child; (child = game_object().child(index)); ++index)
+        if (is_step(*child)) return child;
+    return nullptr;
+}
+
 void TaskChain::begin(Display display, int32_t from, CursorMoved moved) {
     display_ = std::move(display);
     moved_ = std::move(moved);
@@ -39,23 +46,31 @@ void TaskChain::begin(Display display, int32_t from, CursorMoved moved) {
 }
 
 void TaskChain::advance() {
-    GameObject* next = game_object().child(next_);
-    if (!next || !is_step(*next)) {
-        Log::error("the chain of " + game_object().name() + " has no step " + std::to_string(next_) +
-                   " to switch on: the level's last step ends it");
+    int32_t at = next_;
+    GameObject* next = step_from(at);
+    if (!next) {
+        Log::error("the chain of " + game_object().name() + " has no step from " + std::to_string(next_) +
+                   " on to switch on: the level's last step ends it");
         return;
     }
     next->set_active(true);
     if (next_ > 0) set_marker(game_object().child(next_ - 1), false);
     set_marker(next, true);
-    move_cursor(next_ + 1);
+    move_cursor(at + 1);
+}
+
+void TaskChain::show_step(int32_t index) {
+    GameObject* step = game_object().child(index);
+    if (!step || !is_step(*step)) return;
+    show_label(*step);
+    set_marker(step, true);
 }
 
 // The label first, then the advance, then the hide: as the level files said it per step.
 void TaskChain::step_done(GameObject& step) {
     GameObjectRef done(&step);
-    GameObject* next = game_object().child(next_);
-    if (next && is_step(*next)) {
+    int32_t at = next_;
+    if (GameObject* next = step_from(at)) {
         show_label(*next);
         advance();
     } else if (GameObject* bar = display_.walking_bar.get()) {

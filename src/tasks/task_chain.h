@@ -25,8 +25,12 @@ public:
     // Switches step `from` on; the steps before it take the state they left behind (a
     // checkpoint restart resumes there). No marker is switched: they keep the scene's state.
     void begin(Display display, int32_t from, CursorMoved moved);
-    // Switches child `next()` on and moves the marker to it.
+    // Switches the next step (child `next()`, or the first step after it) on and moves the
+    // marker to it.
     void advance();
+    // Step `index` as the player meets it when it comes on: its label on its bar, its marker
+    // shown (a checkpoint restart resumes it so).
+    void show_step(int32_t index);
     // A step of this chain is done: the next one's label on its bar, the chain advanced,
     // the done step hidden.
     void step_done(fd::GameObject& step);
@@ -39,6 +43,8 @@ public:
     static void bind(fd::Bind<TaskChain>& b);
 
 private:
+    // The first step at child `index` or after it, `index` moved there; nullptr past the last.
+    fd::GameObject* step_from(int32_t& index) const;
     void show_label(const fd::GameObject& step);
     void move_cursor(int32_t next);
 

@@ -432,45 +432,51 @@ public:
                 return false;
             }
             case FieldKind::Object:
-            case FieldKind::ComponentRef: {
-                out.is_ref = true;
-                // Set before `~` returns: the builder tells a component reference by it.
-                if (type.kind == FieldKind::ComponentRef) out.want = type.ref_type;
-                if (n.IsNull()) return true;  // `~`: the reference stays none
-                if (!n.IsScalar()) {
-                    error(n, "expected an object path, found " + shown(n));
-                    return false;
-                }
-                out.where = where(n);
-                out.written = n.Scalar();
-                out.object = resolve(n, n.Scalar(), &out.scene_path);
-                if (!out.scene_path.empty()) return true;
-                if (!out.object) return false;
-                return type.kind != FieldKind::ComponentRef || carries(where(n), n.Scalar(), out);
-            }
-            case FieldKind::Asset: {
-                if (n.IsNull()) {
-                    out.plain.v = std::shared_ptr<Asset>();
-                    return true;
-                }
-                if (!n.IsScalar()) {
-                    error(n, std::string("expected the path of a ") + Assets::kind_name(*type.ref_type) +
-                                 ", found " + shown(n));
-                    return false;
-                }
-                std::string why;
-                auto a = Assets::load(*type.ref_type, n.Scalar(), why);
-                if (!a) {
-                    error(n, why);
-                    return false;
-                }
-                out.plain.v = a;
-                return true;
-            }
+            case FieldKind::ComponentRef: return reference(n, type, out);
+            case FieldKind::Asset: return asset(n, type, out);
             case FieldKind::Event:
                 return event(n, out);
         }
         return false;
+    }
+
+    // An object or component reference: a path, or `~` for none.
+    bool reference(const YAML::Node& n, const FieldType& type, Pending& out) {
+        out.is_ref = true;
+        // Set before `~` returns: the builder tells a component reference by it.
+        if (type.kind == FieldKind::ComponentRef) out.want = type.ref_type;
+        if (n.IsNull()) return true;  // `~`: the reference stays none
+        if (!n.IsScalar()) {
+            error(n, "expected an object path, found " + shown(n));
+            return false;
+        }
+        out.where = where(n);
+        out.written = n.Scalar();
+        out.object = resolve(n, n.Scalar(), &out.scene_path);
+        if (!out.scene_path.empty()) return true;
+        if (!out.object) return false;
+        return type.kind != FieldKind::ComponentRef || carries(where(n), n.Scalar(), out);
+    }
+
+    // An asset under the asset folder, loaded now (it may be on a scene-reading worker).
+    bool asset(const YAML::Node& n, const FieldType& type, Pending& out) {
+        if (n.IsNull()) {
+            out.plain.v = std::shared_ptr<Asset>();
+            return true;
+        }
+        if (!n.IsScalar()) {
+            error(n, std::string("expected the path of a ") + Assets::kind_name(*type.ref_type) + ", found " +
+                         shown(n));
+            return false;
+        }
+        std::string why;
+        auto a = Assets::load(*type.ref_type, n.Scalar(), why);
+        if (!a) {
+            error(n, why);
+            return false;
+        }
+        out.plain.v = a;
+        return true;
     }
 
     bool ok_here(const YAML::Node& n) { return n.IsScalar() && (n.Scalar() == "true" || n.Scalar() == "false"); }
