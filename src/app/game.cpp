@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
 #include "app/asset_folder.h"
 #include "app/scenario/scenario.h"
@@ -113,6 +114,16 @@ void Game::shutdown() {
     world().reset();
     PrefsStore::global().flush();
     Log::close_file();
+}
+
+int run_within_memory(const std::function<int()>& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        Log::emergency("familyday: out of memory: the game stops here; the saved progress is kept as it was "
+                       "last saved");
+        return kOutOfMemoryStatus;
+    }
 }
 
 long frames_for_seconds(double seconds, float dt) {

@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/material.h"
 #include "engine/ui/ui.h"
+#include "tasks/checkpoint.h"
 
 class TaskChain;
 
@@ -174,7 +175,7 @@ public:
     void restart_game();
     void restart_current_scene(int32_t pos);
     // The designer's reload (--watch): the scene from its files again, resumed at the step
-    // that is on now, where a checkpoint restart goes on with the one after it.
+    // that is on now, as a checkpoint restart resumes it.
     void restart_at_current_step();
     void goto_scene_of_built_index(int32_t index);
     void goto_scene_of_built_index_3sec_wait(int32_t index);
@@ -258,6 +259,7 @@ private:
     };
     static CarAtCheckpoint& car_at_checkpoint();
     void resume_car_at_checkpoint(const CarAtCheckpoint& car);
+    CheckpointProgress resumed_;  // the checkpoint's record, while the scene starts
     int8_t passenger_after_start_ = -1;  // 0 or 1: set the passenger so once every start has run
     bool getting_in_ = false, getting_out_ = false;  // the half second before the switch
 

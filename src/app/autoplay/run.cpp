@@ -237,6 +237,42 @@ int run_autoplay(const Options& opt, AutoplaySummary* summary) {
     return status;
 }
 
+bool play_menu_cycles(Game& game, int level, int cycles, const AutoplayFrame& frame,
+                      const std::function<bool(int cycle, const LevelRun& run)>& after, std::string& failed) {
+    Harness h(game, frame);
+    // As for a player who has finished the game once: the privacy policy accepted, every
+    // level open.
+    world().reset();
+    PrefsStore::global().clear();
+    PrefsStore::global().set_int(keys::privacy_policy, 1);
+    PrefsStore::global().set_int(keys::levels_each_part_unlocked, 16);
+    PrefsStore::global().set_int(keys::multiplier_level_unlocked, 4);
+    PrefsStore::global().set_int(keys::curr_level, 15);
+    if (!game.load_start_scene()) {
+        failed = "the start-up scene did not load";
+        return false;
+    }
+    for (int i = 0; i < cycles; ++i) {
+        const std::string cycle = "cycle " + std::to_string(i) + ": ";
+        if (!h.choose_level(level)) {
+            failed = cycle + "level " + std::to_string(level) + " could not be chosen from the main menu";
+            return false;
+        }
+        const LevelRun run = h.play(level);
+        if (!after(i, run)) return false;
+        if (!h.reach_scene("result", 5)) {
+            failed = cycle + "no result screen after the level";
+            return false;
+        }
+        for (int f = 0; f < 90; ++f) h.frame();  // the result screen settles
+        if (!h.press({"Menu", "Home"})) {
+            failed = cycle + "no way home from the result screen";
+            return false;
+        }
+    }
+    return true;
+}
+
 int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, AutoplaySummary* summary) {
     std::vector<int> levels;
     std::string error;

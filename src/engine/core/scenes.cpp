@@ -2,6 +2,7 @@
 #include "engine/core/scenes.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -23,6 +24,7 @@ struct SceneRead {
     std::shared_ptr<const SceneDesc> desc;  // written by whoever runs it, before Done
     std::vector<std::string> errors;
     std::string file, display;
+    std::exception_ptr thrown;  // what the worker's read threw (no memory left), for wait()
     std::thread worker;
 
     SceneRead(std::string f, std::string d) : file(std::move(f)), display(std::move(d)) {
@@ -41,13 +43,18 @@ struct SceneRead {
     void run() {
         int queued = Queued;
         if (!state.compare_exchange_strong(queued, Running)) return;
-        desc = SceneCache::read(file, display, errors, &progress);
+        try {
+            desc = SceneCache::read(file, display, errors, &progress);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         state.store(Done, std::memory_order_release);
     }
     bool finished() const { return state.load(std::memory_order_acquire) == Done; }
     void wait() {
         run();
         if (worker.joinable()) worker.join();
+        if (thrown) std::rethrow_exception(thrown);
     }
 };
 
