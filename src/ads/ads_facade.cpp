@@ -1,6 +1,8 @@
 // The ads facade forwards each request to the network manager that serves it.
 #include "ads/ads_facade.h"
 
+#include "progress/game_state.h"
+
 #include "ads/direct_ad_manager.h"
 #include "ads/mediation_ad_manager.h"
 #include "ads/ads_common.h"
@@ -9,10 +11,18 @@
 
 using namespace fd;
 
-Ref<AdsFacade> AdsFacade::instance;
+namespace {
+struct AdsFacadeState {
+    Ref<AdsFacade> instance;
+};
+const bool adsfacade_state_cleared = clear_on_reset<AdsFacadeState>("AdsFacade");
+}  // namespace
+
+Ref<AdsFacade>& AdsFacade::instance() { return game_held<AdsFacadeState>().instance; }
+
 
 void AdsFacade::awake() {
-    instance = this;
+    instance() = this;
     try {
         Application::sleep_timeout = Application::kNeverSleep;
         world().dont_destroy_on_load(&game_object());
@@ -22,37 +32,37 @@ void AdsFacade::awake() {
 }
 
 void AdsFacade::call_interstitial_ad() {
-    if (DirectAdManager* direct = ads::live(DirectAdManager::instance, "AdmobManager", "CallInterstitialAd"))
+    if (DirectAdManager* direct = ads::live(DirectAdManager::instance(), "AdmobManager", "CallInterstitialAd"))
         direct->show_interstitial_ad();
 }
 
 void AdsFacade::call_interstitial_ad(std::string placement_name) {
-    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "CallInterstitialAd(placement)"))
+    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance(), "ISAdsManager", "CallInterstitialAd(placement)"))
         mediation->show_interstitial(placement_name);
 }
 
 void AdsFacade::destory_banner() {
-    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "DestoryBanner")) mediation->destroy_banner();
-    if (DirectAdManager* direct = ads::live(DirectAdManager::instance, "AdmobManager", "DestoryBanner")) direct->destroy_banner_ad();
+    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance(), "ISAdsManager", "DestoryBanner")) mediation->destroy_banner();
+    if (DirectAdManager* direct = ads::live(DirectAdManager::instance(), "AdmobManager", "DestoryBanner")) direct->destroy_banner_ad();
 }
 
 void AdsFacade::launch_test_suite() {
-    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "launchTestSuite")) mediation->test_suite_open();
+    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance(), "ISAdsManager", "launchTestSuite")) mediation->test_suite_open();
 }
 
 void AdsFacade::app_open_ads() {
-    if (DirectAdManager* direct = ads::live(DirectAdManager::instance, "AdmobManager", "AppOpenAADs")) direct->show_app_open_ad();
+    if (DirectAdManager* direct = ads::live(DirectAdManager::instance(), "AdmobManager", "AppOpenAADs")) direct->show_app_open_ad();
 }
 
 void AdsFacade::show_big_cp_ads() {
     // The panel is the last fallback: it shows even when the direct manager is missing.
     big_ads_cp->set_active(true);
-    if (DirectAdManager* direct = ads::live(DirectAdManager::instance, "AdmobManager", "ShowBig_CPAds")) direct->hide_banner_ad();
+    if (DirectAdManager* direct = ads::live(DirectAdManager::instance(), "AdmobManager", "ShowBig_CPAds")) direct->hide_banner_ad();
 }
 
 void AdsFacade::hide_big_cp_ads() {
     big_ads_cp->set_active(false);
-    DirectAdManager* direct = ads::live(DirectAdManager::instance, "AdmobManager", "HideBig_CPAds");
+    DirectAdManager* direct = ads::live(DirectAdManager::instance(), "AdmobManager", "HideBig_CPAds");
     if (direct && direct->banner_view) direct->banner_view->show();
 }
 

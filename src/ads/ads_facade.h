@@ -15,7 +15,7 @@ public:
     // Position of the mediation network's banner.
     enum class MediationBannerPosition { Top = 1, Bottom = 2 };
 
-    static fd::Ref<AdsFacade> instance;
+    static fd::Ref<AdsFacade>& instance();
 
     std::string mediation_app_id;
     MediationBannerPosition ads_position = MediationBannerPosition::Bottom;

@@ -16,11 +16,11 @@
 
 class DirectAdManager : public fd::Component {
 public:
-    static fd::Ref<DirectAdManager> instance;
+    static fd::Ref<DirectAdManager>& instance();
     // None: start-up not asked for (or failed); false: in progress; true: complete.
-    static std::optional<bool> is_initialized;
+    static std::optional<bool>& is_initialized();
     // Handed to the consent request; filled from the settings' test_device_ids.
-    static std::vector<std::string> test_device_ids;
+    static std::vector<std::string>& test_device_ids();
 
     bool is_direct_started = false;
     bool is_banner_loaded = false;  // a main banner has loaded at least once; never cleared

@@ -14,10 +14,10 @@ using namespace fd;
 
 namespace {
 
-const AdsFacade& facade() { return ads::require(AdsFacade::instance, "AdsManager_Quillfen"); }
+const AdsFacade& facade() { return ads::require(AdsFacade::instance(), "AdsManager_Quillfen"); }
 
 void hide_house_promotion(const char* request) {
-    if (AdsFacade* f = ads::live(AdsFacade::instance, "AdsManager_Quillfen", request)) f->hide_big_cp_ads();
+    if (AdsFacade* f = ads::live(AdsFacade::instance(), "AdsManager_Quillfen", request)) f->hide_big_cp_ads();
 }
 
 std::string paid_text(const char* format, const AdValue& v) {
@@ -101,7 +101,7 @@ void DirectAdManager::show_interstitial_ad() {
         return;
     }
     load_interstitial_ad();
-    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "ShowInterstitialAd"))
+    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance(), "ISAdsManager", "ShowInterstitialAd"))
         mediation->show_interstitial();
     Log::error(ads::direct("Interstitial ad is not ready yet."));
 }
@@ -163,12 +163,12 @@ void DirectAdManager::show_rewarded_ad() {
     }
     load_rewarded_ad();
     Log::error(ads::direct("Rewarded ad is not ready yet."));
-    if (GameObject* requester = RewardedRelay::call_back_object.get())
+    if (GameObject* requester = RewardedRelay::call_back_object().get())
         world().send_message(*requester, "RewardedVideoFailed");
 }
 
 void DirectAdManager::on_reward_earned(const AdReward& reward) {
-    if (GameObject* requester = RewardedRelay::call_back_object.get()) world().send_message(*requester, "VideoWatches");
+    if (GameObject* requester = RewardedRelay::call_back_object().get()) world().send_message(*requester, "VideoWatches");
     Log::info(ads::direct("Rewarded ad granted a reward: " + ads::number(reward.amount) + " " + reward.type));
 }
 

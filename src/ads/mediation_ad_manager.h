@@ -11,8 +11,8 @@
 
 class MediationAdManager : public fd::Component {
 public:
-    static fd::Ref<MediationAdManager> instance;
-    static bool banner_is_loaded;
+    static fd::Ref<MediationAdManager>& instance();
+    static bool& banner_is_loaded();
 
     void awake() override;
     void on_enable() override;

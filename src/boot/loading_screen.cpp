@@ -1,14 +1,24 @@
 // Loading screen registration and its polling routine.
 #include "boot/loading_screen.h"
 
+#include "progress/game_state.h"
+
 using namespace fd;
 
-Ref<LoadingScreen> LoadingScreen::instance;
+namespace {
+struct LoadingScreenState {
+    Ref<LoadingScreen> instance;
+};
+const bool loadingscreen_state_cleared = clear_on_reset<LoadingScreenState>("LoadingScreen");
+}  // namespace
+
+Ref<LoadingScreen>& LoadingScreen::instance() { return game_held<LoadingScreenState>().instance; }
+
 
 void LoadingScreen::awake() {
     // The screen of the current scene wins over one left registered by an unloaded scene.
-    LoadingScreen* current = instance.get();
-    if (!current || !world().scenes().is_loaded(current->game_object().scene())) instance = this;
+    LoadingScreen* current = instance().get();
+    if (!current || !world().scenes().is_loaded(current->game_object().scene())) instance() = this;
 }
 
 void LoadingScreen::load_screen(int32_t build_index) { start_routine(*this, loading_screen(build_index)); }

@@ -9,7 +9,7 @@
 
 class LoadingScreen : public fd::Component {
 public:
-    static fd::Ref<LoadingScreen> instance;
+    static fd::Ref<LoadingScreen>& instance();
 
     fd::GameObjectRef load;
     fd::Ref<fd::Slider> slider;

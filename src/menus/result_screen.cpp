@@ -1,6 +1,8 @@
 // The result screen reads the outcome the gameplay scene stored and moves the level on.
 #include "menus/result_screen.h"
 
+#include "progress/game_state.h"
+
 #include "ads/ads_facade.h"
 #include "analytics/level_analytics.h"
 #include "engine/core/log.h"
@@ -12,9 +14,17 @@
 
 using namespace fd;
 
-Ref<ResultScreen> ResultScreen::instance;
+namespace {
+struct ResultScreenState {
+    Ref<ResultScreen> instance;
+};
+const bool resultscreen_state_cleared = clear_on_reset<ResultScreenState>("ResultScreen");
+}  // namespace
 
-void ResultScreen::awake() { instance = this; }
+Ref<ResultScreen>& ResultScreen::instance() { return game_held<ResultScreenState>().instance; }
+
+
+void ResultScreen::awake() { instance() = this; }
 
 void ResultScreen::start() {
     Time::set_time_scale(1);
@@ -63,14 +73,14 @@ void ResultScreen::goto_next_level() {
     int finished = PlayerPrefs::GetInt(keys::curr_level);
     if (finished <= 13) {
         PlayerPrefs::SetInt(keys::curr_level, finished + 1);
-        start_routine(*LoadingScreen::instance, LoadingScreen::instance->loading_screen(2));
+        start_routine(*LoadingScreen::instance(), LoadingScreen::instance()->loading_screen(2));
     }
     Log::info(std::to_string(PlayerPrefs::GetInt(keys::curr_level)));
     Log::info(std::to_string(PlayerPrefs::GetInt(keys::levels_each_part_unlocked)));
     // Decided on the level just finished: judged on the new index, "next" from 13 would
     // overwrite the 14 it just wrote with a random level, and the last level could never
     // be reached by playing on.
-    if (finished <= 13) AdsFacade::instance->call_interstitial_ad();
+    if (finished <= 13) AdsFacade::instance()->call_interstitial_ad();
     else random_level_selected();
 }
 
@@ -98,7 +108,7 @@ void ResultScreen::setlevels_each_part_unlocked_preference() {
     if (frontier == PlayerPrefs::GetInt(keys::curr_level)) PlayerPrefs::SetInt(keys::levels_each_part_unlocked, frontier + 1);
 }
 
-void ResultScreen::show_ads() { AdsFacade::instance->call_interstitial_ad(); }
+void ResultScreen::show_ads() { AdsFacade::instance()->call_interstitial_ad(); }
 
 void ResultScreen::play_audio(AssetPtr<AudioClip> clip) { require<AudioSource>().play_one_shot(clip); }
 

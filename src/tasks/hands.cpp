@@ -11,7 +11,7 @@ namespace {
 // The player's member holds what it carries in both hands: the level director's set 1
 // (which also hides the sprint control), and set 0 again once the hands are empty.
 void carry_pose(const GameObject& carrier, bool full) {
-    LevelDirector* director = LevelDirector::instance.get();
+    LevelDirector* director = LevelDirector::instance().get();
     if (director && NavHud::player().get() == &carrier) director->change_current_anim_player(full ? 1 : 0);
 }
 

@@ -7,7 +7,7 @@ using namespace fd;
 
 // At scene start, when the director is awake whatever the order of the objects.
 void LevelProps::start() {
-    LevelDirector* director = LevelDirector::instance.get();
+    LevelDirector* director = LevelDirector::instance().get();
     if (director && director->played_level() != level) {
         game_object().set_active(false);
         return;
@@ -16,7 +16,7 @@ void LevelProps::start() {
 }
 
 bool LevelProps::played_here(const GameObject& obj) {
-    LevelDirector* director = LevelDirector::instance.get();
+    LevelDirector* director = LevelDirector::instance().get();
     for (const GameObject* o = &obj; o; o = o->parent())
         if (const LevelProps* props = o->get_component<LevelProps>())
             return !director || director->played_level() == props->level;

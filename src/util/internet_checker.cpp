@@ -1,7 +1,23 @@
 // The connectivity check and its listener list.
 #include "util/internet_checker.h"
 
+#include "progress/game_state.h"
+
 #include <algorithm>
+
+using fd::Ref;
+using fd::GameObjectRef;
+
+namespace {
+struct InternetCheckerState {
+    InternetEvent my_internet;
+    Ref<InternetChecker> latest;
+};
+const bool internetchecker_state_cleared = clear_on_reset<InternetCheckerState>("InternetChecker");
+}  // namespace
+
+InternetEvent& InternetChecker::my_internet() { return game_held<InternetCheckerState>().my_internet; }
+Ref<InternetChecker>& InternetChecker::latest() { return game_held<InternetCheckerState>().latest; }
 
 // ---- listeners --------------------------------------------------------------------------
 
@@ -40,7 +56,7 @@ size_t InternetEvent::count(const InternetListener& d) const {
 
 // ---- the checker ------------------------------------------------------------------------
 
-void InternetChecker::start() { latest = this; }
+void InternetChecker::start() { latest() = this; }
 
 void InternetChecker::start_internet_check() {
     fd::NetworkReachability r = fd::Application::internet_reachability();
@@ -67,12 +83,12 @@ void InternetChecker::update() {
 }
 
 void InternetChecker::internet_available() {
-    my_internet.invoke(true);
+    my_internet().invoke(true);
     internet_connect_bool = true;
 }
 
 void InternetChecker::internet_is_not_available() {
-    my_internet.invoke(false);
+    my_internet().invoke(false);
     internet_connect_bool = false;
 }
 

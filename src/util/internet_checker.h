@@ -60,8 +60,8 @@ class InternetChecker : public fd::Component {
 public:
     static constexpr float waiting_time = 5.0f;  // seconds of scaled time a ping may take
 
-    static inline InternetEvent my_internet;               // outlives scenes
-    static inline fd::Ref<InternetChecker> latest;    // the checker that started last
+    static InternetEvent& my_internet();               // outlives scenes
+    static fd::Ref<InternetChecker>& latest();    // the checker that started last
 
     void start() override;
     // Advances a running check.

@@ -49,8 +49,8 @@ protected:
         return nullptr;
     }
 
-    LevelDirector& gm() { return *LevelDirector::instance; }
-    LevelTimer& timer() { return *LevelTimer::instance; }
+    LevelDirector& gm() { return *LevelDirector::instance(); }
+    LevelTimer& timer() { return *LevelTimer::instance(); }
     bool active(const std::string& path) {
         GameObject* o = find(path);
         EXPECT_NE(o, nullptr) << path;

@@ -24,14 +24,14 @@ protected:
         use_game_scenes();
         // The facade normally comes from the start-up scene; here it only has to be there.
         GameObject* ads = world().create_object("Advertising", Scenes::kPersistent);
-        AdsFacade::instance = ads->add_component<AdsFacade>();
+        AdsFacade::instance() = ads->add_component<AdsFacade>();
     }
     void show_result() {
         std::vector<std::string> errors;
         ASSERT_TRUE(world().scenes().load_now(std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/result.yaml", 3, errors));
         frames(1);
     }
-    ResultScreen& screen() { return *ResultScreen::instance; }
+    ResultScreen& screen() { return *ResultScreen::instance(); }
     std::vector<std::string> one_shots() {
         std::vector<std::string> out;
         for (const Voice& v : find("Celebration")->get_component<AudioSource>()->voices())

@@ -1,9 +1,10 @@
-// Level start-up: creation, scene start and its three paths, play set-up, checkpoint
-// resume, faders, the per-frame work and the small scene operations.
+// The level director: scene start and its three paths, play set-up, the trigger chain,
+// faders, the per-frame work and the small scene switches.
+#include "level/level_director.h"
+
 #include <string>
 
 #include "analytics/level_analytics.h"
-#include "level/level_director.h"
 #include "progress/game_settings.h"
 #include "level/level_timer.h"
 #include "engine/core/log.h"
@@ -13,14 +14,30 @@
 #include "engine/core/registry.h"
 #include "engine/render/render_settings.h"
 #include "engine/services/services.h"
+#include "progress/game_state.h"
 #include "progress/keys.h"
+#include "progress/played_level.h"
 #include "tasks/task_step.h"
 
 using namespace fd;
 
-Ref<LevelDirector> LevelDirector::instance;
+namespace {
+const bool registered = clear_on_reset<Ref<LevelDirector>>("level director");
 
-void LevelDirector::awake() { instance = this; }
+void set_marker(GameObject& trigger, bool on) {
+    if (auto* marker = trigger.get_component<NavMarker>()) marker->set_enabled(on);
+}
+GameObject& child_of(GameObject& parent, int32_t index) { return parent.transform().child(index).game_object(); }
+}  // namespace
+
+Ref<LevelDirector>& LevelDirector::instance() { return game_held<Ref<LevelDirector>>(); }
+
+void LevelDirector::awake() {
+    instance() = this;
+    played_level::set_director(*this);
+}
+
+int32_t LevelDirector::played_level() { return played_level::current(); }
 
 void LevelDirector::start() {
     Time::set_time_scale(1);
@@ -30,40 +47,36 @@ void LevelDirector::start() {
     AudioListener::volume = 1;
 
     is_sky_day = true;
-    is_audio_listener_muted = false;
+    audio.is_audio_listener_muted = false;
     // The look slider starts where the player left it (the settings screen moves it too).
     sensitivity_slider->set_value(GameSettings::current().look_slider_value());
 
-    players_mapping.assign(kLevelCount, 0);
-    level_main_tasks.assign(kLevelCount, std::string());
-    timer_levels.assign(kLevelCount, 0.0f);
-    init_player_mapping();
+    catalogue.init_player_mapping();
 
     if (is_testing) PlayerPrefs::SetInt(keys::curr_level, testing_level);
 
     // The band goes onto the scene's own sky, which the day sky replaces right after.
-    set_sky_exposure_for_level();
+    catalogue.set_sky_exposure_for_level();
     RenderSettings::set_skybox(sky_day);
     disable_all_faders_immediately();
 
-    if (PlayerPrefs::GetInt(keys::sound_all_on) == 0) pause_music_and_car_audio();
+    if (PlayerPrefs::GetInt(keys::sound_all_on) == 0) audio.pause_music_and_car_audio();
 
     // Taken at every start, so a record never outlives the start that follows it.
-    const CarAtCheckpoint car = car_at_checkpoint();
-    car_at_checkpoint() = {};
+    const CarAtCheckpoint kept = CarSwitch::take_checkpoint();
 
     if (PlayerPrefs::GetInt(keys::is_restart_scene) == 1) {
-        const bool car_held = car.held && car.level == played_level() &&
-                             car.trigger == PlayerPrefs::GetInt(keys::trigger_from_start);
+        const bool car_held = kept.held && kept.level == played_level() &&
+                              kept.trigger == PlayerPrefs::GetInt(keys::trigger_from_start);
         // A drive is not done until the car gets there: the chain resumes with the drive
         // that was on, from where the car stood, instead of the step after it.
-        if (car_held && car.driving && car.trigger > 0) PlayerPrefs::SetInt(keys::trigger_from_start, car.trigger - 1);
+        if (car_held && kept.driving && kept.trigger > 0) PlayerPrefs::SetInt(keys::trigger_from_start, kept.trigger - 1);
         scene_restarted_forcefully();
-        if (car_held) resume_car_at_checkpoint(car);
-    } else if (is_level_with_start_cutscene()) {
+        if (car_held) car.resume_at_checkpoint(kept);
+    } else if (catalogue.is_level_with_start_cutscene()) {
         play_level_start_cutscene();
     } else {
-        if (is_level_without_start_cutscene()) fader_without_timeline_start->set_active(true);
+        if (catalogue.is_level_without_start_cutscene()) fader_without_timeline_start->set_active(true);
         initialize_game();
     }
 
@@ -71,31 +84,32 @@ void LevelDirector::start() {
     LevelAnalytics::log_screen_view_event(std::string("Gameplay"));
 }
 
-GameObject& LevelDirector::level_character() { return *players_arr.at(players_mapping.at(played_level())); }
+GameObject& LevelDirector::level_character() { return *players_arr.at(catalogue.players_mapping.at(played_level())); }
 
-void LevelDirector::pause_music_and_car_audio() {
-    set_music_paused(true);
-    if (auto* source = car_camera->get_component<AudioSource>()) source->pause();
+void LevelDirector::place_character_at(GameObjectRef pose) {
+    GameObject& character = level_character();
+    character.transform().set_position(pose->transform().position());
+    character.transform().set_rotation(pose->transform().rotation());
 }
 
 void LevelDirector::play_level_start_cutscene() {
     enviroment->set_active(true);
-    info_text_timeline->text = " ";
-    cutscene_player->play(timeline_clips_arr_level_start.at(start_clip_of_level(played_level())));
+    task_bar.info_text_timeline->text = " ";
+    cutscene_player->play(timeline_clips_arr_level_start.at(LevelCatalogue::start_clip_of_level(played_level())));
 }
 
 void LevelDirector::initialize_game() {
     const int32_t level = played_level();
     GameObject& character = level_character();
     if (auto* input = character.get_component<ThirdPersonInput>()) {
-        if (players_mapping.at(level) == 2) input->change_camera_state("child", true);
+        if (catalogue.players_mapping.at(level) == 2) input->change_camera_state("child", true);
         else input->reset_camera_state();
     }
 
     is_sky_day = true;
     RenderSettings::set_skybox(sky_day);
     AudioListener::volume = 1;
-    is_audio_listener_muted = false;
+    audio.is_audio_listener_muted = false;
     disable_all_faders_immediately();
 
     curr_trigger = 0;
@@ -104,8 +118,8 @@ void LevelDirector::initialize_game() {
     change_current_anim_player(0);
     place_character_at(initial_pos_arr.at(level));
 
-    const float countdown = timer_levels.at(level);
-    LevelTimer::instance->time_remaining = countdown;
+    const float countdown = catalogue.timer_levels.at(level);
+    LevelTimer::instance()->time_remaining = countdown;
     Log::info("-->>TIMERtIME=" + format_float(countdown));
     Log::info("-->>CURRlEVEL=" + std::to_string(level));
     PlayerPrefs::SetInt(keys::level_failed, 0);
@@ -117,7 +131,7 @@ void LevelDirector::initialize_game() {
     triggers.at(level)->transform().child(curr_trigger).game_object().set_active(true);
     curr_trigger = 1;
 
-    if (is_level_without_start_cutscene()) invoke("showMainTaskLevelPanel", 0.7f);
+    if (catalogue.is_level_without_start_cutscene()) invoke("showMainTaskLevelPanel", 0.7f);
     invoke("activateBirds", 10.0f);
 }
 
@@ -129,7 +143,7 @@ void LevelDirector::scene_restarted_forcefully() {
     character.set_active(true);
     change_current_anim_player(0);
 
-    GameObject& poses = *in_level_force_pos;
+    GameObject& poses = *actions.in_level_force_pos;
     place_character_at(&poses.transform().child(PlayerPrefs::GetInt(keys::force_pos_to_set_restart_scene)).game_object());
     user_controls_ui->set_active(true);
 
@@ -143,23 +157,27 @@ void LevelDirector::scene_restarted_forcefully() {
 
     // Why: without it the resumed level would count down from the scene's initial
     // value (1500 s) instead of the level's own countdown.
-    LevelTimer::instance->time_remaining = timer_levels.at(level);
+    LevelTimer::instance()->time_remaining = catalogue.timer_levels.at(level);
 
     PlayerPrefs::SetInt(keys::is_restart_scene, 0);
     PlayerPrefs::SetInt(keys::force_pos_to_set_restart_scene, 0);
     PlayerPrefs::SetInt(keys::trigger_from_start, 0);
 }
 
-// The car where it stood, and the member at the wheel when driving or when the chain goes on
-// with a step only the car reaches (the walk to the car was on: it counts as done).
-void LevelDirector::resume_car_at_checkpoint(const CarAtCheckpoint& car) {
-    car_player->transform().set_position(car.position);
-    car_player->transform().set_rotation(car.rotation);
-    GameObject* resumed = curr_trigger > 0 ? triggers.at(played_level())->child(curr_trigger - 1) : nullptr;
-    const TriggerEvents* events = resumed ? resumed->get_component<TriggerEvents>() : nullptr;
-    const bool car_step = events && !events->tag.empty() && events->tag == car_player->tag();
-    if (car.driving || car_step) get_in_car(level_character());
-    passenger_after_start_ = car.passenger ? 1 : 0;
+// ---- the trigger chain -------------------------------------------------------------------
+
+void LevelDirector::activate_next_trigger() {
+    const int32_t level = played_level();
+    GameObject* container = level < static_cast<int32_t>(triggers.size()) ? triggers[level].get() : nullptr;
+    if (!container) {
+        Log::info("<<---------->>null trigger found");
+        return;
+    }
+    GameObject& next = child_of(*container, curr_trigger);
+    next.set_active(true);
+    if (curr_trigger > 0) set_marker(child_of(*container, curr_trigger - 1), false);
+    set_marker(next, true);
+    curr_trigger = curr_trigger + 1;
 }
 
 // ---- faders -------------------------------------------------------------------------------
@@ -193,6 +211,10 @@ Routine LevelDirector::disable_fader_two(float wait) {
 
 Routine LevelDirector::disable_faded_end_level_after_time(float wait) {
     co_await fd::wait(wait);
+    stop_end_level_fader();
+}
+
+void LevelDirector::stop_end_level_fader() {
     fader_end_level->set_active(false);
     stop_animator(*fader_end_level);
 }
@@ -211,10 +233,7 @@ void LevelDirector::play_initial_level_start_fading() {
 
 void LevelDirector::update() {
     // After every start of the scene, so a level's props shown at their start do not undo it.
-    if (passenger_after_start_ >= 0) {
-        if (GameObject* passenger = passenger_in_car.get()) passenger->set_active(passenger_after_start_ == 1);
-        passenger_after_start_ = -1;
-    }
+    car.after_every_start();
     change_mouse_sensitivity();
     if (Application::internet_reachability() == NetworkReachability::NotReachable) {
         no_internet_connection_car->set_active(true);
@@ -240,8 +259,6 @@ void LevelDirector::change_mouse_sensitivity() {
 }
 
 // ---- small operations ---------------------------------------------------------------------
-
-void LevelDirector::show_main_task_level_panel() { info_main_task->set_active(true); }
 
 void LevelDirector::activate_birds() {
     birds_flock->set_active(true);

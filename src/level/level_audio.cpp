@@ -1,5 +1,7 @@
 // In-level audio: clips on request, the persisted sound setting, the global mute, the
 // music switches and the three-part conversation.
+#include "level/level_audio.h"
+
 #include "level/level_director.h"
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
@@ -8,37 +10,50 @@
 
 using namespace fd;
 
-void LevelDirector::play_audio(AssetPtr<AudioClip> clip) {
-    if (auto* source = get_component<AudioSource>()) {
+void LevelAudio::play_audio(AssetPtr<AudioClip> clip) {
+    if (auto* source = director_.get_component<AudioSource>()) {
         source->clip = std::move(clip);  // cuts off whatever this source still plays
         source->play();
     }
 }
 
-void LevelDirector::play_sound_after5_sec(AssetPtr<AudioClip> clip) { start_routine(*this, play_audio_after(std::move(clip), 5.0f)); }
+void LevelAudio::play_sound_after5_sec(AssetPtr<AudioClip> clip) { start_routine(director_, play_audio_after(std::move(clip), 5.0f)); }
 
-Routine LevelDirector::play_audio_after(AssetPtr<AudioClip> clip, float wait) {
+Routine LevelAudio::play_audio_after(AssetPtr<AudioClip> clip, float wait) {
     co_await fd::wait(wait);
     play_audio(clip);
 }
 
-void LevelDirector::play_audio_background(AssetPtr<AudioClip> clip) {
+void LevelAudio::play_audio_background(AssetPtr<AudioClip> clip) {
     audio_source_bg->clip = std::move(clip);
     audio_source_bg->play();
 }
 
+// After 0.2 s, on the director's own source (a cut-scene's line).
+void LevelAudio::play_audio_timeline(AssetPtr<AudioClip> clip) { start_routine(director_, play_audio_after(std::move(clip), 0.2f)); }
+
 // ---- global mute --------------------------------------------------------------------------
 
-void LevelDirector::toggle_sound() { invoke("soundToggler", 0.1f); }
+void LevelAudio::toggle_sound() { director_.invoke("soundToggler", 0.1f); }
 
-void LevelDirector::sound_toggler() {
+void LevelAudio::sound_toggler() {
     AudioListener::volume = is_audio_listener_muted ? 1.0f : 0.0f;
     is_audio_listener_muted = !is_audio_listener_muted;
 }
 
 // ---- sound setting ------------------------------------------------------------------------
 
-void LevelDirector::set_music_paused(bool paused) {
+AudioSource* LevelAudio::car_audio() const {
+    GameObject* camera = director_.car.car_camera.get();
+    return camera ? camera->get_component<AudioSource>() : nullptr;
+}
+
+void LevelAudio::pause_music_and_car_audio() {
+    set_music_paused(true);
+    if (AudioSource* source = car_audio()) source->pause();
+}
+
+void LevelAudio::set_music_paused(bool paused) {
     for (GameObject* obj : world().find_all_with_tag("gameMusic"))
         if (auto* source = obj->get_component<AudioSource>()) {
             if (paused) source->pause();
@@ -46,46 +61,46 @@ void LevelDirector::set_music_paused(bool paused) {
         }
 }
 
-void LevelDirector::sound_all_on() {
+void LevelAudio::sound_all_on() {
     PlayerPrefs::SetInt(keys::sound_all_on, 1);
     soundon->set_active(false);
     soundoff->set_active(true);
     set_music_paused(false);
-    if (auto* source = car_camera->get_component<AudioSource>()) source->unpause();
+    if (AudioSource* source = car_audio()) source->unpause();
 }
 
-void LevelDirector::sound_all_off() {
+void LevelAudio::sound_all_off() {
     PlayerPrefs::SetInt(keys::sound_all_on, 0);
     soundon->set_active(true);
     soundoff->set_active(false);
     set_music_paused(true);
-    if (auto* source = car_camera->get_component<AudioSource>()) source->pause();
+    if (AudioSource* source = car_audio()) source->pause();
 }
 
 // ---- music switches -----------------------------------------------------------------------
 
-void LevelDirector::play_game_music() {
-    Log::info(std::string("isTesting= ") + (is_testing ? "True" : "False"));
-    if (is_testing) return;
+void LevelAudio::play_game_music() {
+    Log::info(std::string("isTesting= ") + (director_.is_testing ? "True" : "False"));
+    if (director_.is_testing) return;
     if (GameObject* music = world().find_with_tag("gameMusic"))
         if (auto* source = music->get_component<AudioSource>()) source->play();
 }
 
-void LevelDirector::pause_game_music() {
-    Log::info(std::string("isTesting= ") + (is_testing ? "True" : "False"));
-    if (is_testing) return;
+void LevelAudio::pause_game_music() {
+    Log::info(std::string("isTesting= ") + (director_.is_testing ? "True" : "False"));
+    if (director_.is_testing) return;
     if (GameObject* music = world().find_with_tag("gameMusic"))
         if (auto* source = music->get_component<AudioSource>()) source->pause();
 }
 
 // ---- conversation -------------------------------------------------------------------------
 
-void LevelDirector::play_random_conversation(GameObjectRef source) {
-    if (auto* audio = source->get_component<AudioSource>()) start_routine(*this, play_conversation(audio));
+void LevelAudio::play_random_conversation(GameObjectRef source) {
+    if (auto* audio = source->get_component<AudioSource>()) start_routine(director_, play_conversation(audio));
 }
 
 // Always one, two, three: nothing is drawn at random.
-Routine LevelDirector::play_conversation(Ref<AudioSource> source) {
+Routine LevelAudio::play_conversation(Ref<AudioSource> source) {
     source->play_one_shot(random_convo_one);
     co_await fd::wait(8.5);
     source->play_one_shot(random_convo_two);

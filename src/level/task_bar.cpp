@@ -1,0 +1,80 @@
+// Mission bars, captions and hints, the info panels and the level-0 tutorial.
+#include "level/task_bar.h"
+
+#include <string>
+
+#include "engine/animation/tween.h"
+#include "engine/core/log.h"
+#include "level/level_director.h"
+
+using namespace fd;
+
+namespace {
+GameObject& first_child(GameObject& parent) { return parent.transform().child(0).game_object(); }
+}  // namespace
+
+// ---- mission bars -------------------------------------------------------------------------
+
+void TaskBar::show(std::string task) {
+    if (auto* text = first_child(*task_bar_level).get_component<Text>()) text->text = std::move(task);
+    Tweens::play(task_bar_level, "missonDisplay");
+    start_routine(director_, hide_message(task_bar_level, 4.2f));
+}
+
+void TaskBar::show_while_driving(std::string task) {
+    if (auto* text = first_child(*car_task_bar_level).get_component<Text>()) text->text = std::move(task);
+    Tweens::play(car_task_bar_level, "missonDisplay");
+    start_routine(director_, hide_message(car_task_bar_level, 12.0f));
+}
+
+// Every message starts its own routine: an earlier one still hides the text at its time.
+Routine TaskBar::hide_message(GameObjectRef bar, float wait) {
+    co_await fd::wait(wait);
+    first_child(*bar).set_active(false);
+}
+
+// ---- captions and hints -------------------------------------------------------------------
+
+void TaskBar::set_timeline_info_text(std::string info) {
+    if (auto* typing = info_text_timeline->get_component<TextTyping>()) typing->set_end_text(std::move(info));
+}
+
+void TaskBar::set_timeline_info_text_two(std::string info) {
+    auto* typing = info_text_timeline2->get_component<TextTyping>();
+    if (!typing) {
+        Log::info("infoTextTimeline2 has no TextTyping animation; its caption is left unchanged");
+        return;
+    }
+    Log::info("string= " + info);
+    typing->set_end_text(std::move(info));
+}
+
+void TaskBar::update_info_text_in_level(std::string text) { info_in_level_text->text = std::move(text); }
+
+void TaskBar::toggle_info_panel(GameObjectRef obj) {
+    // One flag for every panel toggled this way.
+    if (is_info_text_display) {
+        Tweens::play(obj, "back");
+        is_info_text_display = false;
+    } else {
+        Tweens::play(obj, "forward");
+        is_info_text_display = true;
+    }
+}
+
+void TaskBar::invert_info_text_display(GameObjectRef obj) { toggle_info_panel(obj); }
+
+void TaskBar::invert_info_text_displays(GameObjectRef obj) { toggle_info_panel(obj); }
+
+void TaskBar::show_main_task_level_panel() { info_main_task->set_active(true); }
+
+// ---- tutorial of level 0 ------------------------------------------------------------------
+
+void TaskBar::play_info_button_tutorial() {
+    if (director_.played_level() == 0) tutorial_info_hand->set_active(true);
+}
+
+void TaskBar::show_second_tutorial_first_level(GameObjectRef obj) {
+    if (director_.played_level() == 0 && is_info_closed_by_user == 1) obj->set_active(true);
+    is_info_closed_by_user = is_info_closed_by_user + 1;
+}
