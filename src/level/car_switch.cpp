@@ -51,7 +51,7 @@ Routine CarSwitch::car_enabler_waiter(GameObjectRef player) {
     co_await fd::wait(0.5);
     getting_in_ = false;
     get_in_car(*player);
-    director_.stop_end_level_fader();
+    director_.screen.stop_end_level_fader();
 }
 
 Routine CarSwitch::car_disabler_waiter(GameObjectRef player) {
@@ -66,7 +66,7 @@ Routine CarSwitch::car_disabler_waiter(GameObjectRef player) {
     if (GameObject* driver = driver_in_car_of(*player)) driver->set_active(false);
     player->set_active(true);
     director_.third_person_camera->set_active(true);
-    director_.stop_end_level_fader();
+    director_.screen.stop_end_level_fader();
 }
 
 // ---- place, speed and pedals ----------------------------------------------------------------
@@ -120,4 +120,19 @@ void CarSwitch::resume_at_checkpoint(const CarAtCheckpoint& car) {
     const bool car_step = events && !events->tag.empty() && events->tag == car_player->tag();
     if (car.driving || car_step) get_in_car(director_.level_character());
     passenger_after_start_ = car.passenger ? 1 : 0;
+}
+
+void CarSwitch::bind(Bind<LevelDirector>::Part<CarSwitch> b) {
+    using P = CarSwitch;
+    b.field("carPlayer", &P::car_player)
+        .field("rccCamera", &P::car_camera)
+        .field("rccCanvas", &P::car_canvas)
+        .field("driversInCar", &P::drivers_in_car)
+        .field("passengerInCar", &P::passenger_in_car)
+        .op("enableRccControls", &P::enable_car_controls)
+        .op("disableRccControls", &P::disable_car_controls)
+        .op("_changeCarPos", &P::change_car_pos)
+        .op("__stopCarSpeed", &P::stop_car_speed)
+        .op("__carUiPresses", &P::car_ui_presses)
+        .op("__carUiReleased", &P::car_ui_released);
 }

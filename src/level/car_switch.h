@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 
 class LevelDirector;
 
@@ -53,6 +54,9 @@ public:
     // What the last restart kept, cleared as it is taken.
     static CarAtCheckpoint take_checkpoint();
     void resume_at_checkpoint(const CarAtCheckpoint& car);
+
+    // Its fields and operations, bound under the director's type (`gameMan`).
+    static void bind(fd::Bind<LevelDirector>::Part<CarSwitch> b);
 
 private:
     LevelDirector& director_;

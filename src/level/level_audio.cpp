@@ -107,3 +107,25 @@ Routine LevelAudio::play_conversation(Ref<AudioSource> source) {
     co_await fd::wait(7.0);
     source->play_one_shot(random_convo_three);
 }
+
+void LevelAudio::bind(Bind<LevelDirector>::Part<LevelAudio> b) {
+    using P = LevelAudio;
+    b.field("soundon", &P::soundon)
+        .field("soundoff", &P::soundoff)
+        .field("audioSourceBG", &P::audio_source_bg)
+        .field("randomConvoOne", &P::random_convo_one)
+        .field("randomConvoTwo", &P::random_convo_two)
+        .field("randomConvoThree", &P::random_convo_three)
+        .field("isAudioLisnerMuted", &P::is_audio_listener_muted)
+        .op("__playAudio", &P::play_audio)
+        .op("___playSoundAfter5Sec", &P::play_sound_after5_sec)
+        .op("__playAudioTimeline", &P::play_audio_timeline)
+        .op("__playAudioBackground", &P::play_audio_background)
+        .op("___ToggleSound", &P::toggle_sound)
+        .op("soundToggler", &P::sound_toggler)
+        .op("____soundAllOn", &P::sound_all_on)
+        .op("____soundAllOff", &P::sound_all_off)
+        .op("__playGameMusic", &P::play_game_music)
+        .op("__pauseGameMusic", &P::pause_game_music)
+        .op("___playRandomConversation", &P::play_random_conversation);
+}

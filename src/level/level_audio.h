@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 
 class LevelDirector;
 
@@ -33,6 +34,9 @@ public:
     void pause_game_music();
     void play_random_conversation(fd::GameObjectRef source);
     void pause_music_and_car_audio();
+
+    // Its fields and operations, bound under the director's type (`gameMan`).
+    static void bind(fd::Bind<LevelDirector>::Part<LevelAudio> b);
 
 private:
     LevelDirector& director_;

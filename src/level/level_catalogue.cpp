@@ -2,6 +2,8 @@
 #include <string>
 
 #include "level/level_catalogue.h"
+
+#include "level/level_director.h"
 #include "progress/played_level.h"
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
@@ -95,4 +97,16 @@ void LevelCatalogue::set_sky_exposure_for_level() {
         RenderSettings::set_ambient_light(band.ambient);
         return;
     }
+}
+
+void LevelCatalogue::bind(Bind<LevelDirector>::Part<LevelCatalogue> b) {
+    using P = LevelCatalogue;
+    b.field("playersMapping", &P::players_mapping)
+        .field("timerLevels", &P::timer_levels)
+        .field("levelMainTasks", &P::level_main_tasks)
+        .field("maapAssistantPlayer", &P::assistant_player)
+        .op("initPlayerMapping", &P::init_player_mapping)
+        .op("isLevelOfSStartTimeline", &P::is_level_with_start_cutscene)
+        .op("isLevelWithoutStartTimeline", &P::is_level_without_start_cutscene)
+        .op("__setSkyExposureForLevel", &P::set_sky_exposure_for_level);
 }

@@ -1,9 +1,13 @@
 // The level catalogue: member, main task, countdown, start kind and sky band of each level.
 #pragma once
 
+#include "engine/core/registry.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class LevelDirector;
 
 class LevelCatalogue {
 public:
@@ -21,4 +25,6 @@ public:
     void set_sky_exposure_for_level();
     // The cut-scene that starts `level` among the director's start clips.
     static int32_t start_clip_of_level(int32_t level);
+    // Its fields and operations, bound under the director's type (`gameMan`).
+    static void bind(fd::Bind<LevelDirector>::Part<LevelCatalogue> b);
 };

@@ -46,7 +46,7 @@ void LevelDirector::start() {
     Application::target_frame_rate = 60;
     AudioListener::volume = 1;
 
-    is_sky_day = true;
+    screen.is_sky_day = true;
     audio.is_audio_listener_muted = false;
     // The look slider starts where the player left it (the settings screen moves it too).
     sensitivity_slider->set_value(GameSettings::current().look_slider_value());
@@ -57,8 +57,8 @@ void LevelDirector::start() {
 
     // The band goes onto the scene's own sky, which the day sky replaces right after.
     catalogue.set_sky_exposure_for_level();
-    RenderSettings::set_skybox(sky_day);
-    disable_all_faders_immediately();
+    RenderSettings::set_skybox(screen.sky_day);
+    screen.disable_all_faders_immediately();
 
     if (PlayerPrefs::GetInt(keys::sound_all_on) == 0) audio.pause_music_and_car_audio();
 
@@ -76,7 +76,7 @@ void LevelDirector::start() {
     } else if (catalogue.is_level_with_start_cutscene()) {
         play_level_start_cutscene();
     } else {
-        if (catalogue.is_level_without_start_cutscene()) fader_without_timeline_start->set_active(true);
+        if (catalogue.is_level_without_start_cutscene()) screen.fader_without_timeline_start->set_active(true);
         initialize_game();
     }
 
@@ -106,11 +106,10 @@ void LevelDirector::initialize_game() {
         else input->reset_camera_state();
     }
 
-    is_sky_day = true;
-    RenderSettings::set_skybox(sky_day);
+    screen.set_day_sky();
     AudioListener::volume = 1;
     audio.is_audio_listener_muted = false;
-    disable_all_faders_immediately();
+    screen.disable_all_faders_immediately();
 
     curr_trigger = 0;
     enviroment->set_active(true);
@@ -137,7 +136,7 @@ void LevelDirector::initialize_game() {
 
 void LevelDirector::scene_restarted_forcefully() {
     const int32_t level = played_level();
-    is_sky_day = true;
+    screen.is_sky_day = true;
     enviroment->set_active(true);
     GameObject& character = level_character();
     character.set_active(true);
@@ -180,68 +179,13 @@ void LevelDirector::activate_next_trigger() {
     curr_trigger = curr_trigger + 1;
 }
 
-// ---- faders -------------------------------------------------------------------------------
-
-namespace {
-void stop_animator(GameObject& obj) {
-    if (auto* animator = obj.get_component<Animator>()) animator->set_enabled(false);
-}
-}  // namespace
-
-void LevelDirector::disable_all_faders_immediately() {
-    if (fader->active_self()) start_routine(*this, disable_fader(0.5f));
-    if (fader2->active_self()) start_routine(*this, disable_fader_two(0.5f));
-    if (fader_end_level->active_self()) {
-        stop_animator(*fader_end_level);
-        fader_end_level->set_active(false);
-    }
-}
-
-Routine LevelDirector::disable_fader(float wait) {
-    co_await fd::wait(wait);
-    fader->set_active(false);
-    stop_animator(*fader);
-}
-
-Routine LevelDirector::disable_fader_two(float wait) {
-    co_await fd::wait(wait);
-    fader2->set_active(false);
-    stop_animator(*fader2);
-}
-
-Routine LevelDirector::disable_faded_end_level_after_time(float wait) {
-    co_await fd::wait(wait);
-    stop_end_level_fader();
-}
-
-void LevelDirector::stop_end_level_fader() {
-    fader_end_level->set_active(false);
-    stop_animator(*fader_end_level);
-}
-
-void LevelDirector::driver_disable_fader(float wait) { start_routine(*this, disable_fader(wait)); }
-
-void LevelDirector::driver_disable_fader_two(float wait) { start_routine(*this, disable_fader_two(wait)); }
-
-void LevelDirector::play_initial_level_start_fading() {
-    fader_end_level->set_active(true);
-    if (auto* animator = fader_end_level->get_component<Animator>()) animator->set_enabled(true);
-    start_routine(*this, disable_faded_end_level_after_time(8.0f));
-}
-
 // ---- every frame --------------------------------------------------------------------------
 
 void LevelDirector::update() {
     // After every start of the scene, so a level's props shown at their start do not undo it.
     car.after_every_start();
     change_mouse_sensitivity();
-    if (Application::internet_reachability() == NetworkReachability::NotReachable) {
-        no_internet_connection_car->set_active(true);
-        no_internet_connection_walking->set_active(true);
-    } else {
-        no_internet_connection_car->set_active(false);
-        no_internet_connection_walking->set_active(false);
-    }
+    screen.show_offline_notices();
 }
 
 void LevelDirector::change_mouse_sensitivity() {
@@ -269,16 +213,6 @@ void LevelDirector::change_current_anim_player(int32_t anim) {
     sprint_btn->set_active(anim != 1);
     if (auto* animator = level_character().get_component<Animator>())
         animator->set_controller(animator_controllers_anim_runtime.at(anim));
-}
-
-void LevelDirector::change_sky_box() {
-    RenderSettings::set_skybox(is_sky_day ? sky_gym : sky_day);
-    is_sky_day = !is_sky_day;
-}
-
-void LevelDirector::set_sky_box_to_day() {
-    RenderSettings::set_skybox(sky_day);
-    disable_all_faders_immediately();
 }
 
 void LevelDirector::time_scale_one() { Time::set_time_scale(1); }

@@ -1,5 +1,5 @@
-// The level director of the gameplay scene: start-up, the trigger chain, faders and the
-// small scene switches; its parts own the other concerns.
+// The level director of the gameplay scene: start-up, the trigger chain and the small
+// scene switches; its parts own the other concerns.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "level/level_audio.h"
 #include "level/level_catalogue.h"
 #include "level/level_outcome.h"
+#include "level/level_screen.h"
 #include "level/scripted_actions.h"
 #include "level/task_bar.h"
 
@@ -53,23 +54,13 @@ public:
     std::vector<fd::GameObjectRef> triggers;  // by level
     int32_t curr_trigger = 0;
 
-    // ---- start cut-scenes and faders -----------------------------------------------------
+    // ---- start cut-scenes ------------------------------------------------------------------
     fd::Ref<fd::CutscenePlayer> cutscene_player;
     std::vector<fd::AssetPtr<fd::Cutscene>> timeline_clips_arr_level_start;
-    fd::GameObjectRef fader;
-    fd::GameObjectRef fader2;
-    fd::GameObjectRef fader_end_level;
-    fd::GameObjectRef fader_without_timeline_start;
-    fd::GameObjectRef no_internet_connection_walking;
-    fd::GameObjectRef no_internet_connection_car;
-
-    // ---- skies ---------------------------------------------------------------------------
-    fd::AssetPtr<fd::Material> sky_day;
-    fd::AssetPtr<fd::Material> sky_gym;
-    bool is_sky_day = false;
 
     // ---- the parts -------------------------------------------------------------------------
     LevelCatalogue catalogue;
+    LevelScreen screen{*this};
     TaskBar task_bar{*this};
     CarSwitch car{*this};
     LevelAudio audio{*this};
@@ -90,19 +81,9 @@ public:
     // ---- the trigger chain ---------------------------------------------------------------
     void activate_next_trigger();
 
-    // ---- faders --------------------------------------------------------------------------
-    void disable_all_faders_immediately();
-    void play_initial_level_start_fading();
-    void driver_disable_fader(float wait);
-    void driver_disable_fader_two(float wait);
-    // The end-of-level fader off and its animation stopped (the car switch uses it too).
-    void stop_end_level_fader();
-
     // ---- small switches ------------------------------------------------------------------
     void change_mouse_sensitivity();
     void change_current_anim_player(int32_t anim);
-    void change_sky_box();
-    void set_sky_box_to_day();
     void time_scale_one();
     void time_scale_zero();
     void quit_app();
@@ -117,7 +98,4 @@ public:
 
 private:
     uint32_t seen_settings_ = ~0u;  // the settings' serial the look slider last followed
-    fd::Routine disable_fader(float wait);
-    fd::Routine disable_fader_two(float wait);
-    fd::Routine disable_faded_end_level_after_time(float wait);
 };

@@ -145,3 +145,24 @@ void LevelOutcome::load_hollowdesk() {
     Log::info("hollowdeskLoading");
     Application::open_url(Settings::global().link("promotedGame"));
 }
+
+void LevelOutcome::bind(Bind<LevelDirector>::Part<LevelOutcome> b) {
+    using P = LevelOutcome;
+    b.op("__pauseTimer", &P::pause_timer)
+        .op("__resumeTimer", &P::resume_timer)
+        .op("levelFailed", &P::level_failed)
+        .op("skipLevel", &P::skip_level)
+        .op("_____setPreferenceSkipLevelRewarede", &P::set_preference_skip_level_rewarded)
+        .op("__skipCurrLevel", &P::skip_curr_level)
+        .op("SkipLevelOnRewarded", &P::skip_level_on_rewarded)
+        .op("restartGame", &P::restart_game)
+        .op("_restartCurrentScene", &P::restart_current_scene)
+        .op("_gotoSceneOfBuiltIndex", &P::goto_scene_of_built_index)
+        .op("_gotoSceneOfBuiltIndex_3secWait", &P::goto_scene_of_built_index_3sec_wait)
+        .op("____showAds", &P::show_ads)
+        .op("____showAdmopBanner", &P::show_admop_banner)
+        .op("____closeAdmopBanner", &P::close_admop_banner)
+        .op("____showNativeAd", &P::show_native_ad)
+        .op("____destroyNativeAd", &P::destroy_native_ad)
+        .op("______loadHollowdesk", &P::load_hollowdesk);
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 
 class LevelDirector;
 
@@ -29,6 +30,9 @@ public:
     void show_native_ad();
     void destroy_native_ad();
     void load_hollowdesk();
+
+    // Its fields and operations, bound under the director's type (`gameMan`).
+    static void bind(fd::Bind<LevelDirector>::Part<LevelOutcome> b);
 
 private:
     LevelDirector& director_;

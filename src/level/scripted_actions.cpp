@@ -136,3 +136,27 @@ void ScriptedActions::activate_deactivate_objects_on_trigger(int32_t curr_num) {
 void ScriptedActions::invert_mesh_renderer(GameObjectRef obj) {
     if (auto* renderer = obj->get_component<MeshRenderer>()) renderer->set_enabled(!renderer->enabled());
 }
+
+void ScriptedActions::bind(Bind<LevelDirector>::Part<ScriptedActions> b) {
+    using P = ScriptedActions;
+    b.field("timelineClipsArrInLevel", &P::timeline_clips_arr_in_level)
+        .field("activeDeactiveObjects", &P::active_deactive_objects)
+        .field("doorOpeningForcedPos", &P::door_opening_forced_pos)
+        .field("inLevelForcePos", &P::in_level_force_pos)
+        .field("isRightRotateDoor", &P::is_right_rotate_door)
+        .op("___rotateDoorRight", &P::rotate_door_right)
+        .op("___rotateDoorLeft", &P::rotate_door_left)
+        .op("_rotateObjectRightTween", &P::rotate_object_right_tween)
+        .op("_rotateObjectLeftTween", &P::rotate_object_left_tween)
+        .op("_driverReverseAnimationDoTweenafterTenSECONDS", &P::driver_reverse_tween_after_ten_seconds)
+        .op("_enableTrigerDoorAfterTime", &P::enable_trigger_door_after_time)
+        .op("_disableActionBtn", &P::disable_action_btn)
+        .op("_disableGameObject", &P::disable_object)
+        .op("_disableGameobjAfetrTwoSec", &P::disable_object_after_two_seconds)
+        .op("_driverActivateControlsAfetrTime", &P::driver_activate_controls_after_time)
+        .op("_activateDeactivateObjectsOnTrigger", &P::activate_deactivate_objects_on_trigger)
+        .op("_playTimeline", &P::play_timeline)
+        .op("_SetForcePositionDooropening", &P::set_force_position_door_opening)
+        .op("_SetForcePositionInLevel", &P::set_force_position_in_level)
+        .op("invertMeshRenderer", &P::invert_mesh_renderer);
+}

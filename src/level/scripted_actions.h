@@ -7,6 +7,7 @@
 
 #include "engine/animation/cutscene.h"
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 
 class LevelDirector;
 
@@ -40,6 +41,9 @@ public:
     void set_force_position_door_opening(int32_t index);
     void set_force_position_in_level(int32_t index);
     void invert_mesh_renderer(fd::GameObjectRef obj);
+
+    // Its fields and operations, bound under the director's type (`gameMan`).
+    static void bind(fd::Bind<LevelDirector>::Part<ScriptedActions> b);
 
 private:
     LevelDirector& director_;

@@ -78,3 +78,26 @@ void TaskBar::show_second_tutorial_first_level(GameObjectRef obj) {
     if (director_.played_level() == 0 && is_info_closed_by_user == 1) obj->set_active(true);
     is_info_closed_by_user = is_info_closed_by_user + 1;
 }
+
+void TaskBar::bind(Bind<LevelDirector>::Part<TaskBar> b) {
+    using P = TaskBar;
+    b.field("infoMainTask", &P::info_main_task)
+        .field("tatorialInfoHand", &P::tutorial_info_hand)
+        .field("taskBarLevel", &P::task_bar_level)
+        .field("RCC_taskBarLevel", &P::car_task_bar_level)
+        .field("infoTextTimeline", &P::info_text_timeline)
+        .field("infoTextTimeline2", &P::info_text_timeline2)
+        .field("infoInLevelText", &P::info_in_level_text)
+        .field("isInfoTextDisplay", &P::is_info_text_display)
+        .field("isInfoClosedByUser", &P::is_info_closed_by_user)
+        .op("__updateTaskBAR", &P::show)
+        .op("__updateTaskBAR__RCC", &P::show_while_driving)
+        .op("_setTimelineInfoText", &P::set_timeline_info_text)
+        .op("_Two_setTimelineInfoText", &P::set_timeline_info_text_two)
+        .op("_updateInfoTextInLevel", &P::update_info_text_in_level)
+        .op("invertInfoTextDisplay", &P::invert_info_text_display)
+        .op("invertInfoTextDisplays", &P::invert_info_text_displays)
+        .op("showMainTaskLevelPanel", &P::show_main_task_level_panel)
+        .op("__playInfoBtnTatorial", &P::play_info_button_tutorial)
+        .op("__showSecondtatporialFirstLevel", &P::show_second_tutorial_first_level);
+}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 #include "engine/ui/ui.h"
 
 class LevelDirector;
@@ -36,6 +37,9 @@ public:
     void show_main_task_level_panel();
     void play_info_button_tutorial();
     void show_second_tutorial_first_level(fd::GameObjectRef obj);
+
+    // Its fields and operations, bound under the director's type (`gameMan`).
+    static void bind(fd::Bind<LevelDirector>::Part<TaskBar> b);
 
 private:
     LevelDirector& director_;

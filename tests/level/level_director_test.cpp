@@ -61,7 +61,7 @@ TEST_F(GameManTest, FadersGoOffAfterHalfASecondTheEndFaderAtOnce) {
     start_level(3);
     seconds(1);
     for (const char* f : {"UI/Canvas/Fader", "UI/Canvas/Fader2", "UI/Canvas/FaderEndLevel"}) obj(f).set_active(true);
-    gm().set_sky_box_to_day();
+    gm().screen.set_sky_box_to_day();
     EXPECT_FALSE(obj("UI/Canvas/FaderEndLevel").active_self());
     EXPECT_FALSE(animator_on("UI/Canvas/FaderEndLevel"));
     seconds(0.45);
@@ -73,7 +73,7 @@ TEST_F(GameManTest, FadersGoOffAfterHalfASecondTheEndFaderAtOnce) {
         EXPECT_FALSE(animator_on(f)) << f;
     }
 
-    gm().play_initial_level_start_fading();
+    gm().screen.play_initial_level_start_fading();
     EXPECT_TRUE(animator_on("UI/Canvas/FaderEndLevel"));
     seconds(7.95);
     EXPECT_TRUE(obj("UI/Canvas/FaderEndLevel").active_self());
@@ -98,11 +98,11 @@ TEST_F(GameManTest, SkyToggleFollowsItsFlag) {
         world().reset();
         start_level(4);
         for (const char* s = c.steps; *s; ++s) {
-            if (*s == 'c') gm().change_sky_box();
-            else gm().set_sky_box_to_day();
+            if (*s == 'c') gm().screen.change_sky_box();
+            else gm().screen.set_sky_box_to_day();
         }
         EXPECT_EQ(RenderSettings::skybox()->path(), c.sky);
-        EXPECT_EQ(gm().is_sky_day, c.day_flag);
+        EXPECT_EQ(gm().screen.is_sky_day, c.day_flag);
     }
 }
 

@@ -58,8 +58,8 @@ TEST_F(LevelOpsTest, SceneDrivenFadersWaitTheirOwnTimeEach) {
         obj(f).set_active(true);
         obj(f).get_component<Animator>()->set_enabled(true);
     }
-    gm().driver_disable_fader(2.0f);
-    gm().driver_disable_fader_two(1.0f);
+    gm().screen.driver_disable_fader(2.0f);
+    gm().screen.driver_disable_fader_two(1.0f);
     world().set_time_scale(0);  // scaled waits
     seconds(3);
     EXPECT_TRUE(obj("UI/Canvas/Fader2").active_self());
