@@ -23,12 +23,19 @@ Ref<AdsFacade>& AdsFacade::instance() { return game_held<AdsFacadeState>().insta
 
 void AdsFacade::awake() {
     instance() = this;
+    if (auto* direct = get_component<DirectAdManager>()) direct->configure(&config);
+    if (auto* mediation = get_component<MediationAdManager>()) mediation->configure(&config);
     try {
         Application::sleep_timeout = Application::kNeverSleep;
         world().dont_destroy_on_load(&game_object());
     } catch (const std::exception& e) {
         Log::info(e.what());
     }
+}
+
+void AdsFacade::on_destroy() {
+    if (auto* direct = get_component<DirectAdManager>()) direct->configure(nullptr);
+    if (auto* mediation = get_component<MediationAdManager>()) mediation->configure(nullptr);
 }
 
 void AdsFacade::call_interstitial_ad() {
@@ -67,21 +74,22 @@ void AdsFacade::hide_big_cp_ads() {
 }
 
 void AdsFacade::bind(Bind<AdsFacade>& b) {
-    b.field("ironSourceID", &AdsFacade::mediation_app_id)
-        .field("adsPosition", &AdsFacade::ads_position, {{"TOP", 1}, {"BOTTOM", 2}})
-        .field("bannerType", &AdsFacade::banner_type,
+    b.part(&AdsFacade::config)
+        .field("ironSourceID", &ads::Config::mediation_app_id)
+        .field("adsPosition", &ads::Config::ads_position, {{"TOP", 1}, {"BOTTOM", 2}})
+        .field("bannerType", &ads::Config::banner_type,
                {{"Banner", 1}, {"Smart_Banner", 2}, {"Large_Banner", 3}, {"ADAPTIVE", 4}, {"Custom", 5}})
-        .field("showBanner", &AdsFacade::show_banner, {{"hideBanner", 0}, {"showBanner", 1}})
-        .field("Admob_AppId", &AdsFacade::direct_app_id)
-        .field("Admob_BannerId", &AdsFacade::direct_banner_id)
-        .field("Admob_BigBannerId", &AdsFacade::direct_big_banner_id)
-        .field("Admob_interstitialId", &AdsFacade::direct_interstitial_id)
-        .field("Admob_rewardedId", &AdsFacade::direct_rewarded_id)
-        .field("Admob_OpenAppId", &AdsFacade::direct_open_app_id)
-        .field("admobBannerType", &AdsFacade::direct_banner_type, {{"Banner", 1}, {"IABBanner", 2}, {"ADAPTIVE", 3}})
-        .field("admobBannerPosition", &AdsFacade::direct_banner_position,
-               {{"Top", 0}, {"Bottom", 1}, {"TopLeft", 2}, {"TopRight", 3}, {"BottomLeft", 4}, {"BottomRight", 5}, {"Center", 6}})
-        .field("bannerAds_CP", &AdsFacade::banner_ads_cp)
+        .field("showBanner", &ads::Config::show_banner, {{"hideBanner", 0}, {"showBanner", 1}})
+        .field("Admob_AppId", &ads::Config::direct_app_id)
+        .field("Admob_BannerId", &ads::Config::direct_banner_id)
+        .field("Admob_BigBannerId", &ads::Config::direct_big_banner_id)
+        .field("Admob_interstitialId", &ads::Config::direct_interstitial_id)
+        .field("Admob_rewardedId", &ads::Config::direct_rewarded_id)
+        .field("Admob_OpenAppId", &ads::Config::direct_open_app_id)
+        .field("admobBannerType", &ads::Config::direct_banner_type, {{"Banner", 1}, {"IABBanner", 2}, {"ADAPTIVE", 3}})
+        .field("admobBannerPosition", &ads::Config::direct_banner_position,
+               {{"Top", 0}, {"Bottom", 1}, {"TopLeft", 2}, {"TopRight", 3}, {"BottomLeft", 4}, {"BottomRight", 5}, {"Center", 6}});
+    b.field("bannerAds_CP", &AdsFacade::banner_ads_cp)
         .field("bigAds_CP", &AdsFacade::big_ads_cp)
         .op("CallInterstitialAd", static_cast<void (AdsFacade::*)()>(&AdsFacade::call_interstitial_ad))
         .op("CallInterstitialAd",

@@ -134,16 +134,16 @@ Routine DirectAdManager::load_direct_ads() {
 void DirectAdManager::create_banner_view() {
     Log::info("Creating banner view.");
     if (banner_view) destroy_banner_ad();
-    const AdsFacade& facade = ads::require(AdsFacade::instance(), "AdsManager_Quillfen");
+    const ads::Config& config = config_.get();
     AdSize size;
-    switch (facade.direct_banner_type) {
-        case AdsFacade::DirectBannerType::Banner: size = AdSize::banner(); break;
-        case AdsFacade::DirectBannerType::IABBanner: size = AdSize::iab_banner(); break;
-        case AdsFacade::DirectBannerType::Adaptive: size = AdSize::adaptive_banner(AdSize::kFullWidth); break;
+    switch (config.direct_banner_type) {
+        case ads::DirectBannerType::Banner: size = AdSize::banner(); break;
+        case ads::DirectBannerType::IABBanner: size = AdSize::iab_banner(); break;
+        case ads::DirectBannerType::Adaptive: size = AdSize::adaptive_banner(AdSize::kFullWidth); break;
         default: return;  // no such size: the game goes without a main banner
     }
-    banner_view = DirectAds::create_banner_view(facade.direct_banner_id, size,
-                                                static_cast<AdPosition>(static_cast<int>(facade.direct_banner_position)));
+    banner_view = DirectAds::create_banner_view(config.direct_banner_id, size,
+                                                static_cast<AdPosition>(static_cast<int>(config.direct_banner_position)));
     listen_to_ad_events();
     Log::info(ads::direct(":Banner view created"));
 }

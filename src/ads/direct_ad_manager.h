@@ -11,6 +11,7 @@
 
 #include "engine/sdk/ads_consent.h"
 #include "engine/sdk/ads_direct.h"
+#include "ads/ads_config.h"
 #include "engine/core/engine.h"
 #include "ads/ads_common.h"
 
@@ -32,6 +33,9 @@ public:
     const std::chrono::system_clock::duration kTimeout = std::chrono::hours(4);
     fd::AdClock::time_point expire_time{};
     fd::Ref<fd::ConsentController> consent_controller;
+
+    // The advertising configuration, handed by the facade on this object (none: nullptr).
+    void configure(const ads::Config* config) { config_.set(config); }
 
     void awake() override;
     void start() override;
@@ -73,6 +77,7 @@ public:
     static void bind(fd::Bind<DirectAdManager>& b);
 
 private:
+    ads::ConfigSlot config_;
     void start_direct_ads();
     void ask_consent();
     fd::Routine load_direct_ads();

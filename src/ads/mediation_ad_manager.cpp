@@ -53,7 +53,7 @@ void MediationAdManager::start_mediation() {
     MediationAds::validate_integration();
     Log::info(ads::tagged("engine version " + Application::version()));
     Log::info(ads::tagged("starting the mediation network"));
-    MediationAds::init(ads::require(AdsFacade::instance(), "AdsManager_Quillfen").mediation_app_id);
+    MediationAds::init(config_.get().mediation_app_id);
     load_interstitial();
 }
 
@@ -99,8 +99,7 @@ void MediationAdManager::load_banner() {
     if (direct && direct->is_banner_loaded) return;
     if (!may_ask("the banner load")) return;
     Log::info(ads::tagged("loadBannerButtonClicked_Open"));
-    const AdsFacade& facade = ads::require(AdsFacade::instance(), "AdsManager_Quillfen");
-    MediationAds::load_banner(AdSize::banner(), facade.ads_position == AdsFacade::MediationBannerPosition::Top
+    MediationAds::load_banner(AdSize::banner(), config_.get().ads_position == ads::MediationBannerPosition::Top
                                                     ? MediationBannerPosition::Top
                                                     : MediationBannerPosition::Bottom);
 }

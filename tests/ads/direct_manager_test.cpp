@@ -244,7 +244,7 @@ TEST_F(DirectManagerTest, BannerOperationsWithoutAViewDoNothing) {
     direct().log_response_banner_info();
     EXPECT_TRUE(log_lines().empty());
     // An unknown banner size leaves the game without a main banner, and says nothing more.
-    facade().direct_banner_type = static_cast<AdsFacade::DirectBannerType>(7);
+    facade().config.direct_banner_type = static_cast<AdsFacade::DirectBannerType>(7);
     direct().create_banner_view();
     EXPECT_FALSE(direct().banner_view);
     EXPECT_EQ(log_lines(), std::vector<std::string>{"Creating banner view."});

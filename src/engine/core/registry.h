@@ -354,6 +354,13 @@ public:
                 {}});
             return *this;
         }
+        template <class E>
+        Part& field(const char* name, E P::*member, std::initializer_list<EnumName> names) {
+            static_assert(std::is_enum_v<E>);
+            field(name, member);
+            t_.fields.back().type.enum_names.assign(names.begin(), names.end());
+            return *this;
+        }
         template <class R>
         Part& op(const char* name, R (P::*fn)()) {
             static_assert(!std::is_same_v<R, Routine>, "register a function that starts the routine");
