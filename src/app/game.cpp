@@ -84,8 +84,11 @@ bool Game::init(const Options& opt) {
     else Application::set_network(std::make_unique<SystemNetwork>());
     world().scenes().set_build_table(build_table());
     world().add_end_of_frame_hook([] { PrefsStore::global().flush(); });
-    Log::engine(LogLevel::Info, "familyday " + Application::version() + ": saved progress in " +
-                                    PrefsStore::global().path());
+    // A store that said it plays without saving does not then claim to save.
+    Log::engine(LogLevel::Info, "familyday " + Application::version() +
+                                    (PrefsStore::global().saving() ? ": saved progress in " : ": saved progress read from ") +
+                                    PrefsStore::global().path() +
+                                    (PrefsStore::global().saving() ? "" : " (not saved this run)"));
     return true;
 }
 

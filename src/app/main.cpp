@@ -5,6 +5,7 @@
 
 #include "app/frontend/frontend.h"
 #include "app/autoplay/autoplayer.h"
+#include "app/frontend/content_check.h"
 #include "app/game.h"
 #include "app/options.h"
 #include "engine/services/services.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
         std::cout << "familyday " << fd::Application::version() << "\n";
         return 0;
     }
+    if (opt.check) return fd::run_check(opt);
     // The machine plays headless as fast as the frames run; in a window it is a demo.
     if (!opt.autoplay.empty() && (opt.headless || !fd::frontend::display_available())) return fd::run_autoplay(opt);
     if (!opt.headless) {

@@ -3,9 +3,9 @@
 #include "level/car_switch.h"
 
 #include "engine/actors/vehicle.h"
-#include "engine/physics/triggers.h"
 #include "level/level_director.h"
 #include "progress/game_state.h"
+#include "tasks/task_step.h"
 
 using namespace fd;
 
@@ -103,6 +103,10 @@ void CarSwitch::keep_for_checkpoint(int32_t level, int32_t trigger) {
     car.rotation = body->transform().rotation();
 }
 
+bool CarSwitch::kept_driving() { return kept_car().held && kept_car().driving; }
+
+void CarSwitch::keep_at_step(int32_t trigger) { kept_car().trigger = trigger; }
+
 CarAtCheckpoint CarSwitch::take_checkpoint() {
     const CarAtCheckpoint car = kept_car();
     kept_car() = {};
@@ -116,8 +120,8 @@ void CarSwitch::resume_at_checkpoint(const CarAtCheckpoint& car) {
     car_player->transform().set_rotation(car.rotation);
     const int32_t step = director_.curr_trigger;
     GameObject* resumed = step > 0 ? director_.triggers.at(director_.played_level())->child(step - 1) : nullptr;
-    const TriggerEvents* events = resumed ? resumed->get_component<TriggerEvents>() : nullptr;
-    const bool car_step = events && !events->tag.empty() && events->tag == car_player->tag();
+    const TaskStep* task = resumed ? resumed->get_component<TaskStep>() : nullptr;
+    const bool car_step = task && task->kind == StepKind::Drive;
     if (car.driving || car_step) get_in_car(director_.level_character());
     passenger_after_start_ = car.passenger ? 1 : 0;
 }

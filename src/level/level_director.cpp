@@ -8,7 +8,6 @@
 #include "progress/game_settings.h"
 #include "level/level_timer.h"
 #include "engine/core/log.h"
-#include "engine/physics/triggers.h"
 #include "engine/ui/navhud.h"
 #include "engine/services/prefs.h"
 #include "engine/core/registry.h"
@@ -17,17 +16,13 @@
 #include "progress/game_state.h"
 #include "progress/keys.h"
 #include "progress/played_level.h"
-#include "tasks/task_step.h"
+#include "tasks/task_chain.h"
 
 using namespace fd;
 
 namespace {
 const bool registered = clear_on_reset<Ref<LevelDirector>>("level director");
 
-void set_marker(GameObject& trigger, bool on) {
-    if (auto* marker = trigger.get_component<NavMarker>()) marker->set_enabled(on);
-}
-GameObject& child_of(GameObject& parent, int32_t index) { return parent.transform().child(index).game_object(); }
 }  // namespace
 
 Ref<LevelDirector>& LevelDirector::instance() { return game_held<Ref<LevelDirector>>(); }
@@ -127,8 +122,7 @@ void LevelDirector::initialize_game() {
     NavHud::set_player(&character);
     if (is_testing_pos) place_character_at(testing_force_pos);
 
-    triggers.at(level)->transform().child(curr_trigger).game_object().set_active(true);
-    curr_trigger = 1;
+    begin_chain(0);
 
     if (catalogue.is_level_without_start_cutscene()) invoke("showMainTaskLevelPanel", 0.7f);
     invoke("activateBirds", 10.0f);
@@ -149,10 +143,7 @@ void LevelDirector::scene_restarted_forcefully() {
     // The steps are found by the tracked player; the chain before the checkpoint leaves
     // its things where they were put.
     NavHud::set_player(&character);
-    curr_trigger = PlayerPrefs::GetInt(keys::trigger_from_start);
-    TaskStep::restore_passed(*triggers.at(level), curr_trigger);
-    triggers.at(level)->transform().child(curr_trigger).game_object().set_active(true);
-    curr_trigger = curr_trigger + 1;
+    begin_chain(PlayerPrefs::GetInt(keys::trigger_from_start));
 
     // Why: without it the resumed level would count down from the scene's initial
     // value (1500 s) instead of the level's own countdown.
@@ -165,18 +156,36 @@ void LevelDirector::scene_restarted_forcefully() {
 
 // ---- the trigger chain -------------------------------------------------------------------
 
-void LevelDirector::activate_next_trigger() {
+// The level's steps are its chain's: a level root without one gets one here.
+TaskChain* LevelDirector::level_chain() {
     const int32_t level = played_level();
     GameObject* container = level < static_cast<int32_t>(triggers.size()) ? triggers[level].get() : nullptr;
-    if (!container) {
+    if (!container) return nullptr;
+    if (TaskChain* chain = container->get_component<TaskChain>()) return chain;
+    return container->add_component<TaskChain>();
+}
+
+// `curr_trigger` follows the chain's cursor: it is what a checkpoint restart saves.
+void LevelDirector::begin_chain(int32_t from) {
+    TaskChain* chain = level_chain();
+    if (!chain) {
+        Log::error("level " + std::to_string(played_level()) + " has no trigger container in gameMan.triggers");
+        return;
+    }
+    Ref<LevelDirector> self(this);
+    chain->begin({task_bar.task_bar_level, task_bar.car_task_bar_level, task_bar.info_in_level_text}, from,
+                 [self](int32_t next) {
+                     if (LevelDirector* d = self.get()) d->curr_trigger = next;
+                 });
+}
+
+void LevelDirector::activate_next_trigger() {
+    TaskChain* chain = level_chain();
+    if (!chain) {
         Log::info("<<---------->>null trigger found");
         return;
     }
-    GameObject& next = child_of(*container, curr_trigger);
-    next.set_active(true);
-    if (curr_trigger > 0) set_marker(child_of(*container, curr_trigger - 1), false);
-    set_marker(next, true);
-    curr_trigger = curr_trigger + 1;
+    chain->advance();
 }
 
 // ---- every frame --------------------------------------------------------------------------

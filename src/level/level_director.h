@@ -19,6 +19,8 @@
 #include "level/scripted_actions.h"
 #include "level/task_bar.h"
 
+class TaskChain;
+
 // Scene files know one component, `gameMan`: its fields and operations are bound in
 // level_director_bind.cpp, each beside the member of the part that owns it.
 class LevelDirector : public fd::Component {
@@ -51,8 +53,8 @@ public:
     fd::GameObjectRef ai_car;
 
     // ---- task triggers -----------------------------------------------------------------
-    std::vector<fd::GameObjectRef> triggers;  // by level
-    int32_t curr_trigger = 0;
+    std::vector<fd::GameObjectRef> triggers;  // by level: each root carries its TaskChain
+    int32_t curr_trigger = 0;                 // the played chain's cursor, as it moves
 
     // ---- start cut-scenes ------------------------------------------------------------------
     fd::Ref<fd::CutscenePlayer> cutscene_player;
@@ -98,4 +100,6 @@ public:
 
 private:
     uint32_t seen_settings_ = ~0u;  // the settings' serial the look slider last followed
+    TaskChain* level_chain();
+    void begin_chain(int32_t from);
 };

@@ -1,5 +1,6 @@
 // Level outcome: countdown switches, fail, armed and unarmed skips, replay, checkpoint
 // restart, scene jumps, and the ad and promotion hooks.
+#include <algorithm>
 #include <string>
 
 #include "level/level_outcome.h"
@@ -110,6 +111,14 @@ void LevelOutcome::restart_current_scene(int32_t pos) {
     PlayerPrefs::SetInt(keys::force_pos_to_set_restart_scene, pos);
     PlayerPrefs::SetInt(keys::trigger_from_start, director_.curr_trigger);
     director_.scene_controller->reset_scene();
+}
+
+void LevelOutcome::restart_at_current_step() {
+    restart_current_scene(0);
+    if (director_.car.kept_driving()) return;  // a restart at the wheel resumes the drive that is on
+    const int32_t on = std::max<int32_t>(0, director_.curr_trigger - 1);
+    PlayerPrefs::SetInt(keys::trigger_from_start, on);
+    director_.car.keep_at_step(on);  // the car where it stood, for this step
 }
 
 // ---- scene jumps --------------------------------------------------------------------------

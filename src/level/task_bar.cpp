@@ -6,31 +6,16 @@
 #include "engine/animation/tween.h"
 #include "engine/core/log.h"
 #include "level/level_director.h"
+#include "tasks/mission_bar.h"
 
 using namespace fd;
 
-namespace {
-GameObject& first_child(GameObject& parent) { return parent.transform().child(0).game_object(); }
-}  // namespace
-
 // ---- mission bars -------------------------------------------------------------------------
 
-void TaskBar::show(std::string task) {
-    if (auto* text = first_child(*task_bar_level).get_component<Text>()) text->text = std::move(task);
-    Tweens::play(task_bar_level, "missonDisplay");
-    start_routine(director_, hide_message(task_bar_level, 4.2f));
-}
+void TaskBar::show(std::string task) { show_mission(director_, task_bar_level, std::move(task), kWalkingBarSeconds); }
 
 void TaskBar::show_while_driving(std::string task) {
-    if (auto* text = first_child(*car_task_bar_level).get_component<Text>()) text->text = std::move(task);
-    Tweens::play(car_task_bar_level, "missonDisplay");
-    start_routine(director_, hide_message(car_task_bar_level, 12.0f));
-}
-
-// Every message starts its own routine: an earlier one still hides the text at its time.
-Routine TaskBar::hide_message(GameObjectRef bar, float wait) {
-    co_await fd::wait(wait);
-    first_child(*bar).set_active(false);
+    show_mission(director_, car_task_bar_level, std::move(task), kCarBarSeconds);
 }
 
 // ---- captions and hints -------------------------------------------------------------------

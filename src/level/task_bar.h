@@ -26,7 +26,8 @@ public:
     bool is_info_text_display = false;
     int32_t is_info_closed_by_user = 0;
 
-    // The walking bar shows `task` for 4.2 s, the driving bar for 12 s.
+    // The walking bar shows `task` for 4.2 s, the driving bar for 12 s (the chain's own
+    // labels go the same way, tasks/mission_bar.h).
     void show(std::string task);
     void show_while_driving(std::string task);
     void set_timeline_info_text(std::string info);
@@ -44,5 +45,4 @@ public:
 private:
     LevelDirector& director_;
     void toggle_info_panel(fd::GameObjectRef obj);
-    fd::Routine hide_message(fd::GameObjectRef bar, float wait);
 };

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/core/input.h"
+#include "engine/physics/physics.h"
 #include "engine/ui/navhud.h"
 #include "tasks/hands.h"
 #include "tasks/task_group.h"
+#include "tasks/task_chain.h"
 #include "tasks/task_prompt.h"
 
 using namespace fd;
@@ -26,10 +28,13 @@ bool in_hands_of_someone(const GameObject& thing) {
 }
 
 constexpr const char* kKeyName = "E  ";
+constexpr const char* kCarTag = "playerCar";
 
 }  // namespace
 
 void TaskStep::awake() {
+    if (action.empty()) action = label;
+    if (NavMarker* marker = get_component<NavMarker>(); marker && marker->label.empty()) marker->label = label;
     prompt_ = kKeyName + action;
     take_prompt_ = kKeyName + take_action;
 }
@@ -41,7 +46,7 @@ GameObject* TaskStep::carried() const {
 }
 
 void TaskStep::update() {
-    if (done_) return;
+    if (done_ || kind == StepKind::Drive) return;
     GameObject* player = NavHud::player().get();
     if (!player || !player->active_in_hierarchy()) return let_go();
 
@@ -138,6 +143,7 @@ void TaskStep::act(Mode mode, Hands& hands) {
             hands.put_at(place.get() ? *place.get() : game_object());
             break;
         case StepKind::Reach:
+        case StepKind::Drive:
             break;
     }
     on_use.raise();
@@ -165,9 +171,18 @@ void TaskStep::complete() {
     aside_ = false;
     let_go();
     if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
+    GameObjectRef self(&game_object());
     on_done.raise();
-    if (GameObject* parent = game_object().parent())
-        if (TaskGroup* group = parent->get_component<TaskGroup>()) group->step_done(*this);
+    GameObject* obj = self.get();
+    if (!obj) return;  // a reaction ended the scene
+    GameObject* parent = obj->parent();
+    if (TaskGroup* group = parent ? parent->get_component<TaskGroup>() : nullptr) group->step_done(*this);
+    else TaskChain::done_in_chain(*obj);
+}
+
+// Only the car counts: the member walking through the box on foot does not.
+void TaskStep::on_trigger_enter(Collider& other) {
+    if (kind == StepKind::Drive && other.game_object().tag() == kCarTag) complete();
 }
 
 void TaskStep::stop_hold() {
@@ -209,7 +224,8 @@ void TaskStep::restore_passed(GameObject& chain, int32_t count) {
 void TaskStep::bind(Bind<TaskStep>& b) {
     b.field("kind", &TaskStep::kind,
             {{"reach", int(StepKind::Reach)}, {"use", int(StepKind::Use)}, {"take", int(StepKind::Take)},
-             {"put", int(StepKind::Put)}})
+             {"put", int(StepKind::Put)}, {"drive", int(StepKind::Drive)}})
+        .field("label", &TaskStep::label)
         .field("action", &TaskStep::action)
         .field("hold", &TaskStep::hold)
         .field("range", &TaskStep::range)

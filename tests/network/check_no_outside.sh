@@ -29,8 +29,11 @@ if ! grep -q "connect 192.0.2.1 port 9" "$work/control.log" 2>/dev/null; then
 fi
 
 level_script=$work/level.fds
+# In a window too the script's network holds: these two steps fail where it is not scripted.
 cat >"$level_script" <<'FDS'
 prefs clear
+network lan
+ping answer
 ads consent obtained
 load startup
 frames 1

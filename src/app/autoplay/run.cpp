@@ -1,7 +1,9 @@
 // The autoplay harness: the start-up, the menus and the result screen clicked through as
 // a player clicks them, each level handed to the level player, and the report.
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -239,7 +241,7 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
         return frame();
     };
     Harness h(game, counted);
-    bool all = true;
+    bool all = true, report_failed = false;
     double game_seconds = 0;
     const double start = now_seconds();
     auto record = [&](const LevelRun& r) {
@@ -253,15 +255,31 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
                             opt.pace->first, opt.pace->second);
             line.insert(line.size() - 1, std::string(",\"in_pace\":") + (paced ? "true" : "false"));
         }
-        if (report) report << line << "\n" << std::flush;
+        if (report.is_open() && !report_failed) {
+            report << line << "\n" << std::flush;
+            if (!report) {
+                // Said once; the levels play on, and the run ends non-zero.
+                const int err = errno;
+                report_failed = true;
+                std::cerr << "familyday: cannot write the report " << opt.report << ": "
+                          << (err ? std::strerror(err) : "write failed") << "\n";
+            }
+        }
         all = all && r.passed && paced;
         game_seconds += r.time_used;
     };
 
+    // In a window the levels load on the worker while frames go on, as after a player's
+    // click; a reset would make them load in one frame.
+    const bool reads_on_worker = world().scenes().frames_run_during_reads();
+    auto fresh_world = [&] {
+        world().reset();
+        world().scenes().set_frames_run_during_reads(reads_on_worker);
+    };
     if (opt.cycle) {
         // From a first start: the privacy gate, the menu, then each level after the last.
         PrefsStore::global().clear();
-        world().reset();
+        fresh_world();
         bool ok = game.load_start_scene() && h.choose_level(levels.front());
         for (size_t i = 0; ok && i < levels.size(); ++i) {
             LevelRun r = h.play(levels[i]);
@@ -283,7 +301,7 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
             if (h.stopped()) break;
             // Each level alone, from a store where the privacy policy is accepted and
             // every level is open, as for a player who has finished the game once.
-            world().reset();
+            fresh_world();
             PrefsStore::global().clear();
             PrefsStore::global().set_int(keys::privacy_policy, 1);
             PrefsStore::global().set_int(keys::levels_each_part_unlocked, 16);
@@ -306,6 +324,7 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
                 all ? "every level passed" : "some levels FAILED", game_seconds, simulated, wall,
                 wall > 0 ? simulated / wall : 0.0);
     if (summary) *summary = {simulated, game_seconds, wall, all && !h.stopped()};
+    if (report_failed) return 2;
     return all && !h.stopped() ? 0 : 1;
 }
 

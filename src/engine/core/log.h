@@ -31,7 +31,11 @@ public:
 
     static void set_terminal(bool on);
     // Appends to the given file; an empty path closes the file sink. On failure `why`
-    // (when given) gets the system's reason.
+    // (when given) gets the system's reason. The file is kept under kMaxFileBytes: once
+    // there it becomes "<path>.1" (replacing the older one) and a fresh file goes on.
+    static constexpr uint64_t kMaxFileBytes = 1 << 20;
+    // A longer line (one quoting a huge input) is cut to this many bytes.
+    static constexpr size_t kMaxLineBytes = 4096;
     static bool open_file(const std::string& path, std::string* why = nullptr);
     static void close_file();
 

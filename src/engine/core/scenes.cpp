@@ -78,6 +78,7 @@ void Scenes::load(int build_index) {
     }
     pending_ = Pending::Index;
     pending_index_ = build_index;
+    pending_at_ = Clock::now();
 }
 
 void Scenes::load(std::string_view name) {
@@ -93,11 +94,13 @@ void Scenes::load(std::string_view name) {
 void Scenes::load_file(std::string file) {
     pending_ = Pending::File;
     pending_file_ = std::move(file);
+    pending_at_ = Clock::now();
 }
 
 std::shared_ptr<AsyncLoad> Scenes::load_async(int build_index) {
     auto op = std::make_shared<AsyncLoad>();
     op->requested_frame = world().time().frame;
+    op->requested_at = Clock::now();
     if (build_index < 0 || build_index >= static_cast<int>(table_.size())) {
         Log::engine(LogLevel::Error,
                     "cannot load scene " + std::to_string(build_index) + " asynchronously: not in the build table");
@@ -120,7 +123,7 @@ bool Scenes::is_loaded(int scene) const {
     return scene == kPersistent || std::find(loaded_.begin(), loaded_.end(), scene) != loaded_.end();
 }
 
-bool Scenes::switch_to(const std::shared_ptr<const SceneDesc>& desc, int build_index) {
+bool Scenes::switch_to(const std::shared_ptr<const SceneDesc>& desc, int build_index, Clock::time_point requested) {
     for (int s : loaded_) world().destroy_scene_objects(s);
     loaded_.clear();
     int handle = next_handle_++;
@@ -131,6 +134,8 @@ bool Scenes::switch_to(const std::shared_ptr<const SceneDesc>& desc, int build_i
     active_name_ = build_index >= 0 ? table_[build_index].name
                                     : std::filesystem::path(SceneFile::name_of(*desc)).stem().string();
     world().awaken_scene(handle);
+    if (load_timed_)
+        load_timed_(active_name_, std::chrono::duration<double, std::milli>(Clock::now() - requested).count());
     return true;
 }
 
@@ -142,6 +147,11 @@ std::string Scenes::display_of(const std::string& file) const {
 }
 
 bool Scenes::load_now(const std::string& file, int build_index, std::vector<std::string>& errors) {
+    return load_now(file, build_index, errors, Clock::now());
+}
+
+bool Scenes::load_now(const std::string& file, int build_index, std::vector<std::string>& errors,
+                      Clock::time_point requested) {
     if (build_index < -1 || build_index >= static_cast<int>(table_.size())) {
         errors.push_back(file + ": build index " + std::to_string(build_index) + " is not in the build table (0-" +
                          std::to_string(static_cast<int>(table_.size()) - 1) + ", or -1 for a scene outside it)");
@@ -149,13 +159,13 @@ bool Scenes::load_now(const std::string& file, int build_index, std::vector<std:
     }
     auto desc = SceneCache::read(file, display_of(file), errors);
     if (!desc) return false;
-    return switch_to(desc, build_index);
+    return switch_to(desc, build_index, requested);
 }
 
 bool Scenes::load_text(const std::string& yaml, const std::string& display, std::vector<std::string>& errors) {
     auto desc = SceneFile::parse(yaml, display, errors);
     if (!desc) return false;
-    return switch_to(desc, -1);
+    return switch_to(desc, -1, Clock::now());
 }
 
 void Scenes::end_of_frame() {
@@ -163,8 +173,8 @@ void Scenes::end_of_frame() {
         Pending p = pending_;
         pending_ = Pending::None;
         std::vector<std::string> errors;
-        bool ok = p == Pending::Index ? load_now(file_of(pending_index_), pending_index_, errors)
-                                      : load_now(pending_file_, -1, errors);
+        bool ok = p == Pending::Index ? load_now(file_of(pending_index_), pending_index_, errors, pending_at_)
+                                      : load_now(pending_file_, -1, errors, pending_at_);
         if (!ok) {
             Log::engine(LogLevel::Error, "scene not loaded; the current scene stays:");
             for (const auto& e : errors) Log::engine(LogLevel::Error, e);
@@ -198,10 +208,11 @@ void Scenes::end_of_frame() {
         if (op->desc && op->allow_scene_activation) {
             auto desc = std::move(op->desc);
             int index = op->build_index;
+            const Clock::time_point requested = op->requested_at;
             op->progress_ = 1.0f;
             op->done_ = true;
             async_.clear();
-            switch_to(desc, index);
+            switch_to(desc, index, requested);
             return;
         }
     }
