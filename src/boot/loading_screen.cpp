@@ -26,13 +26,13 @@ void LoadingScreen::load_screen(int32_t build_index) { start_routine(*this, load
 Routine LoadingScreen::loading_screen(int32_t scene) {
     Time::set_time_scale(1);  // a paused game must not stall the waits below
     load->set_active(true);
-    asyn = world().scenes().load_async(scene);
-    asyn->allow_scene_activation = false;
-    while (!asyn->is_done()) {
-        slider->set_value(asyn->progress());
-        if (asyn->progress() == 0.9f) {
+    load_ = world().scenes().load_async(scene);
+    load_->allow_scene_activation = false;
+    while (!load_->is_done()) {
+        slider->set_value(load_->progress());
+        if (load_->progress() == 0.9f) {
             slider->set_value(1);
-            asyn->allow_scene_activation = true;
+            load_->allow_scene_activation = true;
         }
         co_await wait(1.0);
     }

@@ -22,5 +22,5 @@ public:
     static void bind(fd::Bind<LoadingScreen>& b);
 
 private:
-    std::shared_ptr<fd::AsyncLoad> asyn;
+    std::shared_ptr<fd::AsyncLoad> load_;
 };

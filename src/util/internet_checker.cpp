@@ -61,8 +61,8 @@ void InternetChecker::start() { latest() = this; }
 void InternetChecker::start_internet_check() {
     fd::NetworkReachability r = fd::Application::internet_reachability();
     if (r == fd::NetworkReachability::ViaCarrierDataNetwork || r == fd::NetworkReachability::ViaLocalAreaNetwork) {
-        ping = fd::Application::ping(ping_address());
-        ping_start_time = fd::Time::time();
+        ping_ = fd::Application::ping(ping_address());
+        ping_start_time_ = fd::Time::time();
     } else {
         internet_is_not_available();
     }
@@ -71,25 +71,25 @@ void InternetChecker::start_internet_check() {
 void InternetChecker::internet_check() { start_internet_check(); }
 
 void InternetChecker::update() {
-    if (!ping) return;
+    if (!ping_) return;
     // Dropped before the listeners hear the result, so one of them may start the next check.
-    if (ping->is_done()) {
-        ping.reset();
+    if (ping_->is_done()) {
+        ping_.reset();
         internet_available();
-    } else if (fd::Time::time() - ping_start_time >= waiting_time) {
-        ping.reset();
+    } else if (fd::Time::time() - ping_start_time_ >= kWaitingTime) {
+        ping_.reset();
         internet_is_not_available();
     }
 }
 
 void InternetChecker::internet_available() {
     my_internet().invoke(true);
-    internet_connect_bool = true;
+    internet_connected_ = true;
 }
 
 void InternetChecker::internet_is_not_available() {
     my_internet().invoke(false);
-    internet_connect_bool = false;
+    internet_connected_ = false;
 }
 
 void InternetChecker::bind(fd::Bind<InternetChecker>& b) {

@@ -1,4 +1,4 @@
-// Demo: shows the no-internet panel while the connectivity check says there is no connection.
+// NoInternetPanel: shows the no-internet panel while the connectivity check says there is no connection.
 #pragma once
 
 #include "engine/core/engine.h"

@@ -7,7 +7,7 @@
 #include "level/level_director.h"
 #include "level/level_timer.h"
 #include "engine/core/assets.h"
-#include "support/fixture.h"
+#include "support/game_fixture.h"
 #include "progress/keys.h"
 
 namespace fd::test {

@@ -11,7 +11,7 @@
 #include "engine/core/assets.h"
 #include "engine/audio/audio.h"
 #include "engine/render/particles.h"
-#include "support/fixture.h"
+#include "support/game_fixture.h"
 #include "progress/keys.h"
 
 namespace fd::test {

@@ -10,7 +10,7 @@
 #include "progress/main_menu_loader.h"
 #include "boot/splash.h"
 #include "boot/loading_screen.h"
-#include "support/fixture.h"
+#include "support/game_fixture.h"
 
 namespace fd::test {
 namespace {
