@@ -3,6 +3,7 @@
 #include "level/car_switch.h"
 
 #include "engine/actors/vehicle.h"
+#include "engine/ui/navhud.h"
 #include "level/level_director.h"
 #include "progress/game_state.h"
 #include "tasks/task_step.h"
@@ -41,6 +42,7 @@ GameObject* CarSwitch::driver_in_car_of(const GameObject& player) const {
 
 void CarSwitch::get_in_car(GameObject& player) {
     player.set_active(false);
+    NavHud::set_ride(car_player);
     if (GameObject* driver = driver_in_car_of(player)) driver->set_active(true);
     car_canvas->set_active(true);
     car_camera->set_active(true);
@@ -65,6 +67,7 @@ Routine CarSwitch::car_disabler_waiter(GameObjectRef player) {
             if (auto* controller = car->get_component<VehicleController>()) controller->place_beside_driver_door(*player);
     if (GameObject* driver = driver_in_car_of(*player)) driver->set_active(false);
     player->set_active(true);
+    NavHud::set_ride({});
     director_.third_person_camera->set_active(true);
     director_.screen.stop_end_level_fader();
 }
@@ -103,21 +106,18 @@ void CarSwitch::keep_for_checkpoint(int32_t level, int32_t trigger) {
     car.rotation = body->transform().rotation();
 }
 
-bool CarSwitch::kept_driving() { return kept_car().held && kept_car().driving; }
-
-void CarSwitch::keep_at_step(int32_t trigger) { kept_car().trigger = trigger; }
-
 CarAtCheckpoint CarSwitch::take_checkpoint() {
     const CarAtCheckpoint car = kept_car();
     kept_car() = {};
     return car;
 }
 
-// The car where it stood, and the member at the wheel when driving or when the chain goes on
-// with a step only the car reaches (the walk to the car was on: it counts as done).
+// The car where it stood, clear of the other cars, and the member at the wheel when driving
+// or when the step on is one only the car reaches.
 void CarSwitch::resume_at_checkpoint(const CarAtCheckpoint& car) {
     car_player->transform().set_position(car.position);
     car_player->transform().set_rotation(car.rotation);
+    if (auto* controller = car_player->get_component<VehicleController>()) controller->move_clear();
     const int32_t step = director_.curr_trigger;
     GameObject* resumed = step > 0 ? director_.triggers.at(director_.played_level())->child(step - 1) : nullptr;
     const TaskStep* task = resumed ? resumed->get_component<TaskStep>() : nullptr;

@@ -51,10 +51,6 @@ public:
     // ---- checkpoint ------------------------------------------------------------------------
     // How the car stands now, for the restart that reloads the scene.
     void keep_for_checkpoint(int32_t level, int32_t trigger);
-    // The kept car was driven (a restart at the wheel goes on with the drive that is on).
-    static bool kept_driving();
-    // The kept car belongs to `trigger`, the step a reload resumes at.
-    static void keep_at_step(int32_t trigger);
     // What the last restart kept, cleared as it is taken.
     static CarAtCheckpoint take_checkpoint();
     void resume_at_checkpoint(const CarAtCheckpoint& car);

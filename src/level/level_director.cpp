@@ -2,11 +2,13 @@
 // faders, the per-frame work and the small scene switches.
 #include "level/level_director.h"
 
+#include <algorithm>
 #include <string>
 
 #include "analytics/level_analytics.h"
 #include "progress/game_settings.h"
 #include "level/level_timer.h"
+#include "engine/actors/vehicle.h"
 #include "engine/core/log.h"
 #include "engine/ui/navhud.h"
 #include "engine/services/prefs.h"
@@ -16,6 +18,7 @@
 #include "progress/game_state.h"
 #include "progress/keys.h"
 #include "progress/played_level.h"
+#include "tasks/checkpoint.h"
 #include "tasks/task_chain.h"
 
 using namespace fd;
@@ -60,12 +63,11 @@ void LevelDirector::start() {
     // Taken at every start, so a record never outlives the start that follows it.
     const CarAtCheckpoint kept = CarSwitch::take_checkpoint();
 
+    resumed_ = checkpoint::take();
+
     if (PlayerPrefs::GetInt(keys::is_restart_scene) == 1) {
         const bool car_held = kept.held && kept.level == played_level() &&
                               kept.trigger == PlayerPrefs::GetInt(keys::trigger_from_start);
-        // A drive is not done until the car gets there: the chain resumes with the drive
-        // that was on, from where the car stood, instead of the step after it.
-        if (car_held && kept.driving && kept.trigger > 0) PlayerPrefs::SetInt(keys::trigger_from_start, kept.trigger - 1);
         scene_restarted_forcefully();
         if (car_held) car.resume_at_checkpoint(kept);
     } else if (catalogue.is_level_with_start_cutscene()) {
@@ -140,10 +142,15 @@ void LevelDirector::scene_restarted_forcefully() {
     place_character_at(&poses.transform().child(PlayerPrefs::GetInt(keys::force_pos_to_set_restart_scene)).game_object());
     user_controls_ui->set_active(true);
 
-    // The steps are found by the tracked player; the chain before the checkpoint leaves
-    // its things where they were put.
+    // The step that was on is on again, not done: one before the next to switch on, its
+    // label on its bar and its marker shown. The chain before it leaves its things where they
+    // were put, and so do its own parts.
     NavHud::set_player(&character);
-    begin_chain(PlayerPrefs::GetInt(keys::trigger_from_start));
+    const int32_t resumed = std::max(0, PlayerPrefs::GetInt(keys::trigger_from_start) - 1);
+    const bool ours = resumed_.held && resumed_.level == level && resumed_.step == resumed;
+    if (GameObject* chain = triggers.at(level).get()) checkpoint::resume(*chain, resumed, ours ? &resumed_ : nullptr);
+    begin_chain(resumed);
+    if (TaskChain* chain = level_chain()) chain->show_step(resumed);
 
     // Why: without it the resumed level would count down from the scene's initial
     // value (1500 s) instead of the level's own countdown.

@@ -18,6 +18,7 @@
 #include "level/level_screen.h"
 #include "level/scripted_actions.h"
 #include "level/task_bar.h"
+#include "tasks/checkpoint.h"
 
 class TaskChain;
 
@@ -100,6 +101,7 @@ public:
 
 private:
     uint32_t seen_settings_ = ~0u;  // the settings' serial the look slider last followed
+    CheckpointProgress resumed_;  // the checkpoint's record, while the scene starts
     TaskChain* level_chain();
     void begin_chain(int32_t from);
 };

@@ -15,6 +15,7 @@
 #include "engine/services/services.h"
 #include "boot/loading_screen.h"
 #include "progress/keys.h"
+#include "tasks/checkpoint.h"
 
 using namespace fd;
 
@@ -107,19 +108,19 @@ void LevelOutcome::restart_game() {
 
 void LevelOutcome::restart_current_scene(int32_t pos) {
     director_.car.keep_for_checkpoint(director_.played_level(), director_.curr_trigger);
+    // And how far the step on had come, and where the dice hid things.
+    const int32_t level = director_.played_level();
+    const auto& triggers = director_.triggers;
+    if (GameObject* chain = level < static_cast<int32_t>(triggers.size()) ? triggers[level].get() : nullptr)
+        checkpoint::keep(checkpoint::record(*chain, level, std::max(0, director_.curr_trigger - 1)));
     PlayerPrefs::SetInt(keys::is_restart_scene, 1);
     PlayerPrefs::SetInt(keys::force_pos_to_set_restart_scene, pos);
     PlayerPrefs::SetInt(keys::trigger_from_start, director_.curr_trigger);
     director_.scene_controller->reset_scene();
 }
 
-void LevelOutcome::restart_at_current_step() {
-    restart_current_scene(0);
-    if (director_.car.kept_driving()) return;  // a restart at the wheel resumes the drive that is on
-    const int32_t on = std::max<int32_t>(0, director_.curr_trigger - 1);
-    PlayerPrefs::SetInt(keys::trigger_from_start, on);
-    director_.car.keep_at_step(on);  // the car where it stood, for this step
-}
+// A checkpoint restart resumes the step that is on, at the wheel or on foot.
+void LevelOutcome::restart_at_current_step() { restart_current_scene(0); }
 
 // ---- scene jumps --------------------------------------------------------------------------
 

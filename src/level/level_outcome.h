@@ -23,7 +23,7 @@ public:
     void restart_game();
     void restart_current_scene(int32_t pos);
     // The designer's reload (--watch): the scene from its files again, resumed at the step
-    // that is on now, where a checkpoint restart goes on with the one after it.
+    // that is on now, as a checkpoint restart resumes it.
     void restart_at_current_step();
     void goto_scene_of_built_index(int32_t index);
     void goto_scene_of_built_index_3sec_wait(int32_t index);

@@ -30,6 +30,13 @@ bool driven(const GameObject& step) {
 
 bool TaskChain::is_step(const GameObject& child) const { return label_of(child) != nullptr; }
 
+// A child that is no step (a sign, a spot) is passed over, wherever it stands.
+GameObject* TaskChain::step_from(int32_t& index) const {
+    for (GameObject* child; (child = game_object().child(index)); ++index)
+        if (is_step(*child)) return child;
+    return nullptr;
+}
+
 void TaskChain::begin(Display display, int32_t from, CursorMoved moved) {
     display_ = std::move(display);
     moved_ = std::move(moved);
@@ -39,28 +46,36 @@ void TaskChain::begin(Display display, int32_t from, CursorMoved moved) {
 }
 
 void TaskChain::advance() {
-    GameObject* next = game_object().child(next_);
-    if (!next || !is_step(*next)) {
-        Log::error("the chain of " + game_object().name() + " has no step " + std::to_string(next_) +
-                   " to switch on: the level's last step ends it");
+    int32_t at = next_;
+    GameObject* next = step_from(at);
+    if (!next) {
+        Log::error("the chain of " + game_object().name() + " has no step from " + std::to_string(next_) +
+                   " on to switch on: the level's last step ends it");
         return;
     }
     next->set_active(true);
     if (next_ > 0) set_marker(game_object().child(next_ - 1), false);
     set_marker(next, true);
-    move_cursor(next_ + 1);
+    move_cursor(at + 1);
+}
+
+void TaskChain::show_step(int32_t index) {
+    GameObject* step = game_object().child(index);
+    if (!step || !is_step(*step)) return;
+    show_label(*step);
+    set_marker(step, true);
 }
 
 // The label first, then the advance, then the hide: as the level files said it per step.
 void TaskChain::step_done(GameObject& step) {
     GameObjectRef done(&step);
-    GameObject* next = game_object().child(next_);
-    if (next && is_step(*next)) {
+    int32_t at = next_;
+    if (GameObject* next = step_from(at)) {
         show_label(*next);
         advance();
-    } else if (GameObject* bar = display_.walkingBar.get()) {
+    } else if (GameObject* bar = display_.walking_bar.get()) {
         bar->transform().child(0).game_object().set_active(true);
-        show_mission(*this, bar, doneLabel, kWalkingBarSeconds);
+        show_mission(*this, bar, done_label, kWalkingBarSeconds);
     }
     if (GameObject* d = done.get()) d->set_active(false);
 }
@@ -74,12 +89,12 @@ void TaskChain::show_label(const GameObject& step) {
     const std::string& label = *label_of(step);
     if (label.empty()) return;
     const bool car = driven(step);
-    GameObject* bar = (car ? display_.carBar : display_.walkingBar).get();
+    GameObject* bar = (car ? display_.car_bar : display_.walking_bar).get();
     if (bar) {
         bar->transform().child(0).game_object().set_active(true);
         show_mission(*this, bar, label, car ? kCarBarSeconds : kWalkingBarSeconds);
     }
-    if (Text* text = display_.inLevelText.get(); text && !car) text->text = label;
+    if (Text* text = display_.in_level_text.get(); text && !car) text->text = label;
 }
 
 void TaskChain::move_cursor(int32_t next) {
@@ -87,6 +102,6 @@ void TaskChain::move_cursor(int32_t next) {
     if (moved_) moved_(next_);
 }
 
-void TaskChain::bind(Bind<TaskChain>& b) { b.field("doneLabel", &TaskChain::doneLabel); }
+void TaskChain::bind(Bind<TaskChain>& b) { b.field("doneLabel", &TaskChain::done_label); }
 
 FD_REGISTER(TaskChain);

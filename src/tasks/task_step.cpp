@@ -93,14 +93,22 @@ void TaskStep::update() {
     if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, claim_distance))
         return stop_hold();
 
-    if (Input::key_down(Key::Action)) pressing_ = true;
+    // The press is this step's: a step or door later in the frame must not act on it too.
+    if (Input::key_down(Key::Action)) {
+        pressing_ = true;
+        Input::consume(Key::Action);
+    }
     if (!pressing_) return;
-    if (!Input::key(Key::Action)) {  // let go before the hold was through: start again
+    // A press acts at once, however short (a tap goes down and up in one frame); only a
+    // hold needs the key kept down, and only one that can end well: without the thing it
+    // needs in the hands the refusal comes at the press, not after the whole hold.
+    const bool holding = mode == Mode::Act && hold > 0 && !(need && hands->holding() != need);
+    if (holding && !Input::key(Key::Action)) {  // let go before the hold was through: start again
         stop_hold();
         if (prompt) prompt->set_progress(0);
         return;
     }
-    if (mode == Mode::Act && hold > 0) {
+    if (holding) {
         // The member works at it while the key is held, where the member's set has the pose.
         if (!posing_) {
             posing_ = true;
@@ -203,6 +211,7 @@ void TaskStep::on_disable() { let_go(); }
 void TaskStep::restore() {
     if (done_) return;
     done_ = true;
+    if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
     if (kind == StepKind::Put && thing.get()) {
         GameObject& at = place.get() ? *place.get() : game_object();
         thing->set_parent(&at, false);

@@ -1,6 +1,7 @@
 // The quality setting: the fixed scales, and auto's choice from the frames' times.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "app/frontend/render_quality.h"
@@ -19,20 +20,23 @@ float after(ScaleGovernor& g, double ms, int windows) {
 TEST(FrontendQuality, AutoLowersWhileFramesRunLongAndRaisesWhenAllRunShort) {
     ScaleGovernor g(Quality::Auto);
     EXPECT_FLOAT_EQ(g.scale(), 1.0f);
-    EXPECT_NEAR(after(g, 20, 1), 0.9f, 1e-4f);
-    EXPECT_NEAR(after(g, 20, 2), 0.7f, 1e-4f);
+    // Over the median's budget: at once to where the median would meet its aim, a
+    // frame's cost going with the square of the scale.
+    const double aim = ScaleGovernor::kAimMs;
+    EXPECT_NEAR(after(g, 7, 1), std::sqrt(aim / 7), 1e-3f);
+    EXPECT_NEAR(after(g, 10, 1), std::sqrt(aim / 7) * std::sqrt(aim / 10), 1e-3f);
     // Never below half, however long the frames.
     EXPECT_NEAR(after(g, 40, 10), ScaleGovernor::kLowest, 1e-4f);
     // Between short and long it holds.
-    EXPECT_NEAR(after(g, 7, 5), ScaleGovernor::kLowest, 1e-4f);
-    EXPECT_NEAR(after(g, 3, 2), 0.7f, 1e-4f);
-    EXPECT_NEAR(after(g, 3, 10), 1.0f, 1e-4f);
+    EXPECT_NEAR(after(g, 4.5, 5), ScaleGovernor::kLowest, 1e-4f);
+    EXPECT_NEAR(after(g, 2, 2), 0.7f, 1e-4f);
+    EXPECT_NEAR(after(g, 2, 10), 1.0f, 1e-4f);
 }
 
 TEST(FrontendQuality, AHitchOrASlowTenthDecidesAsItShould) {
     // Loads and first draws are hitches: they do not lower the scale.
     ScaleGovernor hitches(Quality::Auto);
-    for (int i = 0; i < 10 * ScaleGovernor::kWindow; ++i) hitches.frame(i % 3 ? 3 : 500);
+    for (int i = 0; i < 10 * ScaleGovernor::kWindow; ++i) hitches.frame(i % 3 ? 2 : 500);
     EXPECT_FLOAT_EQ(hitches.scale(), 1.0f);
     // A slow tenth of the frames does, even with a short median.
     ScaleGovernor tail(Quality::Auto);

@@ -12,7 +12,7 @@
 namespace fd::test {
 namespace {
 
-// Walk to (5, 0), drive into a box, walk back to the origin; Props is no step.
+// Walk to (5, 0), drive into a box, walk back to the origin; Sign and Props are no steps.
 const char* kErrand = R"(
 objects:
   - name: Player
@@ -40,6 +40,7 @@ objects:
         components:
           - { type: NavMarker, enabled: false, label: "Shop" }
           - { type: TaskStep, kind: drive, label: "Drive to the shop" }
+      - { name: Sign, active: false }
       - name: Home
         active: false
         components:
@@ -103,7 +104,8 @@ TEST_F(TaskChainTest, EachDoneStepHandsOverToTheNextWithItsLabelOnItsBar) {
     EXPECT_TRUE(on("Home"));
     EXPECT_EQ(text("WalkBar/Message"), "Walk home");
     EXPECT_EQ(text("InLevel"), "Walk home");
-    EXPECT_EQ(moves, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_FALSE(on("Sign"));  // passed over
+    EXPECT_EQ(moves, (std::vector<int32_t>{1, 2, 4}));
 
     seconds(4.3);
     EXPECT_FALSE(shown("WalkBar/Message"));  // the walking bar's message goes after 4.2 s
@@ -115,27 +117,27 @@ TEST_F(TaskChainTest, EachDoneStepHandsOverToTheNextWithItsLabelOnItsBar) {
     EXPECT_TRUE(shown("WalkBar/Message"));
     EXPECT_EQ(text("WalkBar/Message"), "Well done!");
     EXPECT_EQ(text("InLevel"), "Walk home");
-    EXPECT_EQ(chain().next(), 3);
+    EXPECT_EQ(chain().next(), 4);
 
     // An advance asked for past the last step says so and changes nothing.
     chain().advance();
     EXPECT_FALSE(on("Props"));
-    EXPECT_EQ(chain().next(), 3);
+    EXPECT_EQ(chain().next(), 4);
     ASSERT_EQ(error_lines().size(), 1u);
-    EXPECT_NE(error_lines()[0].find("has no step 3"), std::string::npos);
+    EXPECT_NE(error_lines()[0].find("has no step from 4 on"), std::string::npos);
     seconds(12);
     EXPECT_FALSE(shown("CarBar/Message"));
 }
 
 TEST_F(TaskChainTest, ARestartResumesAtItsStepWithThePassedOnesRestored) {
-    begin(2);
+    begin(3);
     EXPECT_TRUE(logged("restored out"));
     EXPECT_FALSE(logged("out"));
     EXPECT_FALSE(on("Out"));
     EXPECT_FALSE(on("Drive"));
     EXPECT_TRUE(on("Home"));
     EXPECT_FALSE(marker("Home"));  // no marker is switched: the scene's state stands
-    EXPECT_EQ(moves, std::vector<int32_t>{3});
+    EXPECT_EQ(moves, std::vector<int32_t>{4});
     EXPECT_TRUE(find("Chain/Drive")->get_component<TaskStep>()->done());
 }
 

@@ -19,6 +19,7 @@ namespace fd::frontend {
 namespace {
 
 constexpr int kGameplay = 2;
+constexpr int kRestartFrames = 600;  // a restart not seen through by then is not waited for
 
 std::filesystem::path asset_root() { return std::filesystem::path(Assets::root()).lexically_normal(); }
 
@@ -30,7 +31,7 @@ bool LevelReload::start(std::string& error) {
 }
 
 void LevelReload::frame() {
-    if (walker_) place_walker();
+    if (restart_ && !restarted()) return;
     if (watch_.pending()) reload();
 }
 
@@ -54,23 +55,28 @@ void LevelReload::reload() {
         std::cerr << "familyday: the level plays on as it was; save again to retry\n";
         return;
     }
-    walker_.reset();
+    restart_ = Restart{director->id()};
     if (GameObject* walker = NavHud::player().get(); walker && walker->active_in_hierarchy())
-        walker_ = Pose{walker->transform().position(), walker->transform().rotation(), director->id()};
+        *restart_ = Restart{director->id(), true, walker->transform().position(), walker->transform().rotation()};
     std::cerr << "familyday: level " << director->played_level() << " again from step "
               << std::max<int32_t>(0, director->curr_trigger - 1) << "\n";
     director->outcome.restart_at_current_step();
 }
 
-// Once the new director has resumed the chain, the walker goes back where it stood.
-void LevelReload::place_walker() {
+// Once the new director has resumed the chain, the walker goes back where she stood.
+bool LevelReload::restarted() {
     LevelDirector* director = LevelDirector::instance().get();
-    if (!director || director->id() == walker_->director || director->curr_trigger == 0) return;
-    if (GameObject* walker = NavHud::player().get(); walker && walker->active_in_hierarchy()) {
-        walker->transform().set_position(walker_->position);
-        walker->transform().set_rotation(walker_->rotation);
+    if (!director || director->id() == restart_->director || director->curr_trigger == 0) {
+        if (++restart_->frames > kRestartFrames) restart_.reset();
+        return false;
     }
-    walker_.reset();
+    GameObject* walker = NavHud::player().get();
+    if (restart_->walker && walker && walker->active_in_hierarchy()) {
+        walker->transform().set_position(restart_->position);
+        walker->transform().set_rotation(restart_->rotation);
+    }
+    restart_.reset();
+    return true;
 }
 
 }  // namespace fd::frontend

@@ -20,15 +20,18 @@ public:
 
 private:
     void reload();
-    void place_walker();
+    bool restarted();
 
-    struct Pose {
+    // A restart asked for and not yet seen through: saves meanwhile wait for it.
+    struct Restart {
+        ComponentId director;  // the one before: the new one resumes the chain
+        bool walker = false;   // the walker was out (not at the wheel): where she stood
         Vec3 position;
         Quat rotation;
-        ComponentId director;  // the director before the reload: the new one places the walker
+        int frames = 0;
     };
     FileWatch watch_;
-    std::optional<Pose> walker_;
+    std::optional<Restart> restart_;
 };
 
 }  // namespace fd::frontend

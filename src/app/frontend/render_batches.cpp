@@ -19,6 +19,8 @@ namespace {
 
 // A draw that kept its mesh and matrix this many frames joins its material's batch.
 constexpr uint32_t kStillFrames = 30;
+// A mesh's own upload not asked for in this many frames is let go.
+constexpr unsigned kUnusedFrames = 300;
 // A frame in which more than half of at least this many draws are new: a scene arrived.
 constexpr size_t kArrivalDraws = 50;
 // The time a frame spends merging batches, past the first it merges.
@@ -79,8 +81,10 @@ void put_vertex(std::vector<float>& out, Vec3 p, Vec3 n) { out.insert(out.end(),
 Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
     auto& slot = meshes_[mesh.get()];
     if (slot && !slot->source.expired() && slot->data == mesh->vertices.data() &&
-        slot->vertex_count == mesh->vertex_count() && slot->index_count == mesh->index_count())
+        slot->vertex_count == mesh->vertex_count() && slot->index_count == mesh->index_count()) {
+        slot->used = frames_;
         return *slot;
+    }
     slot = std::make_unique<GpuMesh>();
     GpuMesh& g = *slot;
     g.source = mesh;
@@ -88,6 +92,7 @@ Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
     g.vertex_count = mesh->vertex_count();
     g.index_count = mesh->index_count();
     g.bounds = mesh->bounds();
+    g.used = frames_;
     std::vector<float> vertices;
     vertices.reserve(mesh->vertex_count() * 6);
     const bool has_normals = mesh->normals.size() == mesh->vertices.size();
@@ -106,7 +111,11 @@ Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
 }
 
 void Renderer::forget_unused() {
-    std::erase_if(meshes_, [](const auto& kv) { return !kv.second || kv.second->source.expired(); });
+    // A mesh drawn only in its merged batch for a while gives its own copy back: on a
+    // software rasteriser the card's memory is the machine's.
+    std::erase_if(meshes_, [&](const auto& kv) {
+        return !kv.second || kv.second->source.expired() || frames_ - kv.second->used > kUnusedFrames;
+    });
     std::erase_if(tracks_, [&](const auto& kv) { return frames_ - kv.second.seen > 60; });
     std::erase_if(batches_, [&](const auto& kv) { return frames_ - kv.second->seen > 60; });
 }

@@ -2,6 +2,7 @@
 #include "app/frontend/render_quality.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fd::frontend {
 
@@ -23,7 +24,10 @@ float ScaleGovernor::frame(double ms) {
     std::array<double, kWindow> sorted = times_;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[kWindow / 2], tail = sorted[kWindow * 9 / 10];
-    if (median > kLongMedianMs || tail > kLongTailMs) scale_ = std::max(kLowest, scale_ - kStep);
+    if (median > kLongMedianMs || tail > kLongTailMs) {
+        const float aimed = scale_ * float(std::sqrt(kAimMs / median));
+        scale_ = std::max(kLowest, std::min(scale_ - kStep, aimed));
+    }
     else if (median < kShortMedianMs && tail < kShortTailMs) scale_ = std::min(1.0f, scale_ + kStep);
     return scale_;
 }

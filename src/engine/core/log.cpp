@@ -71,6 +71,15 @@ void Log::error(std::string_view text) {
 }
 void Log::engine(LogLevel level, std::string_view text) { write(level, text); }
 
+void Log::emergency(const char* text) {
+    LogState& s = state();
+    if (s.terminal) std::fprintf(stderr, "error: %s\n", text);
+    if (s.file) {
+        std::fprintf(s.file, "error: %s\n", text);
+        std::fflush(s.file);
+    }
+}
+
 void Log::set_enabled(bool on) { state().enabled = on; }
 bool Log::enabled() { return state().enabled; }
 void Log::set_terminal(bool on) { state().terminal = on; }

@@ -26,6 +26,10 @@ public:
     // They are always written: a silenced game must still say why it broke.
     static void engine(LogLevel level, std::string_view text);
 
+    // An error line written to the terminal and the file without allocating (memory may
+    // have run out); it is not captured.
+    static void emergency(const char* text);
+
     static void set_enabled(bool on);
     static bool enabled();
 

@@ -2,6 +2,7 @@
 #include "engine/core/scenes.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -23,6 +24,7 @@ struct SceneRead {
     std::shared_ptr<const SceneDesc> desc;  // written by whoever runs it, before Done
     std::vector<std::string> errors;
     std::string file, display;
+    std::exception_ptr thrown;  // what the worker's read threw (no memory left), for wait()
     std::thread worker;
 
     SceneRead(std::string f, std::string d) : file(std::move(f)), display(std::move(d)) {
@@ -41,13 +43,18 @@ struct SceneRead {
     void run() {
         int queued = Queued;
         if (!state.compare_exchange_strong(queued, Running)) return;
-        desc = SceneCache::read(file, display, errors, &progress);
+        try {
+            desc = SceneCache::read(file, display, errors, &progress);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         state.store(Done, std::memory_order_release);
     }
     bool finished() const { return state.load(std::memory_order_acquire) == Done; }
     void wait() {
         run();
         if (worker.joinable()) worker.join();
+        if (thrown) std::rethrow_exception(thrown);
     }
 };
 
@@ -108,7 +115,8 @@ std::shared_ptr<AsyncLoad> Scenes::load_async(int build_index) {
         return op;
     }
     op->build_index = build_index;
-    op->read = std::make_unique<SceneRead>(file_of(build_index), "assets/" + table_[build_index].file);
+    op->read = take_prefetched(file_of(build_index));
+    if (!op->read) op->read = std::make_unique<SceneRead>(file_of(build_index), "assets/" + table_[build_index].file);
     async_.push_back(op);
     return op;
 }
@@ -117,6 +125,28 @@ std::shared_ptr<AsyncLoad> Scenes::load_async(std::string_view name) {
     int i = build_index_of(name);
     if (i < 0) Log::engine(LogLevel::Error, "no scene named \"" + std::string(name) + "\" in the build table");
     return load_async(i);
+}
+
+void Scenes::prefetch(std::string_view name) {
+    const int i = build_index_of(name);
+    if (i < 0) {
+        Log::engine(LogLevel::Error, "cannot read scene \"" + std::string(name) + "\" ahead: not in the build table");
+        return;
+    }
+    const std::string file = file_of(i);
+    for (const auto& r : prefetched_)
+        if (r->file == file) return;
+    prefetched_.push_back(std::make_unique<SceneRead>(file, "assets/" + table_[i].file));
+}
+
+std::unique_ptr<SceneRead> Scenes::take_prefetched(const std::string& file) {
+    for (size_t i = 0; i < prefetched_.size(); ++i)
+        if (prefetched_[i]->file == file) {
+            std::unique_ptr<SceneRead> r = std::move(prefetched_[i]);
+            prefetched_.erase(prefetched_.begin() + std::ptrdiff_t(i));
+            return r;
+        }
+    return nullptr;
 }
 
 bool Scenes::is_loaded(int scene) const {
@@ -152,6 +182,8 @@ bool Scenes::load_now(const std::string& file, int build_index, std::vector<std:
 
 bool Scenes::load_now(const std::string& file, int build_index, std::vector<std::string>& errors,
                       Clock::time_point requested) {
+    // A read ahead of this file is finished first: then the kept form is what it read.
+    if (std::unique_ptr<SceneRead> ahead = take_prefetched(file)) ahead->wait();
     if (build_index < -1 || build_index >= static_cast<int>(table_.size())) {
         errors.push_back(file + ": build index " + std::to_string(build_index) + " is not in the build table (0-" +
                          std::to_string(static_cast<int>(table_.size()) - 1) + ", or -1 for a scene outside it)");
@@ -222,6 +254,7 @@ void Scenes::end_of_frame() {
 
 void Scenes::reset() {
     frames_run_during_reads_ = false;
+    prefetched_.clear();
     loaded_.clear();
     active_ = -1;
     active_index_ = -1;

@@ -61,6 +61,10 @@ public:
     std::shared_ptr<AsyncLoad> load_async(int build_index);
     std::shared_ptr<AsyncLoad> load_async(std::string_view name);
     void reload_active() { load(active_name_); }
+    // Reads and checks a scene of the build table on a worker now, so that a load of it
+    // later finds it read (a level, while the player is still in the menus). A load of
+    // the file waits for the read rather than reading it a second time.
+    void prefetch(std::string_view name);
 
     // Loads at once (start-up, tests). On errors nothing changes and they are returned.
     bool load_now(const std::string& file, int build_index, std::vector<std::string>& errors);
@@ -108,6 +112,8 @@ private:
     int pending_index_ = -1;
     std::string pending_file_;
     std::vector<std::shared_ptr<AsyncLoad>> async_;
+    std::vector<std::unique_ptr<SceneRead>> prefetched_;
+    std::unique_ptr<SceneRead> take_prefetched(const std::string& file);
     bool frames_run_during_reads_ = false;
     Clock::time_point pending_at_;
     LoadTimed load_timed_;

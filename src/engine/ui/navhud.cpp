@@ -10,6 +10,7 @@ namespace {
 
 struct HudState {
     GameObjectRef player;
+    GameObjectRef ride;  // what the player sits in, while driving
     std::vector<Ref<NavMarker>> markers;
 };
 
@@ -36,13 +37,17 @@ FD_REGISTER(NavMarker);
 
 void NavHud::set_player(GameObjectRef player) { hud().player = player; }
 GameObjectRef NavHud::player() { return hud().player; }
+void NavHud::set_ride(GameObjectRef ride) { hud().ride = ride; }
 const std::vector<Ref<NavMarker>>& NavHud::markers() { return hud().markers; }
 
 void NavHud::pointers(float view_yaw, std::vector<NavPointer>& out) {
     out.clear();
     GameObject* p = hud().player.get();
     if (!p) return;
-    Vec3 from = p->transform().position();
+    // At the wheel the walker stays behind where it got in: the distance is the car's.
+    GameObject* ride = hud().ride.get();
+    const bool riding = ride && ride->active_in_hierarchy() && !p->active_in_hierarchy();
+    Vec3 from = (riding ? ride : p)->transform().position();
     for (const auto& r : hud().markers) {
         const NavMarker* m = r.get();
         if (!m || !m->is_active_and_enabled()) continue;
