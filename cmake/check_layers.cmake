@@ -4,7 +4,7 @@
 # game's folders all stand on the engine.
 # Run by ctest: cmake -DSOURCE_DIR=<src> -P check_layers.cmake
 set(FD_LAYERS core services physics render ui audio animation actors nav sdk)
-set(FD_GAME_LAYERS progress analytics util world boot ads tasks level menus)
+set(FD_GAME_LAYERS progress analytics util world sound boot ads tasks level menus)
 list(JOIN FD_LAYERS " " engine_order)
 list(JOIN FD_GAME_LAYERS " " game_order)
 

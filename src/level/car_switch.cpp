@@ -3,6 +3,7 @@
 #include "level/car_switch.h"
 
 #include "engine/actors/vehicle.h"
+#include "engine/audio/audio.h"
 #include "engine/ui/navhud.h"
 #include "level/level_director.h"
 #include "progress/game_state.h"
@@ -49,7 +50,14 @@ void CarSwitch::get_in_car(GameObject& player) {
     director_.third_person_camera->set_active(false);
 }
 
+// The driver's door, on the car's own source.
+void CarSwitch::car_door_sound() {
+    if (GameObject* car = car_player.get())
+        if (auto* door = car->get_component<AudioSource>()) door->play();
+}
+
 Routine CarSwitch::car_enabler_waiter(GameObjectRef player) {
+    car_door_sound();
     co_await fd::wait(0.5);
     getting_in_ = false;
     get_in_car(*player);
@@ -57,6 +65,7 @@ Routine CarSwitch::car_enabler_waiter(GameObjectRef player) {
 }
 
 Routine CarSwitch::car_disabler_waiter(GameObjectRef player) {
+    car_door_sound();
     co_await fd::wait(0.5);
     getting_out_ = false;
     car_canvas->set_active(false);

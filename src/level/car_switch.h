@@ -64,6 +64,7 @@ private:
     bool getting_in_ = false, getting_out_ = false;  // the half second before the switch
 
     fd::GameObject* driver_in_car_of(const fd::GameObject& player) const;
+    void car_door_sound();
     fd::Routine car_enabler_waiter(fd::GameObjectRef player);
     fd::Routine car_disabler_waiter(fd::GameObjectRef player);
 };

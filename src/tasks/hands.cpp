@@ -1,7 +1,32 @@
 // Taking and putting down the one carried thing.
 #include "tasks/hands.h"
 
+#include "engine/animation/tween.h"
+
 using namespace fd;
+
+namespace {
+
+// A short swell of the thing as it is taken or put, so the hands' work shows: its own
+// scale tween, made the first time, from a little larger back to its size.
+void pop(GameObject& thing) {
+    TweenAnimation* tween = nullptr;
+    for (const auto& c : thing.components())
+        if (auto* t = dynamic_cast<TweenAnimation*>(c.get()); t && t->id == "handsPop") tween = t;
+    if (!tween) {
+        tween = thing.add_component<TweenAnimation>();
+        tween->id = "handsPop";
+        tween->property = TweenAnimation::Property::Scale;
+        tween->to = thing.transform().local_scale;
+        tween->from = tween->to * 1.2f;
+        tween->duration = 0.2f;
+        tween->ease = Ease::OutQuad;
+    }
+    tween->rewind();
+    tween->play();
+}
+
+}  // namespace
 
 bool Hands::take(GameObject& thing) {
     if (full()) return false;
@@ -11,6 +36,7 @@ bool Hands::take(GameObject& thing) {
     thing.transform().local_rotation = Quat{};
     held_ = GameObjectRef(&thing);
     on_take.raise();
+    pop(thing);
     return true;
 }
 
@@ -22,6 +48,7 @@ GameObject* Hands::put_at(GameObject& place) {
     thing->transform().local_rotation = Quat{};
     held_ = GameObjectRef();
     on_put_down.raise();
+    pop(*thing);
     return thing;
 }
 
