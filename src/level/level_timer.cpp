@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "level/level_director.h"
+#include "sound/feedback_sounds.h"
 #include "engine/core/log.h"
 
 using namespace fd;
@@ -42,6 +43,7 @@ void LevelTimer::update() {
     if (time_remaining > 0) {
         time_remaining -= Time::delta_time();
         display_time(time_remaining);
+        FeedbackSounds::countdown(time_remaining);
         if ((time_remaining < kHurrySeconds) != hurry_) show_hurry(!hurry_);
         return;
     }
