@@ -76,7 +76,7 @@ void SettingsScreen::refresh() {
 }
 
 void SettingsScreen::privacy_choices() {
-    if (DirectAdManager* ads = DirectAdManager::instance.get()) ads->show_privacy_options_form();
+    if (DirectAdManager* ads = DirectAdManager::instance().get()) ads->show_privacy_options_form();
 }
 
 void SettingsScreen::bind(Bind<SettingsScreen>& b) {
