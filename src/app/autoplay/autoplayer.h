@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/nav/navmesh.h"
+#include "engine/nav/walkable_world.h"
 
 class TaskPrompt;
 
@@ -51,23 +51,11 @@ private:
     bool act_on_prompt(const TaskPrompt& prompt, const std::string& text);
     void walk(GameObject& walker, const Goal& goal, float dt);
     void drive(GameObject& car, const Goal& goal, float dt);
-    void ensure_nav();
     void plan_walk(Vec3 from, Vec3 to);
     void watch_progress(Vec3 at, float remaining, float dt);
-    void watch_doors(float dt);
 
     LevelRun run_;
-    NavMesh nav_;
-    NavGeometry statics_;
-    NavGeometry scratch_;
-    struct Mover {
-        GameObjectRef obj;
-        Vec3 min, max;
-    };
-    std::vector<Mover> movers_;
-    bool nav_ready_ = false;
-    uint64_t nav_print_ = 0;
-    float door_check_ = 0;
+    WalkableWorld walkable_;
 
     std::vector<Vec3> path_;
     size_t next_ = 0;

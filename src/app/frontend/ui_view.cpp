@@ -144,7 +144,8 @@ void UiView::draw_nav(ImDrawList* dl, const SceneSnapshot& scene, int width, int
         float font_size = 22 * s;
         ImVec2 ts = font_->CalcTextSizeA(font_size, FLT_MAX, 0.0f, label);
         float sx = 0, sy = 0;
-        bool on_screen = project_point(scene.view, float(width), float(height), p.target, sx, sy) &&
+        // A goal round a bend is shown by the arrow along the way, never a pin through a wall.
+        bool on_screen = !p.around && project_point(scene.view, float(width), float(height), p.target, sx, sy) &&
                          sx > 40 * s && sx < width - 40 * s && sy > 60 * s && sy < height - 40 * s;
         ImU32 fill = IM_COL32(255, 196, 40, 235), edge = IM_COL32(60, 35, 0, 255);
         if (on_screen) {
