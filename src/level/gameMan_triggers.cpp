@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/navhud.h"
 #include "engine/animation/tween.h"
+#include "engine/actors/character.h"
 
 using namespace fd;
 
@@ -105,6 +106,9 @@ void gameMan::placeCharacterAt(GameObjectRef pose) {
     GameObject& character = levelCharacter();
     character.transform().set_position(pose->transform().position());
     character.transform().set_rotation(pose->transform().rotation());
+    // The camera follows a teleport at once: else the frame is drawn from where she was.
+    if (auto* in = character.get_component<ThirdPersonInput>())
+        if (ThirdPersonCamera* cam = in->camera.get()) cam->snap();
 }
 
 void gameMan::_SetForcePositionDooropening(int32_t index) { placeCharacterAt(&child_of(*doorOpeningForcedPos, index)); }

@@ -56,6 +56,7 @@ void LevelPlayer::begin(int level) {
     last_prompt_.clear();
     refused_prompt_.clear();
     prompt_held_ = 0;
+    camera_clock_ = 0;
     walkable_.begin();
 }
 
@@ -268,7 +269,25 @@ void LevelPlayer::watch_progress(Vec3 at, float remaining, float dt) {
     }
 }
 
+void LevelPlayer::watch_camera() {
+    camera_clock_ += Time::delta_time();
+    if (camera_clock_ < 0.5) return;
+    camera_clock_ = 0;
+    if (auto* cut = world().find_object_of_type<CutscenePlayer>(); cut && cut->is_playing()) return;
+    ThirdPersonInput* in = ThirdPersonInput::controlled();
+    ThirdPersonCamera* cam = in ? in->camera.get() : nullptr;
+    if (!cam || !cam->is_active_and_enabled() || cam->target().get() != &in->game_object()) return;
+    const Vec3 at = cam->transform().position();
+    ++run_.camera_samples;
+    const bool inside =
+        Physics::penetrates_box(at, cam->transform().rotation(), {0.1f, 0.1f, 0.1f}, &in->game_object(), 0.005f);
+    const bool in_the_face = !cam->figure_hidden() && (at - cam->pivot()).length() < 0.4f;
+    if (!inside && !in_the_face) return;
+    if (run_.camera_faults++ == 0) run_.camera_fault_at = at;
+}
+
 void LevelPlayer::observe() {
+    watch_camera();
     if (levelTimer* t = levelTimer::instanceLevelTimer.get()) {
         double left = t->timeRemaining;
         if (gameMan* gm = gameMan::instanceGameMan.get())

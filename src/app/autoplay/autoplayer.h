@@ -27,6 +27,11 @@ struct LevelRun {
     bool stuck = false;     // gave up: no way on from `stuck_at` at step `stuck_step`
     Vec3 stuck_at;
     std::string stuck_step;
+    // The follow camera looked at every half second on foot: inside a collider, or so
+    // near the head that the figure fills the view while it is shown.
+    int camera_samples = 0;
+    int camera_faults = 0;
+    Vec3 camera_fault_at;
 };
 
 // Plays the gameplay scene's current level, one decision before each frame.
@@ -53,6 +58,7 @@ private:
     void drive(GameObject& car, const Goal& goal, float dt);
     void plan_walk(Vec3 from, Vec3 to);
     void watch_progress(Vec3 at, float remaining, float dt);
+    void watch_camera();
 
     LevelRun run_;
     WalkableWorld walkable_;
@@ -69,6 +75,7 @@ private:
     bool message_at_press_ = false;  // a message already shown when the press began
     bool released_ = false;
 
+    double camera_clock_ = 0;
     const void* last_marker_ = nullptr;
     float best_remaining_ = 1e30f;
     float since_progress_ = 0;

@@ -182,6 +182,8 @@ std::string json_line(const LevelRun& r) {
                   r.countdown > 0 ? 1 - r.time_used / r.countdown : 0.0, r.steps, r.wall_seconds,
                   r.stuck ? "true" : "false");
     std::string line = buf;
+    std::snprintf(buf, sizeof buf, ",\"camera_samples\":%d,\"camera_faults\":%d", r.camera_samples, r.camera_faults);
+    line += buf;
     if (r.stuck) {
         std::snprintf(buf, sizeof buf, ",\"stuck_at\":[%.2f,%.2f,%.2f],\"stuck_step\":", r.stuck_at.x, r.stuck_at.y,
                       r.stuck_at.z);
@@ -194,6 +196,9 @@ void say(const LevelRun& r) {
     std::printf("level %2d: %s, %.1f s of %.0f s used (%.0f %% left), %d steps, %.2f s wall", r.level,
                 r.passed ? "passed" : "FAILED", r.time_used, r.countdown,
                 r.countdown > 0 ? 100 * (1 - r.time_used / r.countdown) : 0.0, r.steps, r.wall_seconds);
+    if (r.camera_faults)
+        std::printf("; the camera was in a wall or the face %d times of %d, first at (%.1f, %.1f, %.1f)",
+                    r.camera_faults, r.camera_samples, r.camera_fault_at.x, r.camera_fault_at.y, r.camera_fault_at.z);
     if (r.stuck)
         std::printf("; stuck at (%.1f, %.1f, %.1f) on \"%s\"", r.stuck_at.x, r.stuck_at.y, r.stuck_at.z,
                     r.stuck_step.c_str());
@@ -254,7 +259,7 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
             line.insert(line.size() - 1, std::string(",\"in_pace\":") + (paced ? "true" : "false"));
         }
         if (report) report << line << "\n" << std::flush;
-        all = all && r.passed && paced;
+        all = all && r.passed && paced && r.camera_faults == 0;
         game_seconds += r.time_used;
     };
 
