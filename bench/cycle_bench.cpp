@@ -18,7 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/render/render_settings.h"
 #include "engine/services/services.h"
-#include "level/levelTimer.h"
+#include "level/level_timer.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
         if (!g.play(kToMenu) || !count_steady(g, "mainMenu", state)) return;
         if (!g.play(to_level(0))) return;
         // Long enough for every counted frame, so the countdown never ends the level.
-        if (levelTimer* timer = levelTimer::instanceLevelTimer.get()) timer->timeRemaining = 1e9f;
+        if (LevelTimer* timer = LevelTimer::instance.get()) timer->time_remaining = 1e9f;
         if (!count_steady(g, "gameplay", state)) return;
         if (!g.play(play_level(0)) || !count_steady(g, "result", state)) return;
     }

@@ -12,8 +12,8 @@
 
 #include "alloc_count.h"
 #include "engine/actors/vehicle.h"
-#include "level/gameMan.h"
-#include "level/levelTimer.h"
+#include "level/level_director.h"
+#include "level/level_timer.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
@@ -45,19 +45,19 @@ bool start_level_in_play(benchmark::State& state) {
                                           {"mainMenu", "scenes/mainMenu.yaml"},
                                           {"gameplay", "scenes/gameplay.yaml"},
                                           {"result", "scenes/result.yaml"}});
-    fd::PlayerPrefs::SetInt(fd::keys::currLevel, 4);
+    fd::PlayerPrefs::SetInt(fd::keys::curr_level, 4);
     std::vector<std::string> errors;
     if (!fd::world().scenes().load_now(std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/gameplay.yaml", 2, errors)) {
         state.SkipWithError(("gameplay scene not loaded: " + (errors.empty() ? "" : errors.front())).c_str());
         return false;
     }
     for (int i = 0; i < 120; ++i) fd::world().step(kStep);
-    levelTimer* timer = levelTimer::instanceLevelTimer.get();
-    if (!gameMan::instanceGameMan || !timer || !timer->timerIsRunning) {
+    LevelTimer* timer = LevelTimer::instance.get();
+    if (!LevelDirector::instance || !timer || !timer->timer_is_running) {
         state.SkipWithError("the level is not in play");
         return false;
     }
-    timer->timeRemaining = 1e9f;
+    timer->time_remaining = 1e9f;
     for (const auto& line : fd::Log::captured())
         if (line.level == fd::LogLevel::Error) {
             state.SkipWithError(("error while starting the level: " + line.text).c_str());
@@ -95,8 +95,8 @@ void BM_GameplayFrame(benchmark::State& state) {
     }
 
     // The level director's and the timer's own per-frame work, called as the frame does.
-    gameMan& director = *gameMan::instanceGameMan;
-    levelTimer& timer = *levelTimer::instanceLevelTimer;
+    LevelDirector& director = *LevelDirector::instance;
+    LevelTimer& timer = *LevelTimer::instance;
     constexpr int kChecked = 10000;
     Counting own;
     for (int i = 0; i < kChecked; ++i) {

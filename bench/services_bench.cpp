@@ -18,7 +18,7 @@ void BM_NetworkStatePerFrame(benchmark::State& state, bool kept) {
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state)
         for (int i = 0; i < kReadsPerFrame; ++i)
-            benchmark::DoNotOptimize(kept ? net.reachability() : fd::SystemNetwork::interfaces_up());
+            benchmark::DoNotOptimize(kept ? net.reachability() : fd::SystemNetwork::desktop_monitor().reachability);
     const double per_frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
                              static_cast<double>(state.iterations());
     if (!kept) g_ask_system = per_frame;

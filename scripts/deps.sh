@@ -23,8 +23,9 @@ fd_install_deps() {
 FD_FRONTEND_PACKAGES=(libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0
                       libgl1-mesa-dri libimgui-dev libstb-dev fonts-dejavu-core)
 # Bullet: the collision world (broadphase, sweeps, triangle meshes); Recast/Detour: navigation;
-# librsvg2-bin renders the icon's PNG sizes from its SVG at build time.
-FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev libbullet-dev librecast-dev librsvg2-bin
+# librsvg2-bin renders the icon's PNG sizes from its SVG at build time; GLib's network monitor
+# tells whether the player is online without a packet of ours.
+FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev libbullet-dev librecast-dev librsvg2-bin libglib2.0-dev
                    "${FD_FRONTEND_PACKAGES[@]}")
 # appstream and desktop-file-utils check the metainfo and the desktop entry as desktops read them.
 FD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev appstream desktop-file-utils)

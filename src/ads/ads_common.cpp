@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "engine/core/log.h"
-#include "progress/PolicyManager.h"
+#include "boot/privacy_gate.h"
 
 namespace ads {
 
@@ -24,7 +24,7 @@ void report_missing(std::string_view type, std::string_view request) {
 }
 
 bool PrivacyWait::ready() {
-    if (network_started_ || !scene_started_ || !(accepted_ || PolicyManager::passed())) return false;
+    if (network_started_ || !scene_started_ || !(accepted_ || PrivacyGate::passed())) return false;
     network_started_ = true;
     return true;
 }

@@ -18,6 +18,14 @@ AssetFolder find_asset_folder(const std::string& asked, const std::filesystem::p
                               const std::string& installed_rel, const std::string& source_dir) {
     if (!asked.empty()) {
         if (holds_assets(asked)) return {asked, "--assets", ""};
+        // Its settings file is there but is no file: say what it is.
+        std::error_code ec;
+        const auto st = std::filesystem::status(std::filesystem::path(asked) / "settings.yaml", ec);
+        if (std::filesystem::exists(st))
+            return {"", "", "--assets " + asked + ": its settings.yaml " +
+                                (std::filesystem::is_fifo(st)        ? "is a pipe (FIFO), not a file"
+                                 : std::filesystem::is_directory(st) ? "is a folder, not a file"
+                                                                     : "is not a regular file")};
         return {"", "", "--assets " + asked + " is not an asset folder (no settings.yaml in it)"};
     }
     std::string tried;

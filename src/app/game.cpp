@@ -14,7 +14,7 @@
 #include "engine/services/prefs.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
-#include "progress/GameSettings.h"
+#include "progress/game_settings.h"
 
 namespace fd {
 
@@ -79,7 +79,8 @@ bool Game::init(const Options& opt) {
     GameSettings::current().load();
     AnalyticsSdk::set_output_file((std::filesystem::path(folders_.data) / "analytics.jsonl").string());
     Application::set_headless(opt.headless);
-    if (opt.headless) Application::set_network(std::make_unique<ScriptedNetwork>());
+    // A script decides the network, window or not, so its network and ping steps hold.
+    if (opt.headless || !opt.script.empty()) Application::set_network(std::make_unique<ScriptedNetwork>());
     else Application::set_network(std::make_unique<SystemNetwork>());
     world().scenes().set_build_table(build_table());
     world().add_end_of_frame_hook([] { PrefsStore::global().flush(); });

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "ads/AdmobManager.h"
-#include "ads/AdsManager_Quillfen.h"
-#include "ads/ISAdsManager.h"
-#include "ads/RewardVideoAdCaller.h"
-#include "ads/WatchRewardedVideoAd.h"
+#include "ads/direct_ad_manager.h"
+#include "ads/ads_facade.h"
+#include "ads/mediation_ad_manager.h"
+#include "ads/rewarded_ad_caller.h"
+#include "ads/rewarded_relay.h"
 #include "engine/sdk/ads_consent.h"
 #include "engine/sdk/ads_direct.h"
 #include "engine/sdk/ads_mediation.h"
@@ -61,7 +61,7 @@ protected:
     // consent, SDK start-up and every first load (all latencies are under a second).
     // The privacy policy is accepted, as on every start after the first.
     void start(ConsentStatus consent = ConsentStatus::Obtained, double settle = 3.0, const std::string& scene = kAdsScene) {
-        PlayerPrefs::SetInt(keys::PrivacyPolicy, 1);
+        PlayerPrefs::SetInt(keys::privacy_policy, 1);
         ConsentController::set_situation(consent);
         // Later than the one-second start-up show, so no app-open ad covers the screen
         // unless a test asks for one.
@@ -70,9 +70,9 @@ protected:
         seconds(settle);
     }
 
-    AdmobManager& direct() { return *AdmobManager::instance; }
-    ISAdsManager& mediation() { return *ISAdsManager::instance; }
-    AdsManager_Quillfen& facade() { return *AdsManager_Quillfen::instance; }
+    DirectAdManager& direct() { return *DirectAdManager::instance; }
+    MediationAdManager& mediation() { return *MediationAdManager::instance; }
+    AdsFacade& facade() { return *AdsFacade::instance; }
     bool active(const std::string& path) { return find(path)->active_self(); }
 
     // The player's choice in the full-screen ad now showing, delivered.
@@ -81,7 +81,7 @@ protected:
         frames(2);
     }
     void request_reward() {
-        find("Requester")->get_component<RewardVideoAdCaller>()->CallRewardedVideo();
+        find("Requester")->get_component<RewardedAdCaller>()->call_rewarded_video();
         frames(2);
     }
     int grants() const { return count_logged("success event"); }

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "ads/AdsInitilizer.h"
+#include "ads/ads_startup.h"
 #include "ads_fixture.h"
 #include "engine/services/prefs.h"
 #include "progress/keys.h"
@@ -31,7 +31,7 @@ TEST_F(DirectManagerTest, ConsentDecidesWhetherTheSdkStartsAndAdsAreRequested) {
         SCOPED_TRACE(consent_status_name(c.stored));
         world().reset();
         Log::clear_capture();
-        PlayerPrefs::SetInt(keys::PrivacyPolicy, 1);
+        PlayerPrefs::SetInt(keys::privacy_policy, 1);
         ConsentController::set_situation(c.stored);
         ConsentController::config().form_answer = c.form_answer;
         load(kAdsScene);
@@ -44,7 +44,7 @@ TEST_F(DirectManagerTest, ConsentDecidesWhetherTheSdkStartsAndAdsAreRequested) {
         seconds(2.0);
 
         EXPECT_EQ(DirectAds::initialize_calls(), c.starts ? 1 : 0);
-        EXPECT_EQ(direct().isAdmobInitialized, c.starts);
+        EXPECT_EQ(direct().is_direct_started, c.starts);
         EXPECT_EQ(count_logged("DirectAds Initializing."), c.starts ? 1 : 0);
         EXPECT_TRUE(logged("DirectAds gathering consent."));
         for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::AppOpen, AdFormat::Banner})
@@ -55,8 +55,8 @@ TEST_F(DirectManagerTest, ConsentDecidesWhetherTheSdkStartsAndAdsAreRequested) {
         // Show requests without consent load nothing and say so; the interstitial still
         // falls through to the mediation network, the rewarded ad reports failure.
         Log::clear_capture();
-        direct().ShowInterstitialAd();
-        direct().ShowRewardedAd();
+        direct().show_interstitial_ad();
+        direct().show_rewarded_ad();
         seconds(1.0);
         EXPECT_TRUE(logged("[Ads] Direct Interstitial ad request skipped: consent to request ads is not given."));
         EXPECT_TRUE(logged("[Ads] Direct Rewarded ad request skipped: consent to request ads is not given."));
@@ -81,7 +81,7 @@ TEST_F(DirectManagerTest, ConsentGatheredTheNormalWayStartsTheSdkOnceAndListsThe
     EXPECT_EQ(DirectAds::initialize_calls(), 1);
     EXPECT_EQ(count_logged("DirectAds Initializing."), 1);
     EXPECT_TRUE(logged("DirectAds consent updated: Obtained"));
-    EXPECT_TRUE(AdmobManager::_isInitialized.value_or(false));
+    EXPECT_TRUE(DirectAdManager::is_initialized.value_or(false));
     EXPECT_FALSE(ConsentController::last_request()->under_age_of_consent);
     EXPECT_TRUE(DirectAds::events_on_main_thread());
     EXPECT_TRUE(DirectAds::ios_app_pause_on_background());
@@ -101,8 +101,8 @@ TEST_F(DirectManagerTest, AFailedStartUpReturnsToNotStartedAndLoadsNothing) {
     DirectAds::config().init = DirectAdsConfig::Init::Failed;
     start();
     EXPECT_TRUE(logged("DirectAds initialization failed."));
-    EXPECT_FALSE(AdmobManager::_isInitialized.has_value());
-    EXPECT_FALSE(direct().isAdmobInitialized);
+    EXPECT_FALSE(DirectAdManager::is_initialized.has_value());
+    EXPECT_FALSE(direct().is_direct_started);
     EXPECT_EQ(DirectAds::state(AdFormat::Interstitial), AdState::None);
     // A start-up status without an adapter map still completes, without adapter lines.
     world().reset();
@@ -111,11 +111,11 @@ TEST_F(DirectManagerTest, AFailedStartUpReturnsToNotStartedAndLoadsNothing) {
     start();
     EXPECT_TRUE(logged("[Ads] Direct DirectAds initialization complete."));
     EXPECT_FALSE(logged("Adapter sandbox.display is Ready"));
-    EXPECT_TRUE(direct().isAdmobInitialized);
+    EXPECT_TRUE(direct().is_direct_started);
 }
 
 TEST_F(DirectManagerTest, MediationStartsTwiceAtStartUpEvenWithTheGamePaused) {
-    PlayerPrefs::SetInt(keys::PrivacyPolicy, 1);
+    PlayerPrefs::SetInt(keys::privacy_policy, 1);
     ConsentController::set_situation(ConsentStatus::Obtained);
     load(kAdsScene);
     world().set_time_scale(0);
@@ -129,7 +129,7 @@ TEST_F(DirectManagerTest, MediationStartsTwiceAtStartUpEvenWithTheGamePaused) {
     EXPECT_EQ(count_logged("[Ads] starting the mediation network"), 2);
     EXPECT_EQ(count_logged("[Ads] LoadInterstitialButtonClicked"), 2);
     // Each CallAdsNow asks once more, 2.5 s of real time later.
-    find("AdsStartup")->get_component<AdsInitilizer>()->CallAdsNow();
+    find("AdsStartup")->get_component<AdsStartup>()->call_ads_now();
     world().set_time_scale(0);
     seconds(2.4);
     EXPECT_EQ(MediationAds::init_calls(), 2);
@@ -144,11 +144,11 @@ TEST_F(DirectManagerTest, NothingOfEitherNetworkRunsBeforeThePrivacyGate) {
     ConsentController::set_situation(ConsentStatus::Unknown);
     load(kAdsScene);
     seconds(4.0);
-    direct().ShowInterstitialAd();
-    direct().ShowRewardedAd();
-    direct().LoadBannerAd();
-    mediation().LoadBanner();
-    find("AdsStartup")->get_component<AdsInitilizer>()->CallAdsNow();
+    direct().show_interstitial_ad();
+    direct().show_rewarded_ad();
+    direct().load_banner_ad();
+    mediation().load_banner();
+    find("AdsStartup")->get_component<AdsStartup>()->call_ads_now();
     seconds(3.0);
     EXPECT_FALSE(ConsentController::last_request());
     EXPECT_FALSE(AdScreen::consent_form_showing());
@@ -165,8 +165,8 @@ TEST_F(DirectManagerTest, NothingOfEitherNetworkRunsBeforeThePrivacyGate) {
     EXPECT_TRUE(logged("[Ads] the mediation start-up skipped: the privacy policy is not accepted yet"));
     EXPECT_FALSE(active("Advertising/MoreGames")) << "no house promotion over the gate either";
 
-    direct().OnPrivacyAccepted();
-    mediation().OnPrivacyAccepted();
+    direct().on_privacy_accepted();
+    mediation().on_privacy_accepted();
     frames(1);
     EXPECT_TRUE(ConsentController::last_request());
     seconds(3.0);
@@ -195,12 +195,12 @@ TEST_F(DirectManagerTest, BannerFailureHandsOverToMediationOnlyWithoutAView) {
         world().reset();
         DirectAds::config().banner.fill = AdFill::NoFill;
         start();
-        ASSERT_TRUE(direct()._bannerView);
+        ASSERT_TRUE(direct().banner_view);
         EXPECT_TRUE(logged("[Ads] Direct:Banner loadtoFailed"));
         EXPECT_EQ(MediationAds::state(AdFormat::Banner), AdState::None);  // the held view failed
-        auto view = direct()._bannerView;
-        direct().isBannerLoaded = c.ever_loaded;
-        if (c.drop_view) direct().DestroyBannerAd();
+        auto view = direct().banner_view;
+        direct().is_banner_loaded = c.ever_loaded;
+        if (c.drop_view) direct().destroy_banner_ad();
         Log::clear_capture();
         view->events.load_failed.emit(AdError{AdError::kNoFill, "late failure"});
         EXPECT_EQ(logged("[Ads] loadBannerButtonClicked_Open"), c.asks_mediation);
@@ -212,25 +212,25 @@ TEST_F(DirectManagerTest, BannerChainEndsAtTheHousePromotionBannerAndADirectBann
     DirectAds::config().banner.fill = AdFill::NoFill;
     MediationAds::config().banner.fill = AdFill::NoFill;
     start();
-    auto view = direct()._bannerView;
-    direct().DestroyBannerAd();
+    auto view = direct().banner_view;
+    direct().destroy_banner_ad();
     view->events.load_failed.emit(AdError{AdError::kNoFill, "no fill"});
     seconds(1.0);
     EXPECT_TRUE(logged("[Ads] I got BannerAdLoadFailedEvent, code: 502, description : No fill: the sandbox mediation network has no ad"));
-    EXPECT_FALSE(ISAdsManager::BannerIsLoaded);
+    EXPECT_FALSE(MediationAdManager::banner_is_loaded);
     EXPECT_TRUE(active("Advertising/PromotionBanner"));
 
     // A direct banner that loads later hides it and destroys the mediation banner.
     DirectAds::config().banner.fill = AdFill::Fill;
-    direct().LoadBannerAd();
+    direct().load_banner_ad();
     seconds(1.0);
     EXPECT_TRUE(logged("[Ads] Direct:Banner Loaded"));
-    EXPECT_TRUE(direct().isBannerLoaded);
+    EXPECT_TRUE(direct().is_banner_loaded);
     EXPECT_TRUE(logged("[Ads] loadBannerButtonClicked_Destory"));
     EXPECT_FALSE(active("Advertising/PromotionBanner"));
     // From now on the mediation banner is never asked for again.
     Log::clear_capture();
-    mediation().LoadBanner();
+    mediation().load_banner();
     EXPECT_FALSE(logged("[Ads] loadBannerButtonClicked_Open"));
 }
 
@@ -238,15 +238,15 @@ TEST_F(DirectManagerTest, BannerOperationsWithoutAViewDoNothing) {
     DirectAds::config().init = DirectAdsConfig::Init::Failed;
     start();
     Log::clear_capture();
-    direct().ShowBannerAd();
-    direct().HideBannerAd();
-    direct().DestroyBannerAd();
-    direct().LogResponseBannerInfo();
+    direct().show_banner_ad();
+    direct().hide_banner_ad();
+    direct().destroy_banner_ad();
+    direct().log_response_banner_info();
     EXPECT_TRUE(log_lines().empty());
     // An unknown banner size leaves the game without a main banner, and says nothing more.
-    facade().admobBannerType = static_cast<AdsManager_Quillfen::AdmobBannerType>(7);
-    direct().CreateBannerView();
-    EXPECT_FALSE(direct()._bannerView);
+    facade().direct_banner_type = static_cast<AdsFacade::DirectBannerType>(7);
+    direct().create_banner_view();
+    EXPECT_FALSE(direct().banner_view);
     EXPECT_EQ(log_lines(), std::vector<std::string>{"Creating banner view."});
 }
 
@@ -257,11 +257,11 @@ TEST_F(DirectManagerTest, DiagnosticsWriteTheirLines) {
         std::function<void()> log;
         std::function<std::string()> info;
     } held[] = {
-        {"banner", [&] { direct().LogResponseBannerInfo(); }, [&] { return direct()._bannerView->response_info()->to_string(); }},
-        {"interstitial", [&] { direct().LogResponseInterstitialInfo(); },
-         [&] { return direct()._interstitialAd->response_info().to_string(); }},
-        {"rewarded", [&] { direct().LogResponseRewardedInfo(); }, [&] { return direct()._rewardedAd->response_info().to_string(); }},
-        {"app open", [&] { direct().LogResponseAppOpenInfo(); }, [&] { return direct()._appOpenAd->response_info().to_string(); }},
+        {"banner", [&] { direct().log_response_banner_info(); }, [&] { return direct().banner_view->response_info()->to_string(); }},
+        {"interstitial", [&] { direct().log_response_interstitial_info(); },
+         [&] { return direct().interstitial_ad->response_info().to_string(); }},
+        {"rewarded", [&] { direct().log_response_rewarded_info(); }, [&] { return direct().rewarded_ad->response_info().to_string(); }},
+        {"app open", [&] { direct().log_response_app_open_info(); }, [&] { return direct().app_open_ad->response_info().to_string(); }},
     };
     for (const auto& h : held) {
         SCOPED_TRACE(h.name);
@@ -274,7 +274,7 @@ TEST_F(DirectManagerTest, DiagnosticsWriteTheirLines) {
         SCOPED_TRACE(error);
         DirectAds::config().inspector_error = error;
         Log::clear_capture();
-        direct().OpenAdInspector();
+        direct().open_ad_inspector();
         seconds(1.0);
         EXPECT_TRUE(logged("Opening ad Inspector."));
         EXPECT_EQ(logged("Ad Inspector opened successfully."), !*error);
@@ -292,26 +292,26 @@ TEST_F(DirectManagerTest, InterstitialNotReadyAnywhereShowsTheHousePromotionPane
     DirectAds::config().interstitial.fill = AdFill::NoFill;
     MediationAds::config().interstitial.fill = AdFill::NoFill;
     start();
-    ASSERT_TRUE(direct()._bannerView);
-    ASSERT_TRUE(direct()._bannerView->visible());
+    ASSERT_TRUE(direct().banner_view);
+    ASSERT_TRUE(direct().banner_view->visible());
     Log::clear_capture();
-    facade().CallInterstitialAd();
+    facade().call_interstitial_ad();
     EXPECT_EQ(log_lines(), (std::vector<std::string>{"[Ads] Direct Loading interstitial ad.",
                                                      "[Ads] ShowInterstitialButtonClicked", "[Ads] Direct:Banner Hide",
                                                      "[Ads] the mediation interstitial is not ready yet",
                                                      "[Ads] Direct Interstitial ad is not ready yet."}));
     EXPECT_TRUE(active("Advertising/MoreGames"));
-    EXPECT_FALSE(direct()._bannerView->visible());
+    EXPECT_FALSE(direct().banner_view->visible());
     EXPECT_EQ(MediationAds::state(AdFormat::Interstitial), AdState::Loading);
 
     // An entry's close control hides the panel and brings the banner back.
-    facade().HideBig_CPAds();
+    facade().hide_big_cp_ads();
     EXPECT_FALSE(active("Advertising/MoreGames"));
-    EXPECT_TRUE(direct()._bannerView->visible());
+    EXPECT_TRUE(direct().banner_view->visible());
 
     // With a placement the mediation network alone is asked, and no panel is shown.
     Log::clear_capture();
-    facade().CallInterstitialAd("MainMenuMore");
+    facade().call_interstitial_ad("MainMenuMore");
     EXPECT_FALSE(active("Advertising/MoreGames"));
     EXPECT_FALSE(logged("[Ads] Direct Loading interstitial ad."));
     EXPECT_TRUE(logged("[Ads] the mediation interstitial is not ready yet"));
@@ -319,23 +319,23 @@ TEST_F(DirectManagerTest, InterstitialNotReadyAnywhereShowsTheHousePromotionPane
 
 TEST_F(DirectManagerTest, AClosedInterstitialReloadsAndSuppressesTheNextAppOpenAd) {
     start();
-    facade().ShowBig_CPAds();
-    direct().ShowInterstitialAd();
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
-    PlayerPrefs::SetInt(keys::ShowingAD, 0);
+    facade().show_big_cp_ads();
+    direct().show_interstitial_ad();
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::showing_ad), 1);
+    PlayerPrefs::SetInt(keys::showing_ad, 0);
     frames(2);
     EXPECT_TRUE(logged("Interstitial ad full screen content opened."));
     EXPECT_FALSE(active("Advertising/MoreGames"));  // hidden when it opened
     choose(AdChoice::Close);
     EXPECT_TRUE(logged("[Ads] Direct Interstitial ad full screen content closed."));
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::showing_ad), 1);
     EXPECT_EQ(DirectAds::state(AdFormat::Interstitial), AdState::Loading);
 
     // Back in the game: half a second later the flag is used up instead of an app-open ad.
     Log::clear_capture();
     world().queue_focus(true);
     seconds(0.6);
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::showing_ad), 0);
     EXPECT_FALSE(logged("Showing app open ad."));
     EXPECT_FALSE(logged("App open ad is not ready yet."));
     // The next return shows it.
@@ -353,7 +353,7 @@ TEST_F(DirectManagerTest, AppOpenAdIsShownOnlyWithinFourHoursOfItsLoad) {
         SCOPED_TRACE(c.age.count());
         world().reset();
         start();
-        ASSERT_TRUE(direct().isAppOpenLoaded);
+        ASSERT_TRUE(direct().is_app_open_loaded);
         AdClock::advance(c.age);
         Log::clear_capture();
         world().queue_focus(true);
@@ -366,11 +366,11 @@ TEST_F(DirectManagerTest, AppOpenAdIsShownOnlyWithinFourHoursOfItsLoad) {
 
 TEST_F(DirectManagerTest, ReturningFromAnAppOpenAdTriesAgainWhileTheNextOneLoads) {
     start();
-    direct().ShowAppOpenAd();
+    direct().show_app_open_ad();
     frames(2);
     choose(AdChoice::Close);
     EXPECT_TRUE(logged("App open ad full screen content closed."));
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::showing_ad), 0);
     Log::clear_capture();
     world().queue_focus(true);
     seconds(0.6);

@@ -197,20 +197,20 @@ TEST_F(MediationEventsTest, ImpressionValueIsTheRevenueRoundedHalfToEven) {
 }
 
 TEST_F(MediationEventsTest, ImpressionsFlagTheFullScreenAdAndReportOnlyWithData) {
-    PlayerPrefs::SetInt(keys::ShowingAD, 0);
+    PlayerPrefs::SetInt(keys::showing_ad, 0);
     ev().impression.succeeded.emit(nullptr);
     EXPECT_TRUE(logged("[Ads]  ImpressionSuccessEvent impressionData = "));
     EXPECT_TRUE(AnalyticsSdk::events().empty());
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::showing_ad), 1);
 
     // One impression through both callbacks: one report, the flag written by each.
-    PlayerPrefs::SetInt(keys::ShowingAD, 0);
+    PlayerPrefs::SetInt(keys::showing_ad, 0);
     ImpressionData d;
     ev().impression.succeeded.emit(&d);
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
-    PlayerPrefs::SetInt(keys::ShowingAD, 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::showing_ad), 1);
+    PlayerPrefs::SetInt(keys::showing_ad, 0);
     ev().impression.data_ready.emit(&d);
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::showing_ad), 1);
     EXPECT_EQ(AnalyticsSdk::events().size(), 1u);
 }
 
@@ -218,12 +218,12 @@ TEST_F(MediationEventsTest, BannerCallbacksMoveTheFlagAndOnlyAFirstGenerationFai
     const MediationError err{502, "no fill"};
     info().banner.load_failed.emit(&err);
     EXPECT_FALSE(active("Advertising/PromotionBanner"));
-    ISAdsManager::BannerIsLoaded = true;
+    MediationAdManager::banner_is_loaded = true;
     ev().banner.load_failed.emit(&err);
-    EXPECT_FALSE(ISAdsManager::BannerIsLoaded);
+    EXPECT_FALSE(MediationAdManager::banner_is_loaded);
     EXPECT_TRUE(active("Advertising/PromotionBanner"));
     ev().banner.loaded.emit();
-    EXPECT_TRUE(ISAdsManager::BannerIsLoaded);
+    EXPECT_TRUE(MediationAdManager::banner_is_loaded);
     EXPECT_TRUE(active("Advertising/PromotionBanner"));  // only a direct banner hides it
 }
 
@@ -241,10 +241,10 @@ TEST_F(MediationEventsTest, InterstitialCallbacksReloadOnFirstGenerationCloseAnd
     EXPECT_EQ(MediationAds::state(AdFormat::Interstitial), AdState::None);
 
     // Opening hides the panel whether or not it showed, and brings the direct banner back.
-    direct().HideBannerAd();
+    direct().hide_banner_ad();
     info().interstitial.opened.emit(nullptr);
     EXPECT_FALSE(active("Advertising/MoreGames"));
-    EXPECT_TRUE(direct()._bannerView->visible());
+    EXPECT_TRUE(direct().banner_view->visible());
 }
 
 TEST_F(MediationEventsTest, PauseIsLoggedAndPassedOn) {

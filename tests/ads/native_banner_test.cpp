@@ -2,7 +2,7 @@
 // rectangle; gone again when the object goes inactive, unless told to stay.
 #include <gtest/gtest.h>
 
-#include "ads/NativeBanner.h"
+#include "ads/native_banner.h"
 #include "ads_fixture.h"
 
 namespace fd::test {
@@ -51,13 +51,13 @@ TEST_F(NativeBannerTest, ActivationShowsTheEmptyViewThenLoadsItAndDeactivationDe
     seconds(1.0);
     EXPECT_TRUE(mrecs()[0].filled);
     EXPECT_TRUE(logged("Banner view loaded an ad with response : " +
-                       find("Panel")->get_component<NativeBanner>()->_bannerView->response_info()->to_string()));
+                       find("Panel")->get_component<NativeBanner>()->banner_view->response_info()->to_string()));
 
     Log::clear_capture();
     set_panel(false);
     EXPECT_EQ(log_lines(), std::vector<std::string>{"Destroying banner view."});
     EXPECT_TRUE(mrecs().empty());
-    find("Panel")->get_component<NativeBanner>()->DestroyAd();  // nothing held: nothing said
+    find("Panel")->get_component<NativeBanner>()->destroy_ad();  // nothing held: nothing said
     EXPECT_EQ(log_lines().size(), 1u);
 }
 

@@ -35,7 +35,7 @@ TEST_F(RewardedRelayTest, RewardedAdComesFromTheFirstNetworkThatHasOne) {
         auto net = std::make_unique<ScriptedNetwork>();
         if (!c.network) net->state = NetworkReachability::NotReachable;
         Application::set_network(std::move(net));
-        WatchRewardedVideoAd::callBackObject = {};
+        RewardedRelay::call_back_object = {};
         Log::clear_capture();
 
         request_reward();
@@ -53,7 +53,7 @@ TEST_F(RewardedRelayTest, RewardedAdComesFromTheFirstNetworkThatHasOne) {
         EXPECT_EQ(logged("Rewarded not loaded , sending request ..."), c.network && !c.shown_by);
         EXPECT_EQ(logged("No, Network Available"), !c.network);
         // Without a network the request never reached the dispatcher.
-        EXPECT_EQ(static_cast<bool>(WatchRewardedVideoAd::callBackObject), c.network);
+        EXPECT_EQ(static_cast<bool>(RewardedRelay::call_back_object), c.network);
     }
 }
 
@@ -67,18 +67,18 @@ TEST_F(RewardedRelayTest, DirectRewardIsReportedBeforeTheIndexLineAndAnEarlyClos
     ASSERT_NE(success, lines.end());
     EXPECT_LT(success, extra);
     EXPECT_TRUE(logged("[Ads] Direct Rewarded ad granted a reward: 10 coins"));
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::showing_ad), 1);
 
     // The next one closed early: reloaded and flagged, but neither success nor failure.
     seconds(1.0);
-    ASSERT_TRUE(direct().HasAdmobRewardedAvailable());
-    PlayerPrefs::SetInt(keys::ShowingAD, 0);
+    ASSERT_TRUE(direct().has_direct_rewarded());
+    PlayerPrefs::SetInt(keys::showing_ad, 0);
     Log::clear_capture();
     request_reward();
     choose(AdChoice::Close);
     EXPECT_EQ(grants(), 0);
     EXPECT_EQ(failures(), 0);
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::ShowingAD), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::showing_ad), 1);
     EXPECT_TRUE(logged("[Ads] Direct Loading rewarded ad."));
 }
 
@@ -134,7 +134,7 @@ TEST_F(RewardedRelayTest, OneMediationCallbackGrantsOnceHoweverOftenTheManagerWa
 
 TEST_F(RewardedRelayTest, ARewardWithNoRequesterOnlyLogs) {
     start();
-    WatchRewardedVideoAd::callBackObject = {};
+    RewardedRelay::call_back_object = {};
     MediationPlacement placement{"DefaultPlacement", "coins", 10};
     MediationAds::events().rewarded_video.rewarded.emit(&placement);
     EXPECT_TRUE(logged("[Ads] I got RewardedVideoAdRewardedEvent, amount = 10 name = coins"));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "analytics/CustomAnalytics.h"
+#include "analytics/level_analytics.h"
 #include "app/game.h"
 #include "app/scenario/scenario.h"
 #include "engine/sdk/analytics_sdk.h"
@@ -16,7 +16,7 @@ namespace {
 // Sends a level start, as the level director will, from a scenario `invoke`.
 class AnalyticsSender : public Component {
 public:
-    void send(std::string level) { CustomAnalytics::logLevelStarted(level); }
+    void send(std::string level) { LevelAnalytics::log_level_started(level); }
     static void bind(Bind<AnalyticsSender>& b) { b.op("send", &AnalyticsSender::send); }
 };
 FD_REGISTER(AnalyticsSender);

@@ -1,5 +1,5 @@
 // Tests for the event logger: names and parameters handed to the SDK, log lines, failures.
-#include "analytics/CustomAnalytics.h"
+#include "analytics/level_analytics.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ class CustomAnalyticsTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        CustomAnalytics::init();
+        LevelAnalytics::init();
     }
 };
 
@@ -38,41 +38,41 @@ const char* kName = AnalyticsSdk::kScreenNameParameter;
 const char* kLevel = AnalyticsSdk::kLevelParameter;
 
 std::vector<Case> cases() {
-    using CA = CustomAnalytics;
+    using CA = LevelAnalytics;
     return {
-        {"level started", [] { CA::logLevelStarted("levelStarted: 3"); }, "level_started_levelStarted__3", {},
+        {"level started", [] { CA::log_level_started("levelStarted: 3"); }, "level_started_levelStarted__3", {},
          {"level  levelStarted: 3", "Analytics: level_started_levelStarted: 3",
           "Analytics: logLevelStarted::levelStarted: 3"}},
-        {"level started, empty", [] { CA::logLevelStarted(""); }, "level_started_", {},
+        {"level started, empty", [] { CA::log_level_started(""); }, "level_started_", {},
          {"level  ", "Analytics: level_started_", "Analytics: logLevelStarted::"}},
-        {"level picked in the menu", [] { CA::logLevelStarted("LevelSelected: 0"); },
+        {"level picked in the menu", [] { CA::log_level_started("LevelSelected: 0"); },
          "level_started_LevelSelected__0", {},
          {"level  LevelSelected: 0", "Analytics: level_started_LevelSelected: 0",
           "Analytics: logLevelStarted::LevelSelected: 0"}},
-        {"level failed", [] { CA::logLevelFailed("levelFailed: 12"); }, "level_failed_levelFailed__12", {},
+        {"level failed", [] { CA::log_level_failed("levelFailed: 12"); }, "level_failed_levelFailed__12", {},
          {"Analytics: level_failed__levelFailed: 12"}},
-        {"level completed", [] { CA::logLevelCompleted("levelCompleted: 15"); },
+        {"level completed", [] { CA::log_level_completed("levelCompleted: 15"); },
          "level_completed_levelCompleted__15", {}, {"Analytics: level_completed__levelCompleted: 15"}},
-        {"long name cut to 40 for the SDK only", [] { CA::logLevelCompleted("levelCompleted: -2147483648"); },
+        {"long name cut to 40 for the SDK only", [] { CA::log_level_completed("levelCompleted: -2147483648"); },
          "level_completed_levelCompleted___2147483", {}, {"Analytics: level_completed__levelCompleted: -2147483648"}},
-        {"design event, spaces doubled", [] { CA::logDesignEvent("Shop  opened: v1.2"); }, "Shop__opened__v1_2", {},
+        {"design event, spaces doubled", [] { CA::log_design_event("Shop  opened: v1.2"); }, "Shop__opened__v1_2", {},
          {"Analytics: Shop__opened:_v1.2"}},
-        {"design event, a multi-byte character", [] { CA::logDesignEvent("Car \xc3\x9c done"); }, "Car___done", {},
+        {"design event, a multi-byte character", [] { CA::log_design_event("Car \xc3\x9c done"); }, "Car___done", {},
          {"Analytics: Car_\xc3\x9c_done"}},
-        {"screen view by text", [] { CA::logScreenViewEvent("MainMenu"); }, kView, {{kName, "MainMenu"}}, {}},
-        {"screen view text kept as is", [] { CA::logScreenViewEvent("SkipLevel: 4"); }, kView,
+        {"screen view by text", [] { CA::log_screen_view_event("MainMenu"); }, kView, {{kName, "MainMenu"}}, {}},
+        {"screen view text kept as is", [] { CA::log_screen_view_event("SkipLevel: 4"); }, kView,
          {{kName, "SkipLevel: 4"}}, {}},
-        {"splash", [] { CA::logScreenViewEvent(CA::splash); }, kView, {{kName, "01_Splash"}}, {}},
-        {"game play", [] { CA::logScreenViewEvent(CA::gamePlay); }, kView, {{kName, "07_1_GamePlay"}}, {}},
-        {"win screen", [] { CA::logScreenViewEvent(CA::winScreen); }, kView, {{kName, "07_2_WinScreen"}}, {}},
-        {"fail screen", [] { CA::logScreenViewEvent(CA::failScreen); }, kView, {{kName, "07_3_FailScreen"}}, {}},
-        {"text and level text", [] { CA::logScreenViewEvent("Gameplay", "3"); }, kView,
+        {"splash", [] { CA::log_screen_view_event(CA::splash); }, kView, {{kName, "01_Splash"}}, {}},
+        {"game play", [] { CA::log_screen_view_event(CA::game_play); }, kView, {{kName, "07_1_GamePlay"}}, {}},
+        {"win screen", [] { CA::log_screen_view_event(CA::win_screen); }, kView, {{kName, "07_2_WinScreen"}}, {}},
+        {"fail screen", [] { CA::log_screen_view_event(CA::fail_screen); }, kView, {{kName, "07_3_FailScreen"}}, {}},
+        {"text and level text", [] { CA::log_screen_view_event("Gameplay", "3"); }, kView,
          {{kName, "Gameplay"}, {kLevel, "3"}}, {}},
-        {"screen and level", [] { CA::logScreenViewEvent(CA::gamePlay, 3); }, kView,
+        {"screen and level", [] { CA::log_screen_view_event(CA::game_play, 3); }, kView,
          {{kName, "010.01_GamePlay_3"}, {kLevel, 3}}, {"010.01_GamePlay_3"}},
-        {"screen and negative level", [] { CA::logScreenViewEvent(CA::splash, -5); }, kView,
+        {"screen and negative level", [] { CA::log_screen_view_event(CA::splash, -5); }, kView,
          {{kName, "0-4.0Splash_-5"}, {kLevel, -5}}, {"0-4.0Splash_-5"}},
-        {"screen number wraps as a 32-bit sum", [] { CA::logScreenViewEvent(CA::gamePlay, INT_MAX); }, kView,
+        {"screen number wraps as a 32-bit sum", [] { CA::log_screen_view_event(CA::game_play, INT_MAX); }, kView,
          {{kName, "0-2147483642.01_GamePlay_2147483647"}, {kLevel, INT_MAX}}, {"0-2147483642.01_GamePlay_2147483647"}},
     };
 }
@@ -112,15 +112,15 @@ TEST_F(CustomAnalyticsTest, InitNamesTheNineScreens) {
         const Screens& s;
         const char* value;
         int number;
-    } table[] = {{CustomAnalytics::splash, "Splash", 1},
-                 {CustomAnalytics::mainMenu, "MainMenu", 2},
-                 {CustomAnalytics::shop, "Shop", 3},
-                 {CustomAnalytics::modeSelection, "ModeSelection", 4},
-                 {CustomAnalytics::chapterSelection, "ChapterSelection", 5},
-                 {CustomAnalytics::levelSelection, "LevelSelection", 6},
-                 {CustomAnalytics::gamePlay, "1_GamePlay", 7},
-                 {CustomAnalytics::winScreen, "2_WinScreen", 7},
-                 {CustomAnalytics::failScreen, "3_FailScreen", 7}};
+    } table[] = {{LevelAnalytics::splash, "Splash", 1},
+                 {LevelAnalytics::main_menu, "MainMenu", 2},
+                 {LevelAnalytics::shop, "Shop", 3},
+                 {LevelAnalytics::mode_selection, "ModeSelection", 4},
+                 {LevelAnalytics::chapter_selection, "ChapterSelection", 5},
+                 {LevelAnalytics::level_selection, "LevelSelection", 6},
+                 {LevelAnalytics::game_play, "1_GamePlay", 7},
+                 {LevelAnalytics::win_screen, "2_WinScreen", 7},
+                 {LevelAnalytics::fail_screen, "3_FailScreen", 7}};
     for (auto& row : table) {
         EXPECT_EQ(row.s.value, row.value);
         EXPECT_EQ(row.s.number, row.number) << row.value;

@@ -1,5 +1,5 @@
 // Tests for the analytics start-up: delay, log switch, dependency check and collection.
-#include "analytics/FirebaseHandler.h"
+#include "analytics/analytics_startup.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analytics/CustomAnalytics.h"
+#include "analytics/level_analytics.h"
 #include "engine/sdk/analytics_sdk.h"
 #include "support/fixture.h"
 
@@ -24,7 +24,7 @@ objects:
 
 class FirebaseHandlerTest : public WorldTest {
 protected:
-    FirebaseHandler* handler() { return find("Analytics")->get_component<FirebaseHandler>(); }
+    AnalyticsStartup* handler() { return find("Analytics")->get_component<AnalyticsStartup>(); }
 
     // With the log switch off, the start-up shows itself by turning it back on: runs
     // frames until then and returns how many it took (-1 past `limit`).
@@ -62,17 +62,17 @@ TEST_F(FirebaseHandlerTest, TheCheckDecidesCollectionOneFrameAfterItStarts) {
         load(kScene);
         Log::set_enabled(false);  // as a silenced game leaves it
         ASSERT_GT(frames_until_start_up(200), 0);
-        EXPECT_EQ(handler()->dependencyStatus, DependencyStatus::Other);  // asked, not yet answered
-        EXPECT_FALSE(handler()->firebaseInitialized);
+        EXPECT_EQ(handler()->dependency_status, DependencyStatus::Other);  // asked, not yet answered
+        EXPECT_FALSE(handler()->sdk_initialized);
         frames(1);
-        EXPECT_EQ(handler()->dependencyStatus, c.status);
-        EXPECT_EQ(handler()->firebaseInitialized, c.collecting);
+        EXPECT_EQ(handler()->dependency_status, c.status);
+        EXPECT_EQ(handler()->sdk_initialized, c.collecting);
         EXPECT_EQ(AnalyticsSdk::collection_enabled(), c.collecting);
         EXPECT_EQ(log_lines(), c.lines);
 
         // Events go to the SDK either way, and nothing is retried.
         Log::clear_capture();
-        CustomAnalytics::logLevelStarted("levelStarted: 0");
+        LevelAnalytics::log_level_started("levelStarted: 0");
         seconds(5);
         ASSERT_EQ(AnalyticsSdk::events().size(), 1u);
         EXPECT_EQ(AnalyticsSdk::events()[0].name, "level_started_levelStarted__0");
@@ -106,8 +106,8 @@ TEST_F(FirebaseHandlerTest, AFailingSdkAtStartUpLeavesOnlyTheMarkerLine) {
     ASSERT_GT(frames_until_start_up(200), 0);  // the switch goes on before the SDK fails
     seconds(3);
     EXPECT_EQ(log_lines(), Lines{"Analytics: initialisation failed."});
-    EXPECT_FALSE(handler()->firebaseInitialized);
-    EXPECT_EQ(handler()->dependencyStatus, DependencyStatus::Other);
+    EXPECT_FALSE(handler()->sdk_initialized);
+    EXPECT_EQ(handler()->dependency_status, DependencyStatus::Other);
     EXPECT_FALSE(AnalyticsSdk::collection_enabled());
 }
 

@@ -1,6 +1,7 @@
 // Where the game finds its assets: the folder asked for, the installed data folder beside
 // the binary, the source tree; and a clear error when none holds them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,12 @@ TEST(AssetFolder, AskedThenInstalledThenSourceTree) {
         EXPECT_EQ(f.error.empty(), !c.dir.empty()) << f.error;
     }
     EXPECT_NE(find_asset_folder("", root / "build", rel, empty.string()).error.find("--assets DIR"), std::string::npos);
+    // A settings file that is no file is named for what it is.
+    const fs::path odd = root / "odd";
+    fs::create_directories(odd);
+    ASSERT_EQ(::mkfifo((odd / "settings.yaml").c_str(), 0600), 0);
+    EXPECT_EQ(find_asset_folder(odd.string(), bin, rel, source.string()).error,
+              "--assets " + odd.string() + ": its settings.yaml is a pipe (FIFO), not a file");
     fs::remove_all(root);
 }
 

@@ -5,7 +5,7 @@
 #include "app/options.h"
 #include "engine/ui/navhud.h"
 #include "support/fixture.h"
-#include "tasks/Hands.h"
+#include "tasks/hands.h"
 
 namespace fd {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/frontend/input_map.h"
 #include "engine/actors/character.h"
-#include "progress/GameSettings.h"
+#include "progress/game_settings.h"
 #include "support/fixture.h"
 
 namespace fd::frontend {

@@ -72,6 +72,13 @@ TEST(FrontendOptions, BadValuesAndClashesAreRefusedWithTheReason) {
         {{"--seconds", "nan"}, "--seconds needs a number of seconds from 0 to 1000000, not \"nan\""},
         {{"--dt", "1e-300"}, "--dt needs a frame step in seconds, from 0.0001 to 1, not \"1e-300\""},
         {{"--dt", "0"}, "--dt needs a frame step in seconds, from 0.0001 to 1, not \"0\""},
+        // An empty name would quietly mean the default folder or no script at all.
+        {{"--data-dir", ""}, "--data-dir needs a folder name, not \"\""},
+        {{"--assets", ""}, "--assets needs a folder name, not \"\""},
+        {{"--script", ""}, "--script needs a file name, not \"\""},
+        // A huge value is quoted by its start and its length, not whole.
+        {{"--frames", std::string(5000, '7')},
+         "--frames needs a whole number of frames, 0 or more, not \"" + std::string(120, '7') + "... (5000 bytes)\""},
     };
     for (const Case& c : cases) {
         Options o;

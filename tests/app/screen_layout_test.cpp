@@ -33,8 +33,8 @@ protected:
     void start_offline() {
         use_game_scenes();
         AdSandbox::reset();
-        PlayerPrefs::SetInt(keys::PrivacyPolicy, 1);
-        PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, 4);
+        PlayerPrefs::SetInt(keys::privacy_policy, 1);
+        PlayerPrefs::SetInt(keys::levels_each_part_unlocked, 4);
         ConsentController::set_situation(ConsentStatus::Obtained);
         auto net = std::make_unique<ScriptedNetwork>();
         net->state = NetworkReachability::NotReachable;
@@ -63,12 +63,12 @@ TEST_F(ScreenLayout, OfflineNoticesAndAdBannersLeaveEveryControlAndTextFree) {
         {"main menu", 1, [] {}, {}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}},
         {"part panel", 1, [] {}, {"Canvas/Parts/Part0"}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}},
         {"settings", 1, [] {}, {"Canvas/SettingsButton"}, {"Canvas/SettingsPanel"}, "Canvas/SettingsPanel/"},
-        {"level in play", 2, [] { PlayerPrefs::SetInt(keys::currLevel, 0); }, {}, {"UI/Canvas/Controls/NoInternet"}},
+        {"level in play", 2, [] { PlayerPrefs::SetInt(keys::curr_level, 0); }, {}, {"UI/Canvas/Controls/NoInternet"}},
         {"pause", 2, [] {}, {"UI/Canvas/Controls/PauseButton"}, {"UI/Canvas/PausePanel"}, "UI/Canvas/PausePanel/"},
         {"settings in pause", 2, [] {}, {"UI/Canvas/Controls/PauseButton", "UI/Canvas/PausePanel/Settings"},
          {"UI/Canvas/SettingsPanel"}, "UI/Canvas/SettingsPanel/"},
-        {"result, pass", 3, [] { PlayerPrefs::SetInt(keys::levelFailed, 0); }, {}, {"Canvas/NoInternet"}},
-        {"result, fail", 3, [] { PlayerPrefs::SetInt(keys::levelFailed, 1); }, {}, {"Canvas/NoInternet"}},
+        {"result, pass", 3, [] { PlayerPrefs::SetInt(keys::level_failed, 0); }, {}, {"Canvas/NoInternet"}},
+        {"result, fail", 3, [] { PlayerPrefs::SetInt(keys::level_failed, 1); }, {}, {"Canvas/NoInternet"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -67,9 +67,9 @@ TEST_F(CatalogueTest, EachLevelStartsAsItsRowSays) {
         world().reset();
         Log::clear_capture();
         start_level(row.level);
-        ASSERT_EQ(gm().playersMapping.size(), 16u);
-        EXPECT_EQ(gm().playersMapping[row.level], row.member);
-        EXPECT_EQ(gm().timerLevels[row.level], row.countdown);
+        ASSERT_EQ(gm().players_mapping.size(), 16u);
+        EXPECT_EQ(gm().players_mapping[row.level], row.member);
+        EXPECT_EQ(gm().timer_levels[row.level], row.countdown);
 
         // Start kind, right after the scene start.
         EXPECT_EQ(playing_clip(),
@@ -93,31 +93,31 @@ TEST_F(CatalogueTest, EachLevelStartsAsItsRowSays) {
         play_out_cutscene();
         EXPECT_TRUE(active("UI/Canvas/MainTaskPanel"));
         EXPECT_EQ(find("UI/Canvas/MainTaskPanel/Body")->get_component<Text>()->text,
-                  row.level == 15 ? kLevel15Task : gm().levelMainTasks[row.level]);
+                  row.level == 15 ? kLevel15Task : gm().level_main_tasks[row.level]);
         EXPECT_TRUE(active(kMembers[row.member]));
         Vec3 at = find(kMembers[row.member])->transform().position();
         Vec3 pose = find("StartPoses/" + level_name(row.level))->transform().position();
         EXPECT_LT((at - pose).length(), 1e-4f);
-        EXPECT_LE(timer().timeRemaining, row.countdown);
-        EXPECT_GT(timer().timeRemaining, row.countdown - 6);
+        EXPECT_LE(timer().time_remaining, row.countdown);
+        EXPECT_GT(timer().time_remaining, row.countdown - 6);
         GameObject* first_step = find("Triggers/" + level_name(row.level))->child(0);  // the chain's first step
         ASSERT_NE(first_step, nullptr);
         EXPECT_TRUE(first_step->active_in_hierarchy());
         auto& camera = *find("Cameras/VthirdPersonCamera")->get_component<ThirdPersonCamera>();
         EXPECT_EQ(camera.current_state_name(), row.member == 2 ? "child" : "Default");
-        EXPECT_EQ(PlayerPrefs::GetInt(keys::currLevel), row.level);
+        EXPECT_EQ(PlayerPrefs::GetInt(keys::curr_level), row.level);
         EXPECT_EQ(error_lines(), std::vector<std::string>{});
     }
 }
 
 TEST_F(CatalogueTest, MainTasksKeepTheirExactText) {
     start_level(3);
-    ASSERT_EQ(gm().levelMainTasks.size(), 16u);
-    EXPECT_EQ(gm().levelMainTasks[0], "Make breakfast for your Lovely Family before they awake.");
-    EXPECT_EQ(gm().levelMainTasks[8],
+    ASSERT_EQ(gm().level_main_tasks.size(), 16u);
+    EXPECT_EQ(gm().level_main_tasks[0], "Make breakfast for your Lovely Family before they awake.");
+    EXPECT_EQ(gm().level_main_tasks[8],
               "Items of your home are disorganized by your  lovely Princess. Place them back, correctly.");
-    EXPECT_EQ(gm().levelMainTasks[15], std::string(34, 'T'));
-    for (const std::string& task : gm().levelMainTasks) EXPECT_FALSE(task.empty());
+    EXPECT_EQ(gm().level_main_tasks[15], std::string(34, 'T'));
+    for (const std::string& task : gm().level_main_tasks) EXPECT_FALSE(task.empty());
 }
 
 // An edited store: the scene plays level 0 throughout, says so once, and keeps the value.
@@ -140,14 +140,14 @@ TEST_F(CatalogueTest, StoredLevelOutsideTheRangePlaysLevelZero) {
         play_out_cutscene();  // its end runs the play set-up
         EXPECT_TRUE(active("Family/Mother"));
         EXPECT_TRUE(active("Triggers/Level_00/Trigger_0"));
-        gm()._activateNextTrigger();
+        gm().activate_next_trigger();
         EXPECT_TRUE(active("Triggers/Level_00/Trigger_1"));
-        gm().__playInfoBtnTatorial();
+        gm().play_info_button_tutorial();
         EXPECT_TRUE(active("UI/Canvas/Controls/TutorialHand"));
 
         const std::string line = "gameMan: saved level " + std::to_string(stored) + " is outside 0-15; playing level 0";
         EXPECT_EQ(count_logged(line), 1);
-        EXPECT_EQ(PlayerPrefs::GetInt(keys::currLevel), stored);
+        EXPECT_EQ(PlayerPrefs::GetInt(keys::curr_level), stored);
         Log::set_enabled(true);
     }
 }

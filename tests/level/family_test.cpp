@@ -13,7 +13,7 @@
 #include "engine/render/mesh.h"
 #include "level/level_fixture.h"
 #include "support/fixture.h"
-#include "tasks/Hands.h"
+#include "tasks/hands.h"
 
 namespace fd::test {
 namespace {
@@ -234,7 +234,7 @@ TEST_F(PlayedMemberTest, TheMembersLimbsFollowThePlayersPace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         mother.local_position = start;
-        gm()._changeCurrentAnimPlayer(c.carrying ? 1 : 0);
+        gm().change_current_anim_player(c.carrying ? 1 : 0);
         Input::set_axis(0, c.stick);
         Input::set_key(Key::Sprint, c.sprint);
         seconds(0.6);
@@ -257,12 +257,12 @@ TEST_F(PlayedMemberTest, TakingSomethingHoldsItInBothHandsUntilItIsPut) {
     seconds(0.5);
     EXPECT_EQ(animator.current_clip(), "carry_idle");
     EXPECT_EQ(bottle->parent(), find("Family/Mother/Model/Hips/Spine/HandsAnchor"));
-    EXPECT_FALSE(gm().sprintBtn->active_self()) << "no sprinting with full hands";
+    EXPECT_FALSE(gm().sprint_btn->active_self()) << "no sprinting with full hands";
 
     hands.put_at(*table);
     seconds(0.5);
     EXPECT_EQ(animator.current_clip(), "idle");
-    EXPECT_TRUE(gm().sprintBtn->active_self());
+    EXPECT_TRUE(gm().sprint_btn->active_self());
     EXPECT_EQ(error_lines(), std::vector<std::string>{});
 }
 

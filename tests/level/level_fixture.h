@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "level/gameMan.h"
-#include "level/levelTimer.h"
+#include "level/level_director.h"
+#include "level/level_timer.h"
 #include "engine/core/assets.h"
 #include "support/fixture.h"
 #include "progress/keys.h"
@@ -21,7 +21,7 @@ protected:
 
     // Loads the gameplay scene for the stored level and runs its first frame.
     void start_level(int32_t level) {
-        PlayerPrefs::SetInt(keys::currLevel, level);
+        PlayerPrefs::SetInt(keys::curr_level, level);
         load_gameplay();
     }
     void load_gameplay() {
@@ -49,8 +49,8 @@ protected:
         return nullptr;
     }
 
-    gameMan& gm() { return *gameMan::instanceGameMan; }
-    levelTimer& timer() { return *levelTimer::instanceLevelTimer; }
+    LevelDirector& gm() { return *LevelDirector::instance; }
+    LevelTimer& timer() { return *LevelTimer::instance; }
     bool active(const std::string& path) {
         GameObject* o = find(path);
         EXPECT_NE(o, nullptr) << path;

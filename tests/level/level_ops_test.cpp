@@ -34,7 +34,7 @@ TEST_F(LevelOpsTest, BirdsAndTrafficComeTenGameSecondsAfterThePlaySetUpOnly) {
     EXPECT_TRUE(active("AiCar"));
 
     // The checkpoint resume schedules neither them nor the main task panel.
-    gm()._restartCurrentScene(0);
+    gm().restart_current_scene(0);
     frames(2);
     seconds(12);
     EXPECT_FALSE(active("BirdsFlock"));
@@ -43,10 +43,10 @@ TEST_F(LevelOpsTest, BirdsAndTrafficComeTenGameSecondsAfterThePlaySetUpOnly) {
 
 TEST_F(LevelOpsTest, AnimationSetOneHidesSprintAndEveryOtherShowsIt) {
     start_level(4);  // the mother
-    gm()._changeCurrentAnimPlayer(1);
+    gm().change_current_anim_player(1);
     EXPECT_FALSE(obj("UI/Canvas/Controls/SprintButton").active_self());
     EXPECT_EQ(set_of("Family/Mother"), "animations/family_carry.yaml");
-    gm()._changeCurrentAnimPlayer(0);
+    gm().change_current_anim_player(0);
     EXPECT_TRUE(obj("UI/Canvas/Controls/SprintButton").active_self());
     EXPECT_EQ(set_of("Family/Mother"), "animations/family_walk.yaml");
 }
@@ -58,8 +58,8 @@ TEST_F(LevelOpsTest, SceneDrivenFadersWaitTheirOwnTimeEach) {
         obj(f).set_active(true);
         obj(f).get_component<Animator>()->set_enabled(true);
     }
-    gm()._driverDisableFader(2.0f);
-    gm()._driverDisableFader_Two(1.0f);
+    gm().driver_disable_fader(2.0f);
+    gm().driver_disable_fader_two(1.0f);
     world().set_time_scale(0);  // scaled waits
     seconds(3);
     EXPECT_TRUE(obj("UI/Canvas/Fader2").active_self());
@@ -79,19 +79,19 @@ TEST_F(LevelOpsTest, CaptionsSetWhatTheyTypeNextAndTheHintAtOnce) {
     start_level(4);
     auto& first = *obj("UI/Canvas/infoTextTimeline").get_component<TextTyping>();
     auto& second = *obj("UI/Canvas/infoTextTimeline2").get_component<TextTyping>();
-    gm()._setTimelineInfoText("Mom is cooking");
+    gm().set_timeline_info_text("Mom is cooking");
     EXPECT_EQ(first.end_text, "Mom is cooking");
     EXPECT_EQ(obj("UI/Canvas/infoTextTimeline").get_component<Text>()->text, " ");  // not typed yet
-    gm()._Two_setTimelineInfoText("Dad is reading");
+    gm().set_timeline_info_text_two("Dad is reading");
     EXPECT_TRUE(logged("string= Dad is reading"));
     EXPECT_EQ(second.end_text, "Dad is reading");
-    gm()._updateInfoTextInLevel("Find the keys");
+    gm().update_info_text_in_level("Find the keys");
     EXPECT_EQ(obj("UI/Canvas/InfoPanel/InLevelText").get_component<Text>()->text, "Find the keys");
 
     // A second caption without its typing animation: one line, text left alone.
-    gm().infoTextTimeline2 = obj("UI/Canvas/InfoPanel/InLevelText").get_component<Text>();
+    gm().info_text_timeline2 = obj("UI/Canvas/InfoPanel/InLevelText").get_component<Text>();
     Log::clear_capture();
-    gm()._Two_setTimelineInfoText("lost");
+    gm().set_timeline_info_text_two("lost");
     EXPECT_EQ(log_lines().size(), 1u);
     EXPECT_FALSE(logged("string= lost"));
     EXPECT_EQ(obj("UI/Canvas/InfoPanel/InLevelText").get_component<Text>()->text, "Find the keys");
@@ -104,38 +104,38 @@ TEST_F(LevelOpsTest, ForcedPosesMoveTheLevelsCharacterOnly) {
         std::function<void()> call;
         const char* pose;
     } cases[] = {
-        {[&] { gm()._SetForcePositionInLevel(3); }, "InLevelForcePos/Pos_3"},
-        {[&] { gm()._SetForcePositionDooropening(2); }, "DoorOpeningForcedPos/Pos_2"},
+        {[&] { gm().set_force_position_in_level(3); }, "InLevelForcePos/Pos_3"},
+        {[&] { gm().set_force_position_door_opening(2); }, "DoorOpeningForcedPos/Pos_2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pose);
-        const int32_t trigger = gm().currTrigger;
+        const int32_t trigger = gm().curr_trigger;
         c.call();
         Transform& father = obj("Family/Father").transform();
         Transform& pose = obj(c.pose).transform();
         EXPECT_LT((father.position() - pose.position()).length(), 1e-4f);
         EXPECT_LT((father.euler_angles() - pose.euler_angles()).length(), 1e-3f);
-        EXPECT_EQ(gm().currTrigger, trigger);
+        EXPECT_EQ(gm().curr_trigger, trigger);
     }
     EXPECT_FALSE(active("Family/Mother"));
 }
 
 TEST_F(LevelOpsTest, TimeScaleSwitchesAndBackgroundAndMusicPlayers) {
     start_level(4);
-    gm().____TimeScaleZero();
+    gm().time_scale_zero();
     EXPECT_EQ(Time::time_scale(), 0.0f);
-    gm().____TimeScaleOne();
+    gm().time_scale_one();
     EXPECT_EQ(Time::time_scale(), 1.0f);
 
     std::string error;
     auto clip = Assets::load<AudioClip>("audio/conversation_1.wav", error);
-    gm().__playAudioBackground(clip);
+    gm().play_audio_background(clip);
     auto& bg = *obj("BackgroundAudio").get_component<AudioSource>();
     EXPECT_EQ(bg.clip, clip);
     EXPECT_TRUE(bg.is_playing());
 
     auto& music = *obj("Music").get_component<AudioSource>();
-    gm().__pauseGameMusic();
+    gm().pause_game_music();
     EXPECT_TRUE(logged("isTesting= False"));
     EXPECT_TRUE(music.is_paused());
 }

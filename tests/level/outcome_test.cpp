@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ads/AdsManager_Quillfen.h"
+#include "ads/ads_facade.h"
 #include "level_fixture.h"
 #include "engine/services/services.h"
 #include "progress/keys.h"
@@ -32,16 +32,16 @@ TEST_F(OutcomeTest, SkipsPastLevel13DrawALevelAndLeaveTheScene) {
         for (uint32_t seed : {1u, 2u, 3u}) {
             SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
             world().reset();
-            PlayerPrefs::SetInt(keys::gameManSkipLevel, c.armed ? 1 : 0);
-            PlayerPrefs::SetInt(keys::levelsEachPartUnlocked, 3);
+            PlayerPrefs::SetInt(keys::director_skip_level, c.armed ? 1 : 0);
+            PlayerPrefs::SetInt(keys::levels_each_part_unlocked, 3);
             start_level(c.level);
             Random::seed(seed);
-            if (c.armed) gm().__skipCurrLevel();
-            else gm().SkipLevelOnRewarded();
-            const int32_t drawn = PlayerPrefs::GetInt(keys::currLevel);
+            if (c.armed) gm().skip_curr_level();
+            else gm().skip_level_on_rewarded();
+            const int32_t drawn = PlayerPrefs::GetInt(keys::curr_level);
             EXPECT_GE(drawn, 0);
             EXPECT_LE(drawn, 13);
-            EXPECT_EQ(PlayerPrefs::GetInt(keys::gameManSkipLevel), 0);
+            EXPECT_EQ(PlayerPrefs::GetInt(keys::director_skip_level), 0);
             EXPECT_TRUE(active("UI/LoadingCanvas/Panel"));
             seconds(2.5);
             EXPECT_EQ(world().scenes().active_build_index(), c.expect_scene);
@@ -51,7 +51,7 @@ TEST_F(OutcomeTest, SkipsPastLevel13DrawALevelAndLeaveTheScene) {
 TEST_F(OutcomeTest, SceneJumpAfterThreeSecondsWaitsForGameTime) {
     start_level(4);
     AudioListener::volume = 0;
-    gm()._gotoSceneOfBuiltIndex_3secWait(3);
+    gm().goto_scene_of_built_index_3sec_wait(3);
     world().set_time_scale(0);
     seconds(5);
     EXPECT_EQ(world().scenes().active_build_index(), 2);
@@ -64,14 +64,14 @@ TEST_F(OutcomeTest, SceneJumpAfterThreeSecondsWaitsForGameTime) {
 }
 
 TEST_F(OutcomeTest, TestingSwitchForcesItsLevelAndPose) {
-    PlayerPrefs::SetInt(keys::currLevel, 2);
+    PlayerPrefs::SetInt(keys::curr_level, 2);
     std::vector<std::string> errors;
     ASSERT_TRUE(world().scenes().load_now(std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/gameplay.yaml", 2, errors));
-    gm().isTesting = true;  // as the scene editor would have it, before the scene starts
-    gm().testingLevel = 7;
-    gm().isTestingPos = true;
+    gm().is_testing = true;  // as the scene editor would have it, before the scene starts
+    gm().testing_level = 7;
+    gm().is_testing_pos = true;
     frames(1);
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::currLevel), 7);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::curr_level), 7);
     EXPECT_TRUE(logged("-->>TIMERtIME=700"));
     Vec3 at = find("Family/Mother")->transform().position();
     EXPECT_LT((at - find("TestingForcePos")->transform().position()).length(), 1e-4f);
@@ -80,20 +80,20 @@ TEST_F(OutcomeTest, TestingSwitchForcesItsLevelAndPose) {
 TEST_F(OutcomeTest, AdAndPromotionHooksSayWhatTheyDo) {
     Settings::global().set_link("promotedGame", "https://store.example.com/app/promoted");
     start_level(4);
-    gm().______loadHollowdesk();
+    gm().load_hollowdesk();
     EXPECT_TRUE(logged("hollowdeskLoading"));
     ASSERT_FALSE(Application::opened_urls().empty());
     EXPECT_EQ(Application::opened_urls().back(), "https://store.example.com/app/promoted");
 
-    gm().____showAdmopBanner();
-    gm().____closeAdmopBanner();
+    gm().show_admop_banner();
+    gm().close_admop_banner();
     EXPECT_TRUE(logged("show admopBanner..."));
     EXPECT_TRUE(logged("close admopBanner..."));
 
     // The facade lives in the start-up scene; here it only has to be there.
     GameObject* ads = world().create_object("Advertising", world().scenes().active_scene());
-    AdsManager_Quillfen::instance = ads->add_component<AdsManager_Quillfen>();
-    gm().____showAds();
+    AdsFacade::instance = ads->add_component<AdsFacade>();
+    gm().show_ads();
     const std::string marker = " > >>>>>>>>>>>>>>>>>>>>>   >>>>>> ";
     ASSERT_EQ(marker.size(), 34u);
     EXPECT_TRUE(logged(marker));

@@ -10,7 +10,7 @@
 #include "engine/animation/animator.h"
 #include "engine/physics/physics.h"
 #include "level/level_fixture.h"
-#include "tasks/Hands.h"
+#include "tasks/hands.h"
 
 namespace fd::test {
 namespace {
@@ -55,7 +55,7 @@ TEST_F(StoryPosesTest, TheMembersNotPlayedAreWhereTheLevelsStoryPutsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         start_level(c.level);
-        gm().directorTimelineMan->skip();  // as the level is played: after its start cut-scene
+        gm().cutscene_player->skip();  // as the level is played: after its start cut-scene
         seconds(0.5);
         const std::string props = "Triggers/" + level_name(c.level) + "/";
         Seen expected;
@@ -66,7 +66,7 @@ TEST_F(StoryPosesTest, TheMembersNotPlayedAreWhereTheLevelsStoryPutsThem) {
         collect(*find("Car"), seen);
         EXPECT_EQ(seen, expected);
 
-        const std::string played = gm().playersArr.at(gm().playersMapping.at(c.level))->name();
+        const std::string played = gm().players_arr.at(gm().players_mapping.at(c.level))->name();
         for (const auto& [path, pose] : seen) {
             SCOPED_TRACE(path);
             GameObject& figure = *find(path);

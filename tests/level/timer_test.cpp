@@ -40,8 +40,8 @@ TEST_F(TimerTest, ShowsWholeSecondsLeftPlusOne) {
         SCOPED_TRACE(c.remaining);
         world().reset();
         load(kTimerScene);
-        timer().timeRemaining = c.remaining;
-        timer().timerIsRunning = true;
+        timer().time_remaining = c.remaining;
+        timer().timer_is_running = true;
         world().set_time_scale(c.time_scale);
         frames(1);
         EXPECT_EQ(walk(), c.shown);
@@ -56,8 +56,8 @@ TEST_F(TimerTest, TheLastSecondsShowOnBothDisplays) {
     Text* shown[] = {find("Walk")->get_component<Text>(), find("Car")->get_component<Text>()};
     const Color calm = shown[0]->color;
     const float size = shown[0]->font_size;
-    timer().timeRemaining = 15.5f;
-    timer().timerIsRunning = true;
+    timer().time_remaining = 15.5f;
+    timer().timer_is_running = true;
     frames(1);
     EXPECT_EQ(shown[0]->color.g, calm.g);
     seconds(1.0);
@@ -67,7 +67,7 @@ TEST_F(TimerTest, TheLastSecondsShowOnBothDisplays) {
     }
     seconds(2.0);
     EXPECT_EQ(count_logged("Time almost out: 15 seconds left"), 1);
-    timer().timeRemaining = 60.0f;  // a restart from a checkpoint gives time back
+    timer().time_remaining = 60.0f;  // a restart from a checkpoint gives time back
     frames(1);
     for (Text* t : shown) {
         EXPECT_EQ(t->color.g, calm.g);
@@ -77,31 +77,31 @@ TEST_F(TimerTest, TheLastSecondsShowOnBothDisplays) {
 
 TEST_F(TimerTest, StoppedTimerKeepsItsTextAndTime) {
     load(kTimerScene);
-    timer().timeRemaining = 42.5f;
+    timer().time_remaining = 42.5f;
     frames(30);  // not running unless the scene or __resumeTimer says so
-    EXPECT_EQ(timer().timeRemaining, 42.5f);
+    EXPECT_EQ(timer().time_remaining, 42.5f);
     EXPECT_EQ(walk(), "--:--");
 
-    timer().timerIsRunning = true;
+    timer().timer_is_running = true;
     world().set_time_scale(0);
     frames(3);  // rewritten every frame, with nothing taken off
-    EXPECT_EQ(timer().timeRemaining, 42.5f);
+    EXPECT_EQ(timer().time_remaining, 42.5f);
     EXPECT_EQ(walk(), "00:43");
 }
 
 TEST_F(TimerTest, ReachingZeroFailsTheLevelOnce) {
     start_level(14);
-    ASSERT_TRUE(timer().timerIsRunning);  // the scene runs it from the start
-    timer().timeRemaining = 1.0f / 60.0f;  // exactly 0.0 after the next step
+    ASSERT_TRUE(timer().timer_is_running);  // the scene runs it from the start
+    timer().time_remaining = 1.0f / 60.0f;  // exactly 0.0 after the next step
     frames(1);
-    EXPECT_EQ(timer().timeRemaining, 0.0f);
+    EXPECT_EQ(timer().time_remaining, 0.0f);
     EXPECT_EQ(find("UI/Canvas/Controls/TimerText")->get_component<Text>()->text, "00:01");
     EXPECT_FALSE(logged("Time has run out!"));
 
     frames(1);  // the time-out, then the result scene replaces the gameplay scene
     EXPECT_EQ(count_logged("Time has run out!"), 1);
     EXPECT_TRUE(logged("Analytics: level_failed__levelFailed: 14"));
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::levelFailed), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::level_failed), 1);
     EXPECT_EQ(world().scenes().active_build_index(), 3);
     frames(5);
     EXPECT_EQ(count_logged("Time has run out!"), 1);

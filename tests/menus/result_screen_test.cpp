@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ads/AdsManager_Quillfen.h"
-#include "menus/levelCompletedMan.h"
+#include "ads/ads_facade.h"
+#include "menus/result_screen.h"
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/core/assets.h"
 #include "engine/audio/audio.h"
@@ -24,14 +24,14 @@ protected:
         use_game_scenes();
         // The facade normally comes from the start-up scene; here it only has to be there.
         GameObject* ads = world().create_object("Advertising", Scenes::kPersistent);
-        AdsManager_Quillfen::instance = ads->add_component<AdsManager_Quillfen>();
+        AdsFacade::instance = ads->add_component<AdsFacade>();
     }
     void show_result() {
         std::vector<std::string> errors;
         ASSERT_TRUE(world().scenes().load_now(std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/result.yaml", 3, errors));
         frames(1);
     }
-    levelCompletedMan& screen() { return *levelCompletedMan::instancelevelCompletedMan; }
+    ResultScreen& screen() { return *ResultScreen::instance; }
     std::vector<std::string> one_shots() {
         std::vector<std::string> out;
         for (const Voice& v : find("Celebration")->get_component<AudioSource>()->voices())
@@ -56,9 +56,9 @@ TEST_F(ResultScreenTest, EachOutcomeBranchPlaysItsOwnSoundAndEffect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlayerPrefs::SetInt(keys::currLevel, 6);
-        PlayerPrefs::SetInt(keys::isGameCompleted, c.completed);
-        PlayerPrefs::SetInt(keys::levelFailed, c.failed);
+        PlayerPrefs::SetInt(keys::curr_level, 6);
+        PlayerPrefs::SetInt(keys::is_game_completed, c.completed);
+        PlayerPrefs::SetInt(keys::level_failed, c.failed);
         show_result();
         EXPECT_EQ(one_shots(), c.sounds);
         EXPECT_EQ(find("Celebration")->active_self() && effect_playing(), c.effect);
@@ -72,11 +72,11 @@ TEST_F(ResultScreenTest, EachOutcomeBranchPlaysItsOwnSoundAndEffect) {
 TEST_F(ResultScreenTest, NextFromTheLastLevelsOnlyDrawsALevel) {
     for (int32_t level : {14, 15}) {
         SCOPED_TRACE(level);
-        PlayerPrefs::SetInt(keys::isGameCompleted, 1);
-        PlayerPrefs::SetInt(keys::currLevel, level);
+        PlayerPrefs::SetInt(keys::is_game_completed, 1);
+        PlayerPrefs::SetInt(keys::curr_level, level);
         show_result();
-        screen().gotoNextLevel();
-        const int32_t drawn = PlayerPrefs::GetInt(keys::currLevel);
+        screen().goto_next_level();
+        const int32_t drawn = PlayerPrefs::GetInt(keys::curr_level);
         EXPECT_GE(drawn, 0);
         EXPECT_LE(drawn, 13);
         EXPECT_FALSE(find("Canvas/LoadingPanel")->active_self());
@@ -86,17 +86,17 @@ TEST_F(ResultScreenTest, NextFromTheLastLevelsOnlyDrawsALevel) {
 }
 
 TEST_F(ResultScreenTest, GrantedSkipReportsTheNewLevel) {
-    PlayerPrefs::SetInt(keys::currLevel, 2);
+    PlayerPrefs::SetInt(keys::curr_level, 2);
     show_result();
-    screen().__skipCurrLevel();  // not requested: nothing
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::currLevel), 2);
+    screen().skip_curr_level();  // not requested: nothing
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::curr_level), 2);
 
-    screen().___showRewardedAds();
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::levelCompleteManSkipLevel), 1);
+    screen().show_rewarded_ads();
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::result_skip_level), 1);
     AnalyticsSdk::reset();
-    screen().__skipCurrLevel();
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::levelCompleteManSkipLevel), 0);
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::currLevel), 3);
+    screen().skip_curr_level();
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::result_skip_level), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::curr_level), 3);
     ASSERT_EQ(AnalyticsSdk::events().size(), 1u);
     EXPECT_EQ(AnalyticsSdk::events()[0].name, AnalyticsSdk::kScreenViewEvent);
     EXPECT_EQ(AnalyticsSdk::events()[0].params,

@@ -4,8 +4,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/ui/ui.h"
-#include "level/CaptionText.h"
-#include "progress/GameSettings.h"
+#include "level/caption_text.h"
+#include "progress/game_settings.h"
 #include "progress/keys.h"
 #include "support/fixture.h"
 
@@ -24,10 +24,10 @@ TEST_F(GameSettingsTest, StoredValuesAreReadBackAndOutOfRangeOnesClampedWithOneL
         int32_t loaded;
         bool said;
     } cases[] = {
-        {keys::musicVolume, 40, 40, false},        {keys::musicVolume, 150, 100, true},   {keys::musicVolume, -3, 0, true},
-        {keys::effectsVolume, 0, 0, false},        {keys::effectsVolume, 101, 100, true}, {keys::lookSensitivity, 45, 45, false},
-        {keys::lookSensitivity, 0, 5, true},       {keys::lookSensitivity, 900, 60, true}, {keys::invertLook, 1, 1, false},
-        {keys::invertLook, 7, 1, true},            {keys::fullscreen, -1, 0, true},       {keys::largeCaptions, 1, 1, false},
+        {keys::music_volume, 40, 40, false},        {keys::music_volume, 150, 100, true},   {keys::music_volume, -3, 0, true},
+        {keys::effects_volume, 0, 0, false},        {keys::effects_volume, 101, 100, true}, {keys::look_sensitivity, 45, 45, false},
+        {keys::look_sensitivity, 0, 5, true},       {keys::look_sensitivity, 900, 60, true}, {keys::invert_look, 1, 1, false},
+        {keys::invert_look, 7, 1, true},            {keys::fullscreen, -1, 0, true},       {keys::large_captions, 1, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
@@ -36,10 +36,10 @@ TEST_F(GameSettingsTest, StoredValuesAreReadBackAndOutOfRangeOnesClampedWithOneL
         PlayerPrefs::SetInt(c.key, c.stored);
         s = GameSettings{};
         s.load();
-        const int32_t got = c.key == keys::musicVolume       ? s.music_volume
-                            : c.key == keys::effectsVolume   ? s.effects_volume
-                            : c.key == keys::lookSensitivity ? s.look_sensitivity
-                            : c.key == keys::invertLook      ? int32_t(s.invert_look)
+        const int32_t got = c.key == keys::music_volume       ? s.music_volume
+                            : c.key == keys::effects_volume   ? s.effects_volume
+                            : c.key == keys::look_sensitivity ? s.look_sensitivity
+                            : c.key == keys::invert_look      ? int32_t(s.invert_look)
                             : c.key == keys::fullscreen      ? int32_t(s.fullscreen)
                                                      : int32_t(s.large_captions);
         EXPECT_EQ(got, c.loaded);
@@ -63,12 +63,12 @@ TEST_F(GameSettingsTest, StoredKeyBindingsAreCheckedAndABadOneGoesBackToItsDefau
         bool said;
     } cases[] = {
         {"nothing stored", {}, {26, 22, 4, 7, 225, 8, 41}, false},
-        {"action on Q", {{keys::keyAction, 20}}, {26, 22, 4, 7, 225, 20, 41}, false},
-        {"not a keyboard key", {{keys::keyAction, 9999}}, {26, 22, 4, 7, 225, 8, 41}, true},
-        {"an arrow for the action", {{keys::keyAction, GameSettings::kArrowUp}}, {26, 22, 4, 7, 225, 8, 41}, true},
-        {"an arrow for its own walk", {{keys::keyForward, GameSettings::kArrowUp}}, {82, 22, 4, 7, 225, 8, 41}, false},
-        {"one key twice", {{keys::keyForward, 20}, {keys::keyAction, 20}}, {20, 22, 4, 7, 225, 8, 41}, true},
-        {"on another's default", {{keys::keyForward, 8}}, {26, 22, 4, 7, 225, 8, 41}, true},
+        {"action on Q", {{keys::key_action, 20}}, {26, 22, 4, 7, 225, 20, 41}, false},
+        {"not a keyboard key", {{keys::key_action, 9999}}, {26, 22, 4, 7, 225, 8, 41}, true},
+        {"an arrow for the action", {{keys::key_action, GameSettings::kArrowUp}}, {26, 22, 4, 7, 225, 8, 41}, true},
+        {"an arrow for its own walk", {{keys::key_forward, GameSettings::kArrowUp}}, {82, 22, 4, 7, 225, 8, 41}, false},
+        {"one key twice", {{keys::key_forward, 20}, {keys::key_action, 20}}, {20, 22, 4, 7, 225, 8, 41}, true},
+        {"on another's default", {{keys::key_forward, 8}}, {26, 22, 4, 7, 225, 8, 41}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +120,7 @@ TEST_F(GameSettingsTest, RebindingRefusesTakenAndFixedKeysWithAMessage) {
     s.listen_for(BoundAction::Back);
     EXPECT_TRUE(s.offer_key(19));
     EXPECT_EQ(s.message, "Back: P");
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::keyBack), 19);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::key_back), 19);
 }
 
 TEST_F(GameSettingsTest, MusicAndEffectsVolumesApartUnderTheMute) {
@@ -137,13 +137,13 @@ objects:
     s.set_effects_volume(80);
     EXPECT_FLOAT_EQ(music->effective_volume(), 0.2f);
     EXPECT_FLOAT_EQ(click->effective_volume(), 0.8f);
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::musicVolume), 40);
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::effectsVolume), 80);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::music_volume), 40);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::effects_volume), 80);
     AudioListener::volume = 0;  // the sound switch still mutes both
     EXPECT_EQ(music->effective_volume(), 0.0f);
     EXPECT_EQ(click->effective_volume(), 0.0f);
     s.set_look_sensitivity(4.26f);
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::lookSensitivity), 43);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::look_sensitivity), 43);
     s.set_look_sensitivity(100.0f);
     EXPECT_EQ(s.look_sensitivity, 60);
 }
@@ -161,7 +161,7 @@ objects:
     s.set_large_captions(true);
     frames(1);
     EXPECT_FLOAT_EQ(t->font_size, 30.0f * CaptionText::kLargeScale);
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::largeCaptions), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::large_captions), 1);
     s.set_large_captions(false);
     frames(1);
     EXPECT_EQ(t->font_size, 30.0f);

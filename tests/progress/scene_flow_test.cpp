@@ -7,9 +7,9 @@
 #include "engine/core/assets.h"
 #include "engine/core/input.h"
 #include "engine/ui/ui.h"
-#include "progress/SceneLoad.h"
-#include "progress/SplashScript.h"
-#include "progress/loading.h"
+#include "progress/main_menu_loader.h"
+#include "boot/splash.h"
+#include "boot/loading_screen.h"
 #include "support/fixture.h"
 
 namespace fd::test {
@@ -40,7 +40,7 @@ objects:
 
 TEST_F(SceneFlowTest, SplashAddsOneHundredAndOneSingleStepsThenLoadsTheMenu) {
     load(kSplashScene);
-    find("Splash")->get_component<SplashScript>()->LoadMainMenu();
+    find("Splash")->get_component<Splash>()->load_main_menu();
 
     // Scaled waits: a paused game keeps the bar where it is.
     world().set_time_scale(0);
@@ -74,10 +74,10 @@ objects:
 TEST_F(SceneFlowTest, LoadingScreenPollsOnceASecondAndActivatesAtNinetyPercent) {
     load(kLoadingScene);
     // The first screen created stays registered while its scene is loaded.
-    ASSERT_EQ(loading::instance.get(), find("Loading")->get_component<loading>());
+    ASSERT_EQ(LoadingScreen::instance.get(), find("Loading")->get_component<LoadingScreen>());
 
     world().set_time_scale(0);  // a paused game must not stall the load
-    loading::instance->load_screen(1);
+    LoadingScreen::instance->load_screen(1);
     EXPECT_EQ(Time::time_scale(), 1.0f);
     EXPECT_TRUE(find("Panel")->active_self());
     EXPECT_EQ(slider("Panel/Bar").value(), 0.0f);  // checked before the loader has moved
@@ -90,7 +90,7 @@ TEST_F(SceneFlowTest, LoadingScreenPollsOnceASecondAndActivatesAtNinetyPercent) 
     EXPECT_TRUE(in_main_menu());
 
     // The new scene's own screen takes over from the one of the scene that went.
-    loading* menu_screen = loading::instance.get();
+    LoadingScreen* menu_screen = LoadingScreen::instance.get();
     ASSERT_NE(menu_screen, nullptr);
     EXPECT_EQ(&menu_screen->game_object(), find("Loading"));
 }
@@ -135,7 +135,7 @@ objects:
   - name: Home
     components: [{ type: SceneLoad }]
 )");
-    find("Home")->get_component<SceneLoad>()->LoadScene();
+    find("Home")->get_component<MainMenuLoader>()->load_scene();
     frames(1);  // a direct load: at the end of this frame, no loading screen
     EXPECT_TRUE(in_main_menu());
     EXPECT_EQ(world().scenes().active_build_index(), 1);

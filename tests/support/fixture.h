@@ -15,7 +15,7 @@
 #include "engine/services/prefs.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
-#include "progress/GameSettings.h"
+#include "progress/game_settings.h"
 
 namespace fd::test {
 

@@ -31,6 +31,7 @@ void Probe::bind(Bind<Probe>& b) {
         .field("bumps", &Probe::bumps)
         .field("other", &Probe::other)
         .field("many", &Probe::many)
+        .field("peer", &Probe::peer)
         .field("hide_self_on_awake", &Probe::hide_self_on_awake)
         .op("bump", &Probe::bump)
         .op("add", &Probe::add)

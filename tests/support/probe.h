@@ -18,6 +18,7 @@ public:
     int32_t bumps = 0;
     GameObjectRef other;
     std::vector<GameObjectRef> many;
+    Ref<Probe> peer;
     bool throw_in_update = false;
     bool hide_self_on_awake = false;
 

@@ -7,9 +7,9 @@
 #include "engine/ui/navhud.h"
 #include "engine/ui/ui.h"
 #include "support/fixture.h"
-#include "tasks/Hands.h"
-#include "tasks/TaskGroup.h"
-#include "tasks/TaskStep.h"
+#include "tasks/hands.h"
+#include "tasks/task_group.h"
+#include "tasks/task_step.h"
 
 namespace fd::test {
 namespace {

@@ -3,9 +3,9 @@
 
 #include "engine/render/camera.h"
 #include "support/fixture.h"
-#include "util/Demo.h"
-#include "util/InternetChecker.h"
-#include "util/LookAtCamera.h"
+#include "util/no_internet_panel.h"
+#include "util/internet_checker.h"
+#include "world/look_at_camera.h"
 
 namespace fd::test {
 namespace {
@@ -14,13 +14,13 @@ class SmallBehavioursTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        InternetChecker::MyInternet.clear();
+        InternetChecker::my_internet.clear();
         heard().clear();
         saved_address_ = Settings::global().ping_address();
         Settings::global().set_ping_address("127.0.0.9");
     }
     void TearDown() override {
-        InternetChecker::MyInternet.clear();
+        InternetChecker::my_internet.clear();
         Settings::global().set_ping_address(saved_address_);
         WorldTest::TearDown();
     }
@@ -122,9 +122,9 @@ objects:
 TEST_F(SmallBehavioursTest, NoNetworkIsHeardAsFalseWithinTheCallAndSendsNoPing) {
     load(kChecker);
     frames(1);
-    InternetChecker::MyInternet += InternetCheckerD::of(&listen);
+    InternetChecker::my_internet += InternetListener::of(&listen);
     net().state = NetworkReachability::NotReachable;
-    checker()->StartInternetCheck();
+    checker()->start_internet_check();
     EXPECT_EQ(heard(), (std::vector<bool>{false}));
     EXPECT_TRUE(net().pinged.empty());
     EXPECT_FALSE(checker()->checking());
@@ -136,11 +136,11 @@ TEST_F(SmallBehavioursTest, AnAnsweredPingIsHeardAsTrueOnTheNextFrameOnEitherKin
         heard().clear();
         load(kChecker);
         frames(1);
-        InternetChecker::MyInternet.clear();
-        InternetChecker::MyInternet += InternetCheckerD::of(&listen);
+        InternetChecker::my_internet.clear();
+        InternetChecker::my_internet += InternetListener::of(&listen);
         net().state = r;
         net().pinged.clear();
-        checker()->InternetCheck();
+        checker()->internet_check();
         EXPECT_TRUE(heard().empty());
         EXPECT_EQ(net().pinged, (std::vector<std::string>{"127.0.0.9"}));
         frames(1);
@@ -154,17 +154,17 @@ TEST_F(SmallBehavioursTest, AnUnansweredPingFailsAfterFiveSecondsOfScaledTimeAnd
     const float dt = 0.25f;  // exact in binary, so 20 frames are exactly 5 s
     load(kChecker);
     frames(1, dt);
-    InternetChecker::MyInternet += InternetCheckerD::of(&listen);
+    InternetChecker::my_internet += InternetListener::of(&listen);
     net().answer_pings = false;
 
     world().set_time_scale(0);
-    checker()->StartInternetCheck();
+    checker()->start_internet_check();
     frames(400, dt);
     EXPECT_TRUE(heard().empty());
     EXPECT_TRUE(checker()->checking());
 
     world().set_time_scale(1);
-    checker()->StartInternetCheck();  // a second check in a row: one ping in flight, one result
+    checker()->start_internet_check();  // a second check in a row: one ping in flight, one result
     EXPECT_EQ(net().pinged.size(), 2u);
     frames(19, dt);
     EXPECT_TRUE(heard().empty());
@@ -182,12 +182,12 @@ objects:
     components: [{ type: InternetChecker }]
     children: [{ name: Later, components: [{ type: InternetChecker }] }]
 )");
-    EXPECT_FALSE(InternetChecker::ICInstance);
+    EXPECT_FALSE(InternetChecker::latest);
     frames(1);
-    EXPECT_EQ(InternetChecker::ICInstance.get(), find("Net/Later")->get_component<InternetChecker>());
+    EXPECT_EQ(InternetChecker::latest.get(), find("Net/Later")->get_component<InternetChecker>());
     world().destroy(find("Net/Later"));
     frames(1);
-    EXPECT_FALSE(InternetChecker::ICInstance);
+    EXPECT_FALSE(InternetChecker::latest);
 }
 
 // ---- the listener list --------------------------------------------------------------------
@@ -200,20 +200,20 @@ objects:
   - { name: Goner, components: [{ type: Demo, internetPanel: Panel, enabled: false }] }
   - { name: Broken, components: [{ type: Demo, enabled: false }] }
 )");
-    auto* keeper = find("Keeper")->get_component<Demo>();
-    auto* goner = find("Goner")->get_component<Demo>();
-    auto* broken = find("Broken")->get_component<Demo>();
-    auto& ev = InternetChecker::MyInternet;
-    ev += InternetCheckerD::of<&Demo::MyListener>(*broken);  // its panel is none: it faults
-    ev += InternetCheckerD::of(&listen);
-    ev += InternetCheckerD::of<&Demo::MyListener>(*keeper);
-    ev += InternetCheckerD::of<&Demo::MyListener>(*keeper);
-    ev += InternetCheckerD::of<&Demo::MyListener>(*goner);
-    ev -= InternetCheckerD::of<&Demo::MyListener>(*keeper);
-    ev -= InternetCheckerD::of(&listen);
-    ev -= InternetCheckerD::of(&listen);  // not subscribed any more: nothing happens
-    EXPECT_EQ(ev.count(InternetCheckerD::of<&Demo::MyListener>(*keeper)), 1u);
-    EXPECT_NE(InternetCheckerD::of<&Demo::MyListener>(*keeper), InternetCheckerD::of<&Demo::MyListener>(*goner));
+    auto* keeper = find("Keeper")->get_component<NoInternetPanel>();
+    auto* goner = find("Goner")->get_component<NoInternetPanel>();
+    auto* broken = find("Broken")->get_component<NoInternetPanel>();
+    auto& ev = InternetChecker::my_internet;
+    ev += InternetListener::of<&NoInternetPanel::my_listener>(*broken);  // its panel is none: it faults
+    ev += InternetListener::of(&listen);
+    ev += InternetListener::of<&NoInternetPanel::my_listener>(*keeper);
+    ev += InternetListener::of<&NoInternetPanel::my_listener>(*keeper);
+    ev += InternetListener::of<&NoInternetPanel::my_listener>(*goner);
+    ev -= InternetListener::of<&NoInternetPanel::my_listener>(*keeper);
+    ev -= InternetListener::of(&listen);
+    ev -= InternetListener::of(&listen);  // not subscribed any more: nothing happens
+    EXPECT_EQ(ev.count(InternetListener::of<&NoInternetPanel::my_listener>(*keeper)), 1u);
+    EXPECT_NE(InternetListener::of<&NoInternetPanel::my_listener>(*keeper), InternetListener::of<&NoInternetPanel::my_listener>(*goner));
     EXPECT_EQ(ev.size(), 3u);
 
     world().destroy(find("Goner"));  // never enabled, so still subscribed when it goes
@@ -232,10 +232,10 @@ objects:
 TEST_F(SmallBehavioursTest, AListenerThatUnsubscribesWhileHearingCostsTheOthersNothing) {
     // A panel carrying its own Demo: hiding it disables the Demo, which unsubscribes.
     load("objects:\n  - { name: Panel, components: [{ type: Demo, internetPanel: Panel }] }\n");
-    auto& ev = InternetChecker::MyInternet;
-    ev += InternetCheckerD::of<&Demo::MyListener>(*find("Panel")->get_component<Demo>());
-    ev += InternetCheckerD::of(&listen);
-    ev += InternetCheckerD::of(&listen_too);
+    auto& ev = InternetChecker::my_internet;
+    ev += InternetListener::of<&NoInternetPanel::my_listener>(*find("Panel")->get_component<NoInternetPanel>());
+    ev += InternetListener::of(&listen);
+    ev += InternetListener::of(&listen_too);
     ev.invoke(true);
     EXPECT_FALSE(find("Panel")->active_self());
     EXPECT_EQ(heard(), (std::vector<bool>{true, false}));  // each once, in order
@@ -264,15 +264,15 @@ TEST_F(SmallBehavioursTest, ThePanelShowsWithoutInternetAndHidesWhenItComesBack)
     // A retry subscribes the panel's listener once more: every later result is heard twice.
     net().state = NetworkReachability::ViaLocalAreaNetwork;
     Log::clear_capture();
-    find("Net")->get_component<Demo>()->CheckInternetConn();
+    find("Net")->get_component<NoInternetPanel>()->check_internet_conn();
     frames(1);
     EXPECT_FALSE(find("UI/NoInternet")->active_self());
     EXPECT_EQ(log_lines(), (std::vector<std::string>{"Internet is Available", "Internet is Available"}));
-    EXPECT_EQ(Demo::instance.get(), find("Net")->get_component<Demo>());
+    EXPECT_EQ(NoInternetPanel::instance.get(), find("Net")->get_component<NoInternetPanel>());
 
     // Disabled, it drops one subscription.
-    find("Net")->get_component<Demo>()->set_enabled(false);
-    EXPECT_EQ(InternetChecker::MyInternet.size(), 1u);
+    find("Net")->get_component<NoInternetPanel>()->set_enabled(false);
+    EXPECT_EQ(InternetChecker::my_internet.size(), 1u);
 }
 
 TEST_F(SmallBehavioursTest, APanelWithoutItsCheckerSaysWhy) {
@@ -289,7 +289,7 @@ TEST_F(SmallBehavioursTest, APanelWithoutItsCheckerSaysWhy) {
     };
     for (const Case& c : cases) {
         world().reset();
-        InternetChecker::MyInternet.clear();
+        InternetChecker::my_internet.clear();
         Log::clear_capture();
         // The checker is disabled, so it never becomes the shared one.
         load(std::string("objects:\n  - { name: Panel }\n  - { name: Box, components: [{ type: InternetChecker, "
@@ -298,7 +298,7 @@ TEST_F(SmallBehavioursTest, APanelWithoutItsCheckerSaysWhy) {
         frames(1);
         if (c.retry) {
             Log::clear_capture();
-            find("Box")->get_component<Demo>()->CheckInternetConn();
+            find("Box")->get_component<NoInternetPanel>()->check_internet_conn();
         }
         EXPECT_EQ(log_lines(), (std::vector<std::string>{c.line}));
     }

@@ -9,7 +9,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
 #include "level/level_fixture.h"
-#include "util/MaterialBatch.h"
+#include "world/material_batch.h"
 
 namespace fd::test {
 namespace {

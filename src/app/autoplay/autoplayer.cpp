@@ -15,9 +15,9 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/navhud.h"
 #include "engine/ui/ui.h"
-#include "level/gameMan.h"
-#include "level/levelTimer.h"
-#include "tasks/TaskPrompt.h"
+#include "level/level_director.h"
+#include "level/level_timer.h"
+#include "tasks/task_prompt.h"
 
 namespace fd {
 namespace {
@@ -253,8 +253,8 @@ void LevelPlayer::watch_progress(Vec3 at, float remaining, float dt) {
         run_.stuck = true;
         run_.stuck_at = at;
         const Text* bar = nullptr;
-        if (gameMan* gm = gameMan::instanceGameMan.get())
-            if (GameObject* tb = gm->taskBarLevel.get())
+        if (LevelDirector* gm = LevelDirector::instance.get())
+            if (GameObject* tb = gm->task_bar_level.get())
                 if (GameObject* msg = tb->child(0)) bar = msg->get_component<Text>();
         run_.stuck_step = bar ? bar->text : std::string();
         return;
@@ -288,11 +288,11 @@ void LevelPlayer::watch_camera() {
 
 void LevelPlayer::observe() {
     watch_camera();
-    if (levelTimer* t = levelTimer::instanceLevelTimer.get()) {
-        double left = t->timeRemaining;
-        if (gameMan* gm = gameMan::instanceGameMan.get())
-            if (run_.level >= 0 && run_.level < static_cast<int>(gm->timerLevels.size()))
-                run_.countdown = gm->timerLevels[run_.level];
+    if (LevelTimer* t = LevelTimer::instance.get()) {
+        double left = t->time_remaining;
+        if (LevelDirector* gm = LevelDirector::instance.get())
+            if (run_.level >= 0 && run_.level < static_cast<int>(gm->timer_levels.size()))
+                run_.countdown = gm->timer_levels[run_.level];
         if (run_.countdown > 0 && left <= run_.countdown) run_.time_used = run_.countdown - left;
     }
 }

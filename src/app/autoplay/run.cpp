@@ -290,10 +290,10 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
             // every level is open, as for a player who has finished the game once.
             world().reset();
             PrefsStore::global().clear();
-            PrefsStore::global().set_int(keys::PrivacyPolicy, 1);
-            PrefsStore::global().set_int(keys::levelsEachPartUnlocked, 16);
-            PrefsStore::global().set_int(keys::multiplierLevelUnlocked, 4);
-            PrefsStore::global().set_int(keys::currLevel, 15);  // the menu opens the parts up to it
+            PrefsStore::global().set_int(keys::privacy_policy, 1);
+            PrefsStore::global().set_int(keys::levels_each_part_unlocked, 16);
+            PrefsStore::global().set_int(keys::multiplier_level_unlocked, 4);
+            PrefsStore::global().set_int(keys::curr_level, 15);  // the menu opens the parts up to it
             if (!game.load_start_scene() || !h.choose_level(level)) {
                 LevelRun r;
                 r.level = level;

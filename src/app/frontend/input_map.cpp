@@ -1,7 +1,7 @@
 // Keyboard to game keys, and mouse motion to look input.
 #include "app/frontend/input_map.h"
 
-#include "progress/GameSettings.h"
+#include "progress/game_settings.h"
 
 namespace fd::frontend {
 

@@ -31,7 +31,7 @@
 #include "app/game.h"
 #include "app/autoplay/autoplayer.h"
 #include "app/scenario/scenario.h"
-#include "progress/GameSettings.h"
+#include "progress/game_settings.h"
 #include "engine/core/assets.h"
 #include "engine/actors/character.h"
 #include "engine/core/engine.h"

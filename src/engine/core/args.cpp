@@ -45,6 +45,13 @@ bool read_bool(std::string_view text, bool& out) {
     return true;
 }
 
+std::string quoted_input(std::string_view text, size_t max) {
+    if (text.size() <= max) return std::string(text);
+    size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 const char* arg_expected(ArgKind kind) {
     switch (kind) {
         case ArgKind::None: return "no argument";

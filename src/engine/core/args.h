@@ -18,6 +18,11 @@ bool read_float(std::string_view text, float& out);   // decimal, finite
 bool read_number(std::string_view text, double& out); // decimal, finite
 bool read_bool(std::string_view text, bool& out);     // true / false
 
+// Text from outside as a message quotes it: whole when short, else its start and how long
+// it was, so a megabyte line is not echoed into the log.
+constexpr size_t kQuotedInputChars = 120;
+std::string quoted_input(std::string_view text, size_t max = kQuotedInputChars);
+
 // What a value of this kind looks like, for "expected ..., found ..." messages.
 const char* arg_expected(ArgKind kind);
 

@@ -57,9 +57,18 @@ std::shared_ptr<Asset> Assets::load(const std::type_info& type, const std::strin
     std::string file = (std::filesystem::path(s.root) / rel).string();
     // The error_code form: a name too long for the filesystem is a missing asset, not an abort.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = std::string("no ") + kind->second.name + " at \"" + path + "\" (looked for " + file +
-                (ec ? ": " + ec.message() : std::string()) + ")";
+    const std::filesystem::file_status st = std::filesystem::status(file, ec);
+    if (!std::filesystem::is_regular_file(st)) {
+        namespace fs = std::filesystem;
+        const bool there = fs::exists(st);
+        const char* what = fs::is_directory(st) ? "is a folder, not a file"
+                           : fs::is_fifo(st)    ? "is a pipe (FIFO), not a file"
+                                                : "is not a regular file";
+        error = there ? std::string("cannot read the ") + kind->second.name + " \"" + path + "\" (" + file + " " +
+                            what + ")"
+                      : std::string("no ") + kind->second.name + " at \"" + path + "\" (looked for " + file +
+                            (ec && ec != std::errc::no_such_file_or_directory ? ": " + ec.message() : std::string()) +
+                            ")";
         return nullptr;
     }
     std::shared_ptr<Asset> asset = kind->second.load(file, error);

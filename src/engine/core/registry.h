@@ -342,5 +342,7 @@ struct TypeRegistration {
 
 // In the component's .cpp file: registers T under its class name.
 #define FD_REGISTER(T) static ::fd::TypeRegistration<T> fd_type_registration_##T{#T}
+// Registers T under the name scene files use when that differs from the C++ name.
+#define FD_REGISTER_AS(T, name) static ::fd::TypeRegistration<T> fd_type_registration_##T{name}
 
 }  // namespace fd

@@ -2,13 +2,12 @@
 // the file and of every prefab it reached.
 #include "engine/core/scene_cache.h"
 
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "engine/core/assets.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/input_file.h"
 #include "engine/core/scene_file.h"
 
 namespace fd::SceneCache {
@@ -33,19 +32,12 @@ State& state() { return Engine::held<State>(Layer::Core); }
 // makes its parts on one thread.
 [[maybe_unused]] const State& made_at_start = state();
 
-bool read_text(const std::string& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = std::move(ss).str();
-    return true;
-}
-
+// A prefab that cannot be read now (gone, or swapped for a FIFO) counts as changed: the
+// fresh parse then says why.
 bool prefabs_unchanged(const Kept& k) {
-    std::string now;
+    std::string now, why;
     for (const auto& [file, text] : k.prefabs)
-        if (!read_text(file, now) || now != text) return false;
+        if (!read_input_file(file, kMaxTextFileBytes, now, why) || now != text) return false;
     return true;
 }
 
@@ -53,9 +45,9 @@ bool prefabs_unchanged(const Kept& k) {
 
 std::shared_ptr<const SceneDesc> read(const std::string& file, const std::string& display,
                                       std::vector<std::string>& errors, std::atomic<float>* progress) {
-    std::string text;
-    if (!read_text(file, text)) {
-        errors.push_back(display + ": cannot open " + file);
+    std::string text, why;
+    if (!read_input_file(file, kMaxTextFileBytes, text, why)) {
+        errors.push_back(display + ": cannot read " + why);
         return nullptr;
     }
     if (progress) progress->store(0.1f);

@@ -2,12 +2,7 @@
 #include "engine/services/services.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
+#include <gio/gio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,33 +50,48 @@ private:
 };
 
 // A TCP connect to the DNS port on a background thread; done when it connects.
-class TcpPing : public Ping {
+// Answered while the machine reaches the internet; read by the checker each frame, so
+// it costs an atomic load.
+class MonitorPing : public Ping {
 public:
-    explicit TcpPing(std::string a) : state_(std::make_shared<std::atomic<bool>>(false)) {
+    MonitorPing(std::string a, std::shared_ptr<const std::atomic<bool>> internet) : internet_(std::move(internet)) {
         address_ = std::move(a);
-        auto done = state_;
-        std::thread([done, addr = address_] {
-            sockaddr_in sa{};
-            sa.sin_family = AF_INET;
-            sa.sin_port = htons(53);
-            if (inet_pton(AF_INET, addr.c_str(), &sa.sin_addr) != 1) return;
-            int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            if (fd < 0) return;
-            connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-            pollfd p{fd, POLLOUT, 0};
-            if (poll(&p, 1, 5000) == 1) {
-                int err = 0;
-                socklen_t len = sizeof err;
-                getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-                if (err == 0) done->store(true);
-            }
-            close(fd);
-        }).detach();
     }
-    bool is_done() const override { return state_->load(); }
+    bool is_done() const override { return internet_->load(std::memory_order_relaxed); }
 
 private:
-    std::shared_ptr<std::atomic<bool>> state_;
+    std::shared_ptr<const std::atomic<bool>> internet_;
+};
+
+// GLib's monitor is one per process and follows the network through the main context
+// it was made in; that context is ours, made once and iterated by whichever worker asks
+// (the monitor only learns of changes when its context runs).
+struct DesktopMonitor {
+    GMainContext* context = g_main_context_new();
+    GNetworkMonitor* monitor = nullptr;
+    std::mutex asking;
+
+    DesktopMonitor() {
+        g_main_context_push_thread_default(context);
+        monitor = G_NETWORK_MONITOR(g_object_ref(g_network_monitor_get_default()));
+        g_main_context_pop_thread_default(context);
+    }
+
+    NetworkState ask() {
+        std::lock_guard lock(asking);
+        if (g_main_context_acquire(context)) {
+            while (g_main_context_iteration(context, FALSE)) {
+            }
+            g_main_context_release(context);
+        }
+        NetworkState s;
+        if (g_network_monitor_get_network_available(monitor))
+            s.reachability = g_network_monitor_get_network_metered(monitor) ? NetworkReachability::ViaCarrierDataNetwork
+                                                                            : NetworkReachability::ViaLocalAreaNetwork;
+        s.internet = s.reachability != NetworkReachability::NotReachable &&
+                     g_network_monitor_get_connectivity(monitor) == G_NETWORK_CONNECTIVITY_FULL;
+        return s;
+    }
 };
 
 }  // namespace
@@ -183,34 +193,33 @@ std::shared_ptr<Ping> ScriptedNetwork::ping(const std::string& address) {
     return std::make_shared<FixedPing>(address, answer_pings);
 }
 
-SystemNetwork::SystemNetwork(Probe probe, std::chrono::milliseconds refresh) : last_(probe()) {
+SystemNetwork::SystemNetwork(Probe probe, std::chrono::milliseconds refresh) {
+    store(probe());
     refresher_ = std::jthread([this, probe, refresh](std::stop_token stop) {
         std::mutex m;
         std::condition_variable_any wake;
         std::unique_lock lock(m);
         // Wakes early only to stop: the backend is going.
-        while (!wake.wait_for(lock, stop, refresh, [] { return false; }) && !stop.stop_requested())
-            last_.store(probe(), std::memory_order_relaxed);
+        while (!wake.wait_for(lock, stop, refresh, [] { return false; }) && !stop.stop_requested()) store(probe());
     });
 }
 
 // The worker is stopped and joined before the answer it writes goes.
 SystemNetwork::~SystemNetwork() { refresher_ = {}; }
 
-NetworkReachability SystemNetwork::interfaces_up() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
-    bool up = false;
-    for (ifaddrs* i = list; i; i = i->ifa_next)
-        if (i->ifa_addr && (i->ifa_flags & IFF_UP) && !(i->ifa_flags & IFF_LOOPBACK) &&
-            (i->ifa_addr->sa_family == AF_INET || i->ifa_addr->sa_family == AF_INET6))
-            up = true;
-    freeifaddrs(list);
-    return up ? NetworkReachability::ViaLocalAreaNetwork : NetworkReachability::NotReachable;
+void SystemNetwork::store(NetworkState s) {
+    reachability_.store(s.reachability, std::memory_order_relaxed);
+    internet_->store(s.internet, std::memory_order_relaxed);
+}
+
+NetworkState SystemNetwork::desktop_monitor() {
+    // Never destroyed: GLib's monitor it holds lives as long as the process anyway.
+    static DesktopMonitor* const monitor = new DesktopMonitor;
+    return monitor->ask();
 }
 
 std::shared_ptr<Ping> SystemNetwork::ping(const std::string& address) {
-    return std::make_shared<TcpPing>(address);
+    return std::make_shared<MonitorPing>(address, internet_);
 }
 
 // ---- dice -------------------------------------------------------------------------------

@@ -36,7 +36,7 @@ public:
 private:
     std::map<std::string, std::string> links_;
     std::map<std::string, std::map<std::string, std::string>> sections_;
-    std::string ping_address_ = "127.0.0.1";
+    std::string ping_address_;  // empty unless a settings file names one
     std::vector<std::string> test_device_ids_;
 };
 
@@ -70,23 +70,36 @@ public:
     static constexpr size_t kMaxPinged = 64;
 };
 
-// The real machine: interfaces that are up, and a TCP connect as the ping. Asking the
-// system takes system calls, so it is asked once when the backend is made and then by a
-// worker every `refresh` (a second by default); reachability() reads the last answer.
+// What the machine knows of its network: whether a route out exists, and whether the
+// desktop says the internet is reached.
+struct NetworkState {
+    NetworkReachability reachability = NetworkReachability::NotReachable;
+    bool internet = false;
+};
+
+// The real machine, as the desktop's own network monitor sees it (NetworkManager where one
+// runs, the kernel's routes where none does); we send no packets of our own to find out.
+// Asking takes system calls, so it is asked once when the backend is made and then by a
+// worker every `refresh` (a second by default); frames read the last answer. A ping is
+// answered at once when the internet is reached and never otherwise, so the checker's
+// time limit turns "not reached" into the same notice a silent ping gave.
 class SystemNetwork : public NetworkBackend {
 public:
-    using Probe = NetworkReachability (*)();
-    explicit SystemNetwork(Probe probe = &interfaces_up,
+    using Probe = NetworkState (*)();
+    explicit SystemNetwork(Probe probe = &desktop_monitor,
                            std::chrono::milliseconds refresh = std::chrono::seconds(1));
     ~SystemNetwork() override;
-    NetworkReachability reachability() override { return last_.load(std::memory_order_relaxed); }
+    NetworkReachability reachability() override { return reachability_.load(std::memory_order_relaxed); }
     std::shared_ptr<Ping> ping(const std::string& address) override;
 
-    // The system's answer now: a non-loopback interface that is up.
-    static NetworkReachability interfaces_up();
+    // The desktop's network monitor, asked now.
+    static NetworkState desktop_monitor();
 
 private:
-    std::atomic<NetworkReachability> last_;
+    void store(NetworkState s);
+    std::atomic<NetworkReachability> reachability_;
+    // Shared with the pings in flight, which may outlive the backend.
+    std::shared_ptr<std::atomic<bool>> internet_ = std::make_shared<std::atomic<bool>>(false);
     std::jthread refresher_;
 };
 

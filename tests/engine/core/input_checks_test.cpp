@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/animation/cutscene.h"
 #include "engine/core/args.h"
 #include "engine/core/assets.h"
@@ -170,6 +171,32 @@ TEST_F(InputChecks, NestedAliasesAreRefusedBeforeTheyExpand) {
     std::string error;
     EXPECT_FALSE(parse_yaml_text(text, "bomb.yaml", error));
     EXPECT_EQ(error, "bomb.yaml:1:4: anchors (&name) are not allowed in our files: write the value out");
+}
+
+// A material, mesh or sound that is there but is no file says what it is instead.
+TEST_F(InputChecks, AnAssetThatIsNoFileIsRefusedWithTheReason) {
+    const std::string saved = Assets::root();
+    Assets::set_root(dir_);
+    using Load = std::function<std::string(const std::string& path)>;
+    struct Case {
+        const char* path;
+        Load load;
+        const char* kind;
+    } cases[] = {
+        {"m.yaml", [](const std::string& p) { std::string e; Assets::load<Material>(p, e); return e; }, "material"},
+        {"v.yaml", [](const std::string& p) { std::string e; Assets::load<Mesh>(p, e); return e; }, "mesh"},
+        {"a.wav", [](const std::string& p) { std::string e; Assets::load<AudioClip>(p, e); return e; }, "audio clip"},
+    };
+    for (const Case& c : cases) {
+        const std::string fifo = c.path, folder = std::string("dir-") + c.path;
+        ASSERT_EQ(::mkfifo((dir_ + "/" + fifo).c_str(), 0600), 0);
+        fs::create_directory(dir_ + "/" + folder);
+        EXPECT_EQ(c.load(fifo), std::string("cannot read the ") + c.kind + " \"" + fifo + "\" (" + dir_ + "/" + fifo +
+                                    " is a pipe (FIFO), not a file)");
+        EXPECT_EQ(c.load(folder), std::string("cannot read the ") + c.kind + " \"" + folder + "\" (" + dir_ + "/" +
+                                      folder + " is a folder, not a file)");
+    }
+    Assets::set_root(saved);
 }
 
 TEST(AssetPaths, ANameTooLongForTheFilesystemIsAMissingAsset) {

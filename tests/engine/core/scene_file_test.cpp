@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"objects:\n  - name: A\n    components:\n      - type: Nope\n",
                  "test.yaml:4:15: unknown component type \"Nope\""},
         BadScene{"objects:\n  - name: A\n    components:\n      - { type: Probe, lable: x }\n",
-                 "test.yaml:4:24: unknown field \"lable\" on Probe (fields: label, count, bumps, other, many, hide_self_on_awake)"},
+                 "test.yaml:4:24: unknown field \"lable\" on Probe (fields: label, count, bumps, other, many, peer, hide_self_on_awake)"},
         BadScene{"objects:\n  - name: A\n    components:\n      - { type: Probe, count: many }\n",
                  "test.yaml:4:31: expected a 32-bit integer, found \"many\""},
         BadScene{"objects:\n  - name: A\n    components:\n      - { type: Probe, other: A/Missing }\n",
@@ -249,6 +249,23 @@ objects:
       - { type: Unknown }
 )");
     EXPECT_EQ(errors.size(), 3u);
+}
+
+TEST_F(SceneFileTest, ANoneReferenceReadsAsUnsetForObjectsAndComponents) {
+    load(R"(
+objects:
+  - name: A
+    components:
+      - { type: Probe, other: ~, peer: ~ }
+  - name: B
+    components:
+      - { type: Probe, other: A, peer: A }
+)");
+    auto* a = probe("A");
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->other);
+    EXPECT_FALSE(a->peer.get());
+    EXPECT_EQ(probe("B")->peer.get(), a);
 }
 
 TEST_F(SceneFileTest, AFailedLoadKeepsTheCurrentScene) {

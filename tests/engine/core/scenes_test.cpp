@@ -1,15 +1,18 @@
 // Scene changes: direct loads at the end of the frame, held asynchronous loads, survivors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "support/fixture.h"
 #include "support/probe.h"
+#include "engine/core/input_file.h"
 #include "engine/core/scene_cache.h"
 #include "engine/render/mesh.h"
 
@@ -193,6 +196,61 @@ TEST_F(ScenesTest, WithFramesRunningDuringReadsTheLoadStillHoldsAndArrivesWhole)
     }
     EXPECT_EQ(op->progress(), 0.9f);
     expect_held_until_allowed(*op);
+}
+
+// A scene file is read like every other input: what is not a regular file under the cap is
+// refused at once with the reason, and the current scene stays.
+TEST_F(ScenesTest, ASceneThatIsNoFileOrTooLargeIsRefusedWithTheReason) {
+    namespace fs = std::filesystem;
+    const std::string dir = testing::TempDir() + "fd-scene-inputs-" + std::to_string(::getpid());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        std::string says;
+    } cases[] = {
+        {"fifo.yaml", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "is a pipe (FIFO), not a file"},
+        {"folder.yaml", [](const std::string& p) { fs::create_directory(p); }, "is a folder, not a file"},
+        {"huge.yaml",
+         [](const std::string& p) {
+             std::ofstream(p) << "objects:\n  - name: Huge\n#" << std::string(kMaxTextFileBytes, 'x') << "\n";
+         },
+         "over the limit of " + std::to_string(kMaxTextFileBytes) + " bytes"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir + "/" + c.name;
+        c.make(file);
+        std::vector<std::string> errors;
+        EXPECT_FALSE(world().scenes().load_now(file, -1, errors)) << c.name;
+        ASSERT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find("objects:"), std::string::npos) << errors[0];
+        EXPECT_TRUE(find("First"));
+    }
+    fs::remove_all(dir);
+}
+
+// The kept form re-reads its prefabs to see whether they changed: one swapped for a FIFO
+// between two loads is refused, not waited on.
+TEST_F(ScenesTest, APrefabSwappedForAFifoBetweenTwoLoadsIsRefused) {
+    const std::string root = testing::TempDir() + "fd-fifo-prefab-" + std::to_string(::getpid());
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root + "/prefabs");
+    Assets::set_root(root);
+    std::ofstream(root + "/prefabs/box.yaml") << "objects:\n  - name: Box\n";
+    std::ofstream(root + "/scene.yaml") << "objects:\n  - prefab: prefabs/box.yaml\n    name: Crate\n";
+    std::vector<std::string> errors;
+    ASSERT_TRUE(world().scenes().load_now(root + "/scene.yaml", -1, errors)) << ::testing::PrintToString(errors);
+    std::filesystem::remove(root + "/prefabs/box.yaml");
+    ASSERT_EQ(::mkfifo((root + "/prefabs/box.yaml").c_str(), 0600), 0);
+    EXPECT_FALSE(world().scenes().load_now(root + "/scene.yaml", -1, errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find("cannot read the prefab \"prefabs/box.yaml\""), std::string::npos) << errors.back();
+    EXPECT_NE(errors.back().find("is a pipe (FIFO), not a file"), std::string::npos) << errors.back();
+    EXPECT_TRUE(find("Crate"));
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

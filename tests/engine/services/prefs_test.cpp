@@ -125,17 +125,17 @@ TEST_F(PrefsTest, ValuesPersistInASortedReadableFile) {
 TEST_F(PrefsTest, CheckpointKeysSurviveARestart) {
     PrefsStore& global = PrefsStore::global();
     ASSERT_TRUE(global.open(path_));
-    PlayerPrefs::SetInt(keys::isRestartScene, 1);
-    PlayerPrefs::SetInt(keys::forcePosToSetRestartScene, 2);
-    PlayerPrefs::SetInt(keys::triggerFromStart, 5);
+    PlayerPrefs::SetInt(keys::is_restart_scene, 1);
+    PlayerPrefs::SetInt(keys::force_pos_to_set_restart_scene, 2);
+    PlayerPrefs::SetInt(keys::trigger_from_start, 5);
     ASSERT_TRUE(global.flush());
 
     ASSERT_TRUE(global.open(path_));  // what a restart of the game does
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::isRestartScene), 1);
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::forcePosToSetRestartScene), 2);
-    EXPECT_EQ(PlayerPrefs::GetInt(keys::triggerFromStart), 5);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::is_restart_scene), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::force_pos_to_set_restart_scene), 2);
+    EXPECT_EQ(PlayerPrefs::GetInt(keys::trigger_from_start), 5);
 
-    for (std::string_view key : {keys::isRestartScene, keys::forcePosToSetRestartScene, keys::triggerFromStart}) {
+    for (std::string_view key : {keys::is_restart_scene, keys::force_pos_to_set_restart_scene, keys::trigger_from_start}) {
         PlayerPrefs::SetInt(key, 0);
     }
     ASSERT_TRUE(global.flush());
@@ -143,9 +143,9 @@ TEST_F(PrefsTest, CheckpointKeysSurviveARestart) {
     ASSERT_TRUE(restarted.open(path_));
     EXPECT_EQ(
         restarted.values(),
-        (Values{{std::string(keys::forcePosToSetRestartScene), 0},
-                {std::string(keys::isRestartScene), 0},
-                {std::string(keys::triggerFromStart), 0}}));
+        (Values{{std::string(keys::force_pos_to_set_restart_scene), 0},
+                {std::string(keys::is_restart_scene), 0},
+                {std::string(keys::trigger_from_start), 0}}));
     global.open_in_memory();
 }
 

@@ -88,10 +88,18 @@ TEST_F(ServicesTest, ScriptedNetworkAnswersAsToldAndRecordsPings) {
 // The window's backend: the answer a frame reads comes from the last probe, never from a
 // system call in the frame, and a change on the machine shows within a refresh.
 std::atomic<NetworkReachability> g_machine{NetworkReachability::ViaLocalAreaNetwork};
+std::atomic<bool> g_internet{true};
 std::atomic<int> g_probes{0};
-NetworkReachability fake_probe() {
+NetworkState fake_probe() {
     ++g_probes;
-    return g_machine.load();
+    return {g_machine.load(), g_internet.load()};
+}
+
+template <class Pred>
+bool within_seconds(int s, Pred pred) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(s);
+    while (!pred() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return pred();
 }
 
 TEST_F(ServicesTest, SystemNetworkAnswersFromItsLastProbeAndFollowsTheMachine) {
@@ -108,10 +116,36 @@ TEST_F(ServicesTest, SystemNetworkAnswersFromItsLastProbeAndFollowsTheMachine) {
     SystemNetwork net(&fake_probe, std::chrono::milliseconds(5));
     EXPECT_EQ(net.reachability(), NetworkReachability::NotReachable);
     g_machine = NetworkReachability::ViaLocalAreaNetwork;
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (net.reachability() != NetworkReachability::ViaLocalAreaNetwork && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(net.reachability(), NetworkReachability::ViaLocalAreaNetwork);
+    EXPECT_TRUE(within_seconds(10, [&] { return net.reachability() == NetworkReachability::ViaLocalAreaNetwork; }));
+}
+
+// The ping is the monitor's word on the internet: answered while it is reached, silent
+// (so the checker's time limit says "no internet") while it is not, and it follows a
+// change while in flight. It outlives its backend without harm.
+TEST_F(ServicesTest, SystemNetworkPingIsTheMonitorsWordOnTheInternet) {
+    g_machine = NetworkReachability::ViaLocalAreaNetwork;
+    g_internet = false;
+    std::shared_ptr<Ping> ping;
+    {
+        SystemNetwork net(&fake_probe, std::chrono::milliseconds(5));
+        ping = net.ping("");
+        for (int frame = 0; frame < 100; ++frame) ASSERT_FALSE(ping->is_done());
+        g_internet = true;
+        EXPECT_TRUE(within_seconds(10, [&] { return ping->is_done(); }));
+        EXPECT_TRUE(net.ping("")->is_done()) << "a ping asked while online is answered at once";
+    }
+    EXPECT_TRUE(ping->is_done());
+}
+
+// The real monitor answers without a packet of ours (the suite's outside-address check
+// watches for those); here only that it answers consistently.
+TEST_F(ServicesTest, DesktopMonitorAnswers) {
+    NetworkState s = SystemNetwork::desktop_monitor();
+    if (s.reachability == NetworkReachability::NotReachable) {
+        EXPECT_FALSE(s.internet);
+    }
+    SystemNetwork net;
+    EXPECT_EQ(net.reachability(), SystemNetwork::desktop_monitor().reachability);
 }
 
 }  // namespace

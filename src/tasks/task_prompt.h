@@ -1,0 +1,40 @@
+// The HUD of the task steps: the action prompt with its hold ring, a short message
+// line and the gathering list.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
+
+class TaskPrompt : public fd::Component {
+public:
+    fd::Ref<fd::Text> label;     // "E  Take the milk"
+    fd::Ref<fd::Image> ring;     // the hold's progress, its fill from 0 to 1
+    fd::Ref<fd::Text> message;   // "That doesn't go here"
+    fd::Ref<fd::Text> list;      // the gathering list, a line per thing
+    float message_seconds = 2.5f;
+
+    static fd::Ref<TaskPrompt> instance;
+
+    // One step shows its prompt at a time, the nearest of those in range: a step
+    // claims it every frame with its distance. True when `owner` holds the prompt
+    // (the action key is then its).
+    bool claim(const fd::Component& owner, const std::string& text, float distance);
+    void release(const fd::Component& owner);
+    bool owned_by(const fd::Component& owner) const { return owner_ == owner.id(); }
+    void set_progress(float fraction);
+    void flash(std::string text);
+    void set_list(std::string text);
+
+    void awake() override;
+    void on_destroy() override;
+    static void bind(fd::Bind<TaskPrompt>& b);
+
+private:
+    fd::Routine hide_message(uint32_t shown);
+    fd::ComponentId owner_;
+    float owner_distance_ = 0;
+    uint32_t message_serial_ = 0;
+};

@@ -1,0 +1,228 @@
+// The four step kinds, the action key at a step and the restore of passed steps.
+#include "tasks/task_step.h"
+
+#include <cmath>
+
+#include "engine/core/input.h"
+#include "engine/ui/navhud.h"
+#include "tasks/hands.h"
+#include "tasks/task_group.h"
+#include "tasks/task_prompt.h"
+
+using namespace fd;
+
+namespace {
+
+float ground_distance(const GameObject& a, const GameObject& b) {
+    Vec3 p = a.transform().position(), q = b.transform().position();
+    float dx = p.x - q.x, dz = p.z - q.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+bool in_hands_of_someone(const GameObject& thing) {
+    for (const GameObject* p = thing.parent(); p; p = p->parent())
+        if (p->get_component<Hands>()) return true;
+    return false;
+}
+
+constexpr const char* kKeyName = "E  ";
+
+}  // namespace
+
+void TaskStep::awake() {
+    prompt_ = kKeyName + action;
+    take_prompt_ = kKeyName + take_action;
+}
+
+GameObject* TaskStep::carried() const {
+    if (kind == StepKind::Put) return thing.get();
+    if (kind == StepKind::Use) return needs.get();
+    return nullptr;
+}
+
+void TaskStep::update() {
+    if (done_) return;
+    GameObject* player = NavHud::player().get();
+    if (!player || !player->active_in_hierarchy()) return let_go();
+
+    // Not yet: the step it follows in its group (iron the shirt, then hang it) is not done.
+    if (const TaskStep* first = after.get(); first && !first->done()) {
+        step_aside(true);
+        return let_go();
+    }
+
+    GameObject* self = &game_object();
+    GameObject* target = place.get() ? place.get() : (thing.get() ? thing.get() : self);
+    if (kind == StepKind::Take && thing.get()) target = thing.get();
+    if (kind == StepKind::Reach) {
+        step_aside(false);
+        if (ground_distance(*player, *target) <= range) complete();
+        return;
+    }
+
+    Hands* hands = player->get_component<Hands>();
+    Mode mode = Mode::Act;
+    float distance = ground_distance(*player, *target);
+    GameObject* need = carried();
+    // Carrying something else: this step's thing cannot be taken now, so its marker
+    // steps aside for the step of what is carried (a gathering group's other things).
+    const bool other_in_hands = need && hands && hands->full() && hands->holding() != need;
+    step_aside(other_in_hands);
+    aim_marker(need && !(hands && hands->holding() == need) ? need : target);
+    if (need && !other_in_hands && !(hands && hands->holding() == need) && !in_hands_of_someone(*need)) {
+        float to_thing = ground_distance(*player, *need);
+        if (to_thing <= range && to_thing <= distance) {
+            mode = Mode::TakeBack;
+            distance = to_thing;
+        }
+    }
+    if (distance > range) return let_go();
+    if (!hands) hands = player->add_component<Hands>();  // a member without a hand anchor
+
+    TaskPrompt* prompt = TaskPrompt::instance.get();
+    if (prompt && prompt->owned_by(*this) && mode != shown_) prompt->release(*this);
+    shown_ = mode;
+    // At a place shared by several steps (the ironing board), the one for what is carried
+    // comes first.
+    const float claim_distance = other_in_hands ? distance + 1.0f : distance;
+    if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, claim_distance))
+        return stop_hold();
+
+    if (Input::key_down(Key::Action)) pressing_ = true;
+    if (!pressing_) return;
+    if (!Input::key(Key::Action)) {  // let go before the hold was through: start again
+        stop_hold();
+        if (prompt) prompt->set_progress(0);
+        return;
+    }
+    if (mode == Mode::Act && hold > 0) {
+        // The member works at it while the key is held, where the member's set has the pose.
+        if (!posing_) {
+            posing_ = true;
+            Animator* a = player->get_component<Animator>();
+            if (a && a->controller && a->controller->find("use") >= 0) {
+                a->set_pose("use");
+                posed_ = a;
+            }
+        }
+        held_ += Time::delta_time();
+        if (prompt) prompt->set_progress(held_ / hold);
+        if (held_ < hold) return;
+    }
+    stop_hold();
+    act(mode, *hands);
+}
+
+void TaskStep::act(Mode mode, Hands& hands) {
+    TaskPrompt* prompt = TaskPrompt::instance.get();
+    auto say = [&](std::string text) {
+        if (prompt) prompt->flash(std::move(text));
+    };
+    GameObject* need = carried();
+    if (mode == Mode::TakeBack) {
+        if (!hands.take(*need)) say("Your hands are full");
+        else if (prompt) prompt->release(*this);  // the prompt turns into the step's own
+        return;
+    }
+    switch (kind) {
+        case StepKind::Use:
+            if (need && hands.holding() != need) return say(hands.full() ? "That doesn't go here" : empty_text);
+            break;
+        case StepKind::Take:
+            if (!thing.get()) return;
+            if (!hands.take(*thing)) return say("Your hands are full");
+            break;
+        case StepKind::Put:
+            if (!hands.holding()) return say(empty_text);
+            if (hands.holding() != thing.get()) return say("That doesn't go here");
+            hands.put_at(place.get() ? *place.get() : game_object());
+            break;
+        case StepKind::Reach:
+            break;
+    }
+    on_use.raise();
+    complete();
+}
+
+// The marker shows where to go now: the thing while it lies about, else the place.
+void TaskStep::aim_marker(const GameObject* at) {
+    if (NavMarker* marker = get_component<NavMarker>())
+        marker->offset = at->transform().position() - transform().position() + Vec3{0, 2, 0};
+}
+
+void TaskStep::step_aside(bool aside) {
+    NavMarker* marker = get_component<NavMarker>();
+    if (!marker || aside == aside_) return;
+    if (aside && !marker->enabled()) return;  // the chain has not shown it: nothing to give back
+    aside_ = aside;
+    marker->set_enabled(!aside);
+}
+
+// Done is set before the events run: a binding that re-enters sees the step finished.
+void TaskStep::complete() {
+    if (done_) return;
+    done_ = true;
+    aside_ = false;
+    let_go();
+    if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
+    on_done.raise();
+    if (GameObject* parent = game_object().parent())
+        if (TaskGroup* group = parent->get_component<TaskGroup>()) group->step_done(*this);
+}
+
+void TaskStep::stop_hold() {
+    pressing_ = false;
+    held_ = 0;
+    posing_ = false;
+    if (Animator* a = posed_.get()) a->clear_pose();
+    posed_ = {};
+}
+
+void TaskStep::let_go() {
+    stop_hold();
+    if (TaskPrompt* prompt = TaskPrompt::instance.get()) prompt->release(*this);
+}
+
+void TaskStep::on_disable() { let_go(); }
+
+void TaskStep::restore() {
+    if (done_) return;
+    done_ = true;
+    if (kind == StepKind::Put && thing.get()) {
+        GameObject& at = place.get() ? *place.get() : game_object();
+        thing->set_parent(&at, false);
+        thing->transform().local_position = Vec3{};
+        thing->transform().local_rotation = Quat{};
+    }
+    on_restore.raise();
+}
+
+void TaskStep::restore_passed(GameObject& chain, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        GameObject* step = chain.child(i);
+        if (!step) return;
+        if (TaskStep* s = step->get_component<TaskStep>()) s->restore();
+        if (TaskGroup* g = step->get_component<TaskGroup>()) g->restore();
+    }
+}
+
+void TaskStep::bind(Bind<TaskStep>& b) {
+    b.field("kind", &TaskStep::kind,
+            {{"reach", int(StepKind::Reach)}, {"use", int(StepKind::Use)}, {"take", int(StepKind::Take)},
+             {"put", int(StepKind::Put)}})
+        .field("action", &TaskStep::action)
+        .field("hold", &TaskStep::hold)
+        .field("range", &TaskStep::range)
+        .field("thing", &TaskStep::thing)
+        .field("place", &TaskStep::place)
+        .field("needs", &TaskStep::needs)
+        .field("after", &TaskStep::after)
+        .field("takeAction", &TaskStep::take_action)
+        .field("emptyText", &TaskStep::empty_text)
+        .field("listLabel", &TaskStep::list_label)
+        .field("onUse", &TaskStep::on_use)
+        .field("onDone", &TaskStep::on_done)
+        .field("onRestore", &TaskStep::on_restore);
+}
+
+FD_REGISTER(TaskStep);

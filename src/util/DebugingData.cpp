@@ -1,4 +1,0 @@
-// Registration of the behaviour-less marker component.
-#include "util/DebugingData.h"
-
-FD_REGISTER(DebugingData);

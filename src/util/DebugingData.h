@@ -1,9 +1,0 @@
-// A marker component without behaviour that scene objects may carry.
-#pragma once
-
-#include "engine/core/engine.h"
-
-class DebugingData : public fd::Component {
-public:
-    static void bind(fd::Bind<DebugingData>&) {}
-};
