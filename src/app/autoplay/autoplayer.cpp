@@ -57,6 +57,7 @@ void LevelPlayer::begin(int level) {
     refused_prompt_.clear();
     prompt_held_ = 0;
     camera_clock_ = 0;
+    prompt_seen_ = goal_seen_ = Noticed{};
     walkable_.begin();
 }
 
@@ -86,13 +87,17 @@ void LevelPlayer::think(float dt) {
     VehicleController* car = walker ? nullptr : world().find_object_of_type<VehicleController>();
     if (car && !car->game_object().active_in_hierarchy()) car = nullptr;
     if (!walker && !car) return;
-    walkable_.ensure();
-    if (walkable_.watch_doors(dt)) has_plan_ = false;
+    if (!as_player_) {
+        walkable_.ensure();
+        if (walkable_.watch_doors(dt)) has_plan_ = false;
+    }
 
     if (walker) {
         const TaskPrompt* prompt = TaskPrompt::instance.get();
         const Text* label = prompt ? prompt->label.get() : nullptr;
         if (label && label->game_object().active_in_hierarchy() && !label->text.empty()) {
+            // A person takes a moment to read a new prompt before pressing.
+            if (as_player_ && !react(prompt_seen_, label, label->text, dt)) return;
             if (act_on_prompt(*prompt, label->text)) return;
         } else {
             refused_prompt_.clear();
@@ -111,6 +116,13 @@ void LevelPlayer::think(float dt) {
         unstick_tries_ = 0;
         best_remaining_ = 1e30f;
         since_progress_ = 0;
+    }
+    if (as_player_) {
+        static const std::string none;
+        if (!react(goal_seen_, goal.marker, none, dt)) return;
+        if (walker) walk_by_sight(*walker, goal, dt);
+        else drive_by_sight(car->game_object(), goal, dt);
+        return;
     }
     if (walker) walk(*walker, goal, dt);
     else drive(car->game_object(), goal, dt);
@@ -190,7 +202,6 @@ void LevelPlayer::walk(GameObject& walker, const Goal& goal, float dt) {
 }
 
 void LevelPlayer::drive(GameObject& car_obj, const Goal& goal, float dt) {
-    auto* car = car_obj.get_component<VehicleController>();
     Vec3 pos = car_obj.transform().position();
     if (!has_plan_ || !driving_plan_ || ground(goal.at, planned_goal_) > 2.0f) {
         if (!Roads::route(pos, goal.at, path_)) path_.assign(1, goal.at);
@@ -210,7 +221,13 @@ void LevelPlayer::drive(GameObject& car_obj, const Goal& goal, float dt) {
     Vec3 aim = path_[next_];
     float remaining = ground(pos, aim);
     for (size_t i = next_ + 1; i < path_.size(); ++i) remaining += ground(path_[i - 1], path_[i]);
+    steer_to(car_obj, aim, remaining, dt);
+}
 
+// Throttle, brake and steering towards `aim`, slowing for bends, the goal and what is ahead.
+void LevelPlayer::steer_to(GameObject& car_obj, Vec3 aim, float remaining, float dt) {
+    auto* car = car_obj.get_component<VehicleController>();
+    Vec3 pos = car_obj.transform().position();
     float heading = yaw_deg(car_obj.transform().forward());
     float error = wrap(yaw_deg({aim.x - pos.x, 0, aim.z - pos.z}) - heading);
     float target = std::abs(error) > 35 ? 15 : kTownSpeed;

@@ -38,6 +38,10 @@ struct LevelRun {
 class LevelPlayer {
 public:
     void begin(int level);
+    // Plays with only what the screen shows: the path guide's trail, the marker, the
+    // prompts; 0.4 s to react to a new prompt or goal, the view turned at most 180 degrees
+    // a second; no navigation mesh or road map of its own.
+    void set_as_player(bool on) { as_player_ = on; }
     // Sets the player's inputs for the coming frame.
     void think(float dt);
     // After the frame: reads the countdown and the marker.
@@ -59,6 +63,16 @@ private:
     void plan_walk(Vec3 from, Vec3 to);
     void watch_progress(Vec3 at, float remaining, float dt);
     void watch_camera();
+    // True once what is seen (a prompt, a goal) has been in view for a person's reaction time.
+    struct Noticed {
+        const void* what = nullptr;
+        std::string text;
+        float left = 0;
+    };
+    static bool react(Noticed& n, const void* what, const std::string& text, float dt);
+    void walk_by_sight(GameObject& walker, const Goal& goal, float dt);
+    void drive_by_sight(GameObject& car, const Goal& goal, float dt);
+    void steer_to(GameObject& car, Vec3 aim, float remaining, float dt);
 
     LevelRun run_;
     WalkableWorld walkable_;
@@ -76,6 +90,8 @@ private:
     bool released_ = false;
 
     double camera_clock_ = 0;
+    bool as_player_ = false;
+    Noticed prompt_seen_, goal_seen_;
     const void* last_marker_ = nullptr;
     float best_remaining_ = 1e30f;
     float since_progress_ = 0;

@@ -106,6 +106,7 @@ public:
         if (!frame_()) stopped_ = true;
     }
     bool stopped() const { return stopped_; }
+    void as_player(bool on) { player_.set_as_player(on); }
     // Frames until the scene is on, clicking `labels` whenever they show; false after `limit` s.
     bool reach_scene(const char* name, double limit, std::initializer_list<const char*> labels = {}) {
         for (double t = 0; t < limit && !stopped_; t += game_.dt()) {
@@ -244,6 +245,7 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
         return frame();
     };
     Harness h(game, counted);
+    h.as_player(opt.as_player);
     bool all = true;
     double game_seconds = 0;
     const double start = now_seconds();

@@ -137,9 +137,11 @@ void PathGuide::find_way(Vec3 from, Vec3 goal) {
         path_.clear();
         return;
     }
-    // The first road point may lie behind the car: go on from the one after.
-    if (path_.size() >= 3 && ground(from, path_[1]) < ground(path_[0], path_[1])) path_.erase(path_.begin());
-    path_.insert(path_.begin(), from);
+    // A car on the road follows the road's own line from where it stands on it (the
+    // way then starts there); off it (in the driveway) the way first leads onto it.
+    float t = 0;
+    const bool on_road = path_.size() >= 2 && ground(nearest_on(path_[0], path_[1], from, t), from) < 6.0f;
+    if (!on_road) path_.insert(path_.begin(), from);
 }
 
 // The way from the guided one's feet: the found path from its nearest point on.
