@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "app/autoplay/autoplayer.h"
 #include "app/game.h"
 #include "app/options.h"
 #include "app/scenario/scenario.h"
@@ -91,16 +92,21 @@ std::string to_level(int level) {
            "\nseconds 3\nexpect scene gameplay\nseconds 4\n";
 }
 
-// Levels 0 and 1: a start cut-scene, then six triggers, then the result screen.
-std::string play_level(int level) {
-    std::string s;
-    for (int t = 0; t < 6; ++t)
-        s += "teleport Triggers/Level_0" + std::to_string(level) + "/Trigger_" + std::to_string(t) + "\nframes 2\n";
-    return s + "seconds 4\nexpect scene result\nseconds 1\n";
+// The rest of the level in play, played by the autoplayer's level player, until the
+// result screen shows (twenty minutes of game time at most).
+bool finish_level(HeadlessGame& g, int level) {
+    fd::LevelPlayer player;
+    player.begin(level);
+    const float dt = g.game().dt();
+    for (float t = 0; t < 1200 && fd::world().scenes().active_scene_name() == "gameplay"; t += dt) {
+        player.think(dt);
+        g.game().frame();
+        player.observe();
+        if (player.gave_up()) return g.fail("the level player gave up on level " + std::to_string(level) + " at \"" +
+                                            player.run().stuck_step + "\"");
+    }
+    return g.play("seconds 4\nexpect scene result\nseconds 1\n");
 }
-
-const char* kNext = "press Canvas/Buttons/Next\nseconds 3\nexpect scene gameplay\nseconds 4\n";
-const char* kHome = "press Canvas/Buttons/Home\nseconds 3\nexpect scene mainMenu\n";
 
 // ---- 1. steady frames of each scene allocate nothing ------------------------------------
 
@@ -130,31 +136,40 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
         // Long enough for every counted frame, so the countdown never ends the level.
         if (LevelTimer* timer = LevelTimer::instance.get()) timer->time_remaining = 1e9f;
         if (!count_steady(g, "gameplay", state)) return;
-        if (!g.play(play_level(0)) || !count_steady(g, "result", state)) return;
+        if (!finish_level(g, 0) || !count_steady(g, "result", state)) return;
     }
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- 2. the headless cycle against real time ---------------------------------------------
 
-// Menu, level 0, its result, "next" into level 1, its result, home: simulated seconds per
-// wall-clock second.
+// From a first start through the privacy gate and the menu into level 0, its result,
+// "next" into level 1 and its result, each level played by the autoplayer's level player
+// as a player plays it: simulated seconds per wall-clock second.
 void BM_HeadlessCycle(benchmark::State& state) {
     HeadlessGame g(state);
-    if (!g.play(kToStartup) || !g.play(kToMenu)) return;
-    const std::string cycle = to_level(0) + play_level(0) + kNext + play_level(1) + kHome;
-    const uint64_t frame0 = fd::world().time().frame;
-    double wall = 0;
+    if (!g.ok()) return;
+    fd::Options opt;
+    opt.headless = true;
+    opt.autoplay = "0-1";
+    opt.cycle = true;
+    double simulated = 0, wall = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        bool played = g.play(cycle);
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!played) return;
+        fd::AutoplaySummary sum;
+        const int status = fd::autoplay(g.game(), opt, [&] {
+            g.game().frame();
+            return true;
+        }, &sum);
+        if (status != 0 || !sum.all_passed) {
+            g.fail("the cycle through levels 0 and 1 did not pass (autoplay status " + std::to_string(status) + ")");
+            return;
+        }
+        simulated += sum.simulated_seconds;
+        wall += sum.wall_seconds;
     }
-    const double simulated = static_cast<double>(fd::world().time().frame - frame0) * g.game().dt();
     state.counters["simulated_s_per_cycle"] = simulated / static_cast<double>(state.iterations());
-    state.counters["x_real_time"] = simulated / wall;
+    state.counters["x_real_time"] = wall > 0 ? simulated / wall : 0;
 }
-BENCHMARK(BM_HeadlessCycle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HeadlessCycle)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -36,15 +36,20 @@ void fresh_world() {
     fd::Engine::get().reset();
 }
 
-// Level 4 in play: its play set-up done, the fader gone, the countdown running (and
-// long enough never to run out while the benchmark repeats).
-bool start_level_in_play(benchmark::State& state) {
+// A fresh engine whose build table names the game's scenes, as the game's start sets it.
+void fresh_world_with_the_games_scenes() {
     fresh_world();
     fd::Assets::set_root(FD_DEFAULT_ASSET_DIR);
     fd::world().scenes().set_build_table({{"startup", "scenes/startup.yaml"},
                                           {"mainMenu", "scenes/mainMenu.yaml"},
                                           {"gameplay", "scenes/gameplay.yaml"},
                                           {"result", "scenes/result.yaml"}});
+}
+
+// Level 4 in play: its play set-up done, the fader gone, the countdown running (and
+// long enough never to run out while the benchmark repeats).
+bool start_level_in_play(benchmark::State& state) {
+    fresh_world_with_the_games_scenes();
     fd::PlayerPrefs::SetInt(fd::keys::curr_level, 4);
     std::vector<std::string> errors;
     if (!fd::world().scenes().load_now(std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/gameplay.yaml", 2, errors)) {
@@ -173,8 +178,7 @@ BENCHMARK_CAPTURE(BM_FamilyFrame, walking_and_rolling, true)->Unit(benchmark::kM
 double g_parsed_reload = 0;
 
 void BM_GameplayReload(benchmark::State& state, bool kept) {
-    fresh_world();
-    fd::Assets::set_root(FD_DEFAULT_ASSET_DIR);
+    fresh_world_with_the_games_scenes();
     fd::PlayerPrefs::SetInt("currLevel", 4);
     const std::string file = std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/gameplay.yaml";
     std::vector<std::string> errors;

@@ -44,4 +44,8 @@ std::filesystem::path executable_dir() {
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
+AssetFolder game_asset_folder(const std::string& asked) {
+    return find_asset_folder(asked, executable_dir(), FD_INSTALLED_ASSETS_FROM_BINARY, FD_DEFAULT_ASSET_DIR);
+}
+
 }  // namespace fd

@@ -20,6 +20,9 @@ struct AssetFolder {
 AssetFolder find_asset_folder(const std::string& asked, const std::filesystem::path& exe_dir,
                               const std::string& installed_rel, const std::string& source_dir);
 
+// The same with this build's installed and source folders.
+AssetFolder game_asset_folder(const std::string& asked);
+
 // The folder of the running binary ("" when the system will not say).
 std::filesystem::path executable_dir();
 

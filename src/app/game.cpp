@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
 #include "app/asset_folder.h"
 #include "app/scenario/scenario.h"
@@ -84,15 +85,23 @@ bool Game::init(const Options& opt) {
     else Application::set_network(std::make_unique<SystemNetwork>());
     world().scenes().set_build_table(build_table());
     world().add_end_of_frame_hook([] { PrefsStore::global().flush(); });
-    Log::engine(LogLevel::Info, "familyday " + Application::version() + ": saved progress in " +
-                                    PrefsStore::global().path());
+    // A store that said it plays without saving does not then claim to save.
+    Log::engine(LogLevel::Info, "familyday " + Application::version() +
+                                    (PrefsStore::global().saving() ? ": saved progress in " : ": saved progress read from ") +
+                                    PrefsStore::global().path() +
+                                    (PrefsStore::global().saving() ? "" : " (not saved this run)"));
     return true;
 }
 
 bool Game::load_start_scene() {
     std::vector<std::string> errors;
     std::string file = (std::filesystem::path(Assets::root()) / build_table()[0].file).string();
-    if (world().scenes().load_now(file, 0, errors)) return true;
+    if (world().scenes().load_now(file, 0, errors)) {
+        // In a window the level's scene is read while the start-up and the menus show, so
+        // the level button finds it read. Headless runs read it when they load it.
+        if (!Application::headless()) world().scenes().prefetch("gameplay");
+        return true;
+    }
     std::cerr << "familyday: the start-up scene has errors:\n";
     for (auto& e : errors) std::cerr << "  " << e << "\n";
     return false;
@@ -105,6 +114,16 @@ void Game::shutdown() {
     world().reset();
     PrefsStore::global().flush();
     Log::close_file();
+}
+
+int run_within_memory(const std::function<int()>& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        Log::emergency("familyday: out of memory: the game stops here; the saved progress is kept as it was "
+                       "last saved");
+        return kOutOfMemoryStatus;
+    }
 }
 
 long frames_for_seconds(double seconds, float dt) {

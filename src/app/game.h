@@ -2,6 +2,7 @@
 // headless runner and the window.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ private:
 };
 
 int run_headless(const Options& opt);
+
+// Runs `body` (the whole game). When memory runs out it writes one clear line to the
+// terminal and the log and returns kOutOfMemoryStatus, saving nothing more: every save is
+// whole (written aside, then renamed over the old one), so the file on disk stays the last
+// one saved, at the end of a whole frame. The caller ends the process at once.
+constexpr int kOutOfMemoryStatus = 3;
+int run_within_memory(const std::function<int()>& body);
 // Frames of `dt` that make up `seconds` (both checked by the caller: kMaxRunSeconds, kMinFrameStep).
 long frames_for_seconds(double seconds, float dt);
 

@@ -18,11 +18,14 @@ enum class Kind {
     Number,  // a decimal number from `lo` to `hi`
     Size,    // WIDTHxHEIGHT, each side from `lo` to `hi`
     Pace,    // whole percents MIN-MAX from `lo` to `hi`
+    Quality, // auto, high, medium or low
+    MaybePath,  // a flag, or a file or folder name after it
 };
 
 using Target = std::variant<bool Options::*, std::string Options::*, std::optional<long> Options::*,
                             std::optional<double> Options::*, float Options::*,
-                            std::optional<std::pair<int, int>> Options::*, std::monostate>;
+                            std::optional<std::pair<int, int>> Options::*, std::optional<Quality> Options::*,
+                            std::optional<std::string> Options::*, std::monostate>;
 
 struct Option {
     const char* flag;
@@ -53,6 +56,15 @@ const Option kOptions[] = {
      "view\nshows); with --screenshot, write that view's picture",
      "a view name"},
     {"--views", Kind::Path, &Options::views_file, 0, 0, "FILE", "the named views (default: views.yaml in the assets)",
+     "a file name"},
+    {"--quality", Kind::Quality, &Options::quality, 0, 0, "Q",
+     "the world drawn at auto (lowered while frames run long, to\nhalf at least), high (all the window's pixels), "
+     "medium\n(75 %) or low (50 %) and stretched over the window; below\nhigh a software renderer also draws simpler "
+     "shadows and\nfewer lamps a mesh (pictures and timings: high)",
+     "auto, high, medium or low"},
+    {"--frame-stats", Kind::Path, &Options::frame_stats, 0, 0, "FILE",
+     "in a window: one line per displayed frame (its time in ms,\nthe processor ms of the game's threads, the scene) "
+     "and one\nper scene load (\"load\", its ms, the scene) in FILE",
      "a file name"},
     {"--frames", Kind::Count, &Options::frames, 0, kNoLimit, "N", "stop after N frames",
      "a whole number of frames, 0 or more"},
@@ -85,6 +97,12 @@ const Option kOptions[] = {
     {"--assets", Kind::Path, &Options::asset_dir, 0, 0, "DIR",
      "read scenes and assets from DIR (default: the installed\ndata folder, else the source tree of this build)",
      "a folder name"},
+    {"--check", Kind::MaybePath, &Options::check, 0, 0, "[DIR]",
+     "read every scene, prefab, level, cut-scene and view of the\nasset folder DIR (default: the game's), print "
+     "each\nmistake as FILE:LINE:COL, exit status 1 if there is one",
+     "a folder name"},
+    {"--watch", Kind::Flag, &Options::watch, 0, 0, "",
+     "in the window: when a level, world or prefab file is saved,\nload it again and restart the level at its step", ""},
     {"--help", Kind::Flag, &Options::help, 0, 0, "", "show this help and exit", ""},
     {"--version", Kind::Flag, &Options::version, 0, 0, "", "show the version and exit", ""},
 };
@@ -102,6 +120,10 @@ bool whole_in(double v, double lo, double hi) { return v >= lo && v <= hi && v =
 bool take(const Option& o, const std::string& v, Options& out) {
     switch (o.kind) {
         case Kind::Flag: return false;
+        case Kind::MaybePath:
+            if (v.empty()) return false;
+            out.*std::get<std::optional<std::string> Options::*>(o.target) = v;
+            return true;
         case Kind::Path:
         case Kind::Text:
             if (v.empty()) return false;
@@ -126,6 +148,12 @@ bool take(const Option& o, const std::string& v, Options& out) {
             if (x == std::string::npos || !read_int(v.substr(0, x), w) || !read_int(v.substr(x + 1), h)) return false;
             if (!whole_in(w, o.lo, o.hi) || !whole_in(h, o.lo, o.hi)) return false;
             out.width = static_cast<int>(w), out.height = static_cast<int>(h);
+            return true;
+        }
+        case Kind::Quality: {
+            Quality q;
+            if (!parse_quality(v, q)) return false;
+            out.*std::get<std::optional<Quality> Options::*>(o.target) = q;
             return true;
         }
         case Kind::Pace: {
@@ -154,9 +182,14 @@ bool check_combinations(const Options& out, std::string& error) {
     if (!out.autoplay.empty() && (!out.script.empty() || out.frames || out.seconds || out.bench_frames))
         return refuse("--autoplay decides how long the run lasts; drop --script, --frames, --seconds and --bench-frames");
     if (out.frames && out.seconds) return refuse("--frames and --seconds cannot be used together");
+    if (out.watch && (out.headless || !out.autoplay.empty() || out.draws_off_screen()))
+        return refuse("--watch reloads the level a person plays in the window: drop --headless, --autoplay, "
+                      "--screenshot and --bench-frames");
     if (out.windowed && out.fullscreen) return refuse("--windowed and --fullscreen cannot be used together");
-    if (out.headless && (out.windowed || out.fullscreen || !out.screenshot.empty() || out.bench_frames))
-        return refuse("--headless draws nothing: drop --windowed, --fullscreen, --screenshot and --bench-frames");
+    if (out.headless && (out.windowed || out.fullscreen || !out.screenshot.empty() || out.bench_frames ||
+                         !out.frame_stats.empty()))
+        return refuse(
+            "--headless draws nothing: drop --windowed, --fullscreen, --screenshot, --bench-frames and --frame-stats");
     if (!out.bench_view.empty()) {
         if (!out.bench_frames == out.screenshot.empty())
             return refuse(
@@ -176,6 +209,19 @@ bool check_combinations(const Options& out, std::string& error) {
 }
 
 }  // namespace
+
+bool parse_quality(const std::string& text, Quality& out) {
+    static const struct {
+        const char* name;
+        Quality q;
+    } kNames[] = {{"auto", Quality::Auto}, {"high", Quality::High}, {"medium", Quality::Medium}, {"low", Quality::Low}};
+    for (const auto& n : kNames)
+        if (text == n.name) {
+            out = n.q;
+            return true;
+        }
+    return false;
+}
 
 std::string usage() {
     std::string text =
@@ -216,6 +262,10 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         }
         if (o->kind == Kind::Flag) {
             out.*std::get<bool Options::*>(o->target) = true;
+            continue;
+        }
+        if (o->kind == Kind::MaybePath && (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)) {
+            out.*std::get<std::optional<std::string> Options::*>(o->target) = std::string();
             continue;
         }
         if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {

@@ -14,6 +14,12 @@ constexpr double kMaxRunSeconds = 1e6;
 constexpr double kMinFrameStep = 1e-4;
 constexpr double kMaxTimeScale = 100;
 
+// The share of the window's pixels the world is drawn at: chosen as frames go, or 100,
+// 75 or 50 %.
+enum class Quality { Auto, High, Medium, Low };
+// "auto", "high", "medium", "low"; false for anything else.
+bool parse_quality(const std::string& text, Quality& out);
+
 struct Options {
     bool headless = false;
     std::optional<long> frames;
@@ -30,6 +36,10 @@ struct Options {
     std::optional<std::pair<int, int>> pace;
     bool help = false;
     bool version = false;
+    // Check every content file and exit: in this asset folder (empty: the game's).
+    std::optional<std::string> check;
+    // The window reloads the level, world and prefab files when they are saved.
+    bool watch = false;
 
     // The window.
     bool windowed = false;
@@ -40,6 +50,9 @@ struct Options {
     std::optional<long> bench_frames;  // measure this many frames of the gameplay scene
     std::string bench_view;            // a named view to time or to picture instead
     std::string views_file;            // empty: the assets' views.yaml
+    std::string frame_stats;           // a line per displayed frame and per scene load
+    // Unset: auto in play, high for pictures and timings (the same picture every run).
+    std::optional<Quality> quality;
 
     // Screenshots and frame timing need no one to look: they may draw off screen.
     bool draws_off_screen() const { return !screenshot.empty() || bench_frames.has_value(); }

@@ -12,6 +12,9 @@
 #include "engine/core/engine.h"
 #include "engine/render/material.h"
 #include "engine/ui/ui.h"
+#include "tasks/checkpoint.h"
+
+class TaskChain;
 
 // One class split over files by concern: level_director_catalogue.cpp (level catalogue),
 // level_director_startup.cpp (start-up, play set-up, faders, per-frame work, small ops),
@@ -55,8 +58,8 @@ public:
     fd::GameObjectRef ai_car;
 
     // ---- task triggers and poses -------------------------------------------------------
-    std::vector<fd::GameObjectRef> triggers;  // by level
-    int32_t curr_trigger = 0;
+    std::vector<fd::GameObjectRef> triggers;  // by level: each root carries its TaskChain
+    int32_t curr_trigger = 0;                 // the played chain's cursor, as it moves
     std::vector<fd::GameObjectRef> active_deactive_objects;
     fd::GameObjectRef door_opening_forced_pos;
     fd::GameObjectRef in_level_force_pos;
@@ -171,6 +174,9 @@ public:
     void skip_level_on_rewarded();
     void restart_game();
     void restart_current_scene(int32_t pos);
+    // The designer's reload (--watch): the scene from its files again, resumed at the step
+    // that is on now, as a checkpoint restart resumes it.
+    void restart_at_current_step();
     void goto_scene_of_built_index(int32_t index);
     void goto_scene_of_built_index_3sec_wait(int32_t index);
     void show_ads();
@@ -217,9 +223,10 @@ private:
     fd::Routine disable_faded_end_level_after_time(float wait);
 
     // ---- triggers ------------------------------------------------------------------------
+    TaskChain* level_chain();
+    void begin_chain(int32_t from);
     void place_character_at(fd::GameObjectRef pose);
     void toggle_info_panel(fd::GameObjectRef obj);
-    fd::Routine hide_task_bar_message(fd::GameObjectRef bar, float wait);
 
     // ---- world ---------------------------------------------------------------------------
     void rotate_object_tween(fd::GameObjectRef obj, bool right);
@@ -252,6 +259,7 @@ private:
     };
     static CarAtCheckpoint& car_at_checkpoint();
     void resume_car_at_checkpoint(const CarAtCheckpoint& car);
+    CheckpointProgress resumed_;  // the checkpoint's record, while the scene starts
     int8_t passenger_after_start_ = -1;  // 0 or 1: set the passenger so once every start has run
     bool getting_in_ = false, getting_out_ = false;  // the half second before the switch
 

@@ -1,5 +1,6 @@
 // Level outcome: countdown switches, fail, armed and unarmed skips, replay, checkpoint
 // restart, scene jumps, and the ad and promotion hooks.
+#include <algorithm>
 #include <string>
 
 #include "ads/ads_facade.h"
@@ -12,6 +13,7 @@
 #include "engine/services/services.h"
 #include "boot/loading_screen.h"
 #include "progress/keys.h"
+#include "tasks/checkpoint.h"
 
 using namespace fd;
 
@@ -122,11 +124,18 @@ void LevelDirector::restart_current_scene(int32_t pos) {
         car.position = body->transform().position();
         car.rotation = body->transform().rotation();
     }
+    // And how far the step on had come, and where the dice hid things.
+    const int32_t level = played_level();
+    if (GameObject* chain = level < static_cast<int32_t>(triggers.size()) ? triggers[level].get() : nullptr)
+        checkpoint::keep(checkpoint::record(*chain, level, std::max(0, curr_trigger - 1)));
     PlayerPrefs::SetInt(keys::is_restart_scene, 1);
     PlayerPrefs::SetInt(keys::force_pos_to_set_restart_scene, pos);
     PlayerPrefs::SetInt(keys::trigger_from_start, curr_trigger);
     scene_controller->reset_scene();
 }
+
+// A checkpoint restart resumes the step that is on, at the wheel or on foot.
+void LevelDirector::restart_at_current_step() { restart_current_scene(0); }
 
 // ---- scene jumps --------------------------------------------------------------------------
 

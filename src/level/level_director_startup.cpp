@@ -1,19 +1,22 @@
 // Level start-up: creation, scene start and its three paths, play set-up, checkpoint
 // resume, faders, the per-frame work and the small scene operations.
+#include <algorithm>
 #include <string>
 
 #include "analytics/level_analytics.h"
 #include "level/level_director.h"
 #include "progress/game_settings.h"
 #include "level/level_timer.h"
+#include "engine/actors/vehicle.h"
 #include "engine/core/log.h"
-#include "engine/physics/triggers.h"
 #include "engine/ui/navhud.h"
 #include "engine/services/prefs.h"
 #include "engine/core/registry.h"
 #include "engine/render/render_settings.h"
 #include "engine/services/services.h"
 #include "progress/keys.h"
+#include "tasks/checkpoint.h"
+#include "tasks/task_chain.h"
 #include "tasks/task_step.h"
 
 using namespace fd;
@@ -52,12 +55,11 @@ void LevelDirector::start() {
     const CarAtCheckpoint car = car_at_checkpoint();
     car_at_checkpoint() = {};
 
+    resumed_ = checkpoint::take();
+
     if (PlayerPrefs::GetInt(keys::is_restart_scene) == 1) {
         const bool car_held = car.held && car.level == played_level() &&
                              car.trigger == PlayerPrefs::GetInt(keys::trigger_from_start);
-        // A drive is not done until the car gets there: the chain resumes with the drive
-        // that was on, from where the car stood, instead of the step after it.
-        if (car_held && car.driving && car.trigger > 0) PlayerPrefs::SetInt(keys::trigger_from_start, car.trigger - 1);
         scene_restarted_forcefully();
         if (car_held) resume_car_at_checkpoint(car);
     } else if (is_level_with_start_cutscene()) {
@@ -114,8 +116,7 @@ void LevelDirector::initialize_game() {
     NavHud::set_player(&character);
     if (is_testing_pos) place_character_at(testing_force_pos);
 
-    triggers.at(level)->transform().child(curr_trigger).game_object().set_active(true);
-    curr_trigger = 1;
+    begin_chain(0);
 
     if (is_level_without_start_cutscene()) invoke("showMainTaskLevelPanel", 0.7f);
     invoke("activateBirds", 10.0f);
@@ -133,13 +134,15 @@ void LevelDirector::scene_restarted_forcefully() {
     place_character_at(&poses.transform().child(PlayerPrefs::GetInt(keys::force_pos_to_set_restart_scene)).game_object());
     user_controls_ui->set_active(true);
 
-    // The steps are found by the tracked player; the chain before the checkpoint leaves
-    // its things where they were put.
+    // The step that was on is on again, not done: one before the next to switch on, its
+    // label on its bar and its marker shown. The chain before it leaves its things where they
+    // were put, and so do its own parts.
     NavHud::set_player(&character);
-    curr_trigger = PlayerPrefs::GetInt(keys::trigger_from_start);
-    TaskStep::restore_passed(*triggers.at(level), curr_trigger);
-    triggers.at(level)->transform().child(curr_trigger).game_object().set_active(true);
-    curr_trigger = curr_trigger + 1;
+    const int32_t resumed = std::max(0, PlayerPrefs::GetInt(keys::trigger_from_start) - 1);
+    const bool ours = resumed_.held && resumed_.level == level && resumed_.step == resumed;
+    if (GameObject* chain = triggers.at(level).get()) checkpoint::resume(*chain, resumed, ours ? &resumed_ : nullptr);
+    begin_chain(resumed);
+    if (TaskChain* chain = level_chain()) chain->show_step(resumed);
 
     // Why: without it the resumed level would count down from the scene's initial
     // value (1500 s) instead of the level's own countdown.
@@ -150,14 +153,15 @@ void LevelDirector::scene_restarted_forcefully() {
     PlayerPrefs::SetInt(keys::trigger_from_start, 0);
 }
 
-// The car where it stood, and the member at the wheel when driving or when the chain goes on
-// with a step only the car reaches (the walk to the car was on: it counts as done).
+// The car where it stood, clear of the other cars, and the member at the wheel when driving
+// or when the step on is one only the car reaches.
 void LevelDirector::resume_car_at_checkpoint(const CarAtCheckpoint& car) {
     car_player->transform().set_position(car.position);
     car_player->transform().set_rotation(car.rotation);
+    if (auto* controller = car_player->get_component<VehicleController>()) controller->move_clear();
     GameObject* resumed = curr_trigger > 0 ? triggers.at(played_level())->child(curr_trigger - 1) : nullptr;
-    const TriggerEvents* events = resumed ? resumed->get_component<TriggerEvents>() : nullptr;
-    const bool car_step = events && !events->tag.empty() && events->tag == car_player->tag();
+    const TaskStep* step = resumed ? resumed->get_component<TaskStep>() : nullptr;
+    const bool car_step = step && step->kind == StepKind::Drive;
     if (car.driving || car_step) get_in_car(level_character());
     passenger_after_start_ = car.passenger ? 1 : 0;
 }

@@ -4,56 +4,58 @@
 
 #include "level/level_director.h"
 #include "engine/core/log.h"
-#include "engine/ui/navhud.h"
 #include "engine/animation/tween.h"
 #include "engine/actors/character.h"
+#include "tasks/mission_bar.h"
+#include "tasks/task_chain.h"
 
 using namespace fd;
 
 namespace {
 
-void set_marker(GameObject& trigger, bool on) {
-    if (auto* marker = trigger.get_component<NavMarker>()) marker->set_enabled(on);
-}
-
 GameObject& child_of(GameObject& parent, int32_t index) { return parent.transform().child(index).game_object(); }
 
 }  // namespace
 
-void LevelDirector::activate_next_trigger() {
+// The level's steps are its chain's: a level root without one gets one here.
+TaskChain* LevelDirector::level_chain() {
     const int32_t level = played_level();
     GameObject* container = level < static_cast<int32_t>(triggers.size()) ? triggers[level].get() : nullptr;
-    if (!container) {
+    if (!container) return nullptr;
+    if (TaskChain* chain = container->get_component<TaskChain>()) return chain;
+    return container->add_component<TaskChain>();
+}
+
+// `curr_trigger` follows the chain's cursor: it is what a checkpoint restart saves.
+void LevelDirector::begin_chain(int32_t from) {
+    TaskChain* chain = level_chain();
+    if (!chain) {
+        Log::error("level " + std::to_string(played_level()) + " has no trigger container in gameMan.triggers");
+        return;
+    }
+    Ref<LevelDirector> self(this);
+    chain->begin({task_bar_level, car_task_bar_level, info_in_level_text}, from, [self](int32_t next) {
+        if (LevelDirector* d = self.get()) d->curr_trigger = next;
+    });
+}
+
+void LevelDirector::activate_next_trigger() {
+    TaskChain* chain = level_chain();
+    if (!chain) {
         Log::info("<<---------->>null trigger found");
         return;
     }
-    GameObject& next = child_of(*container, curr_trigger);
-    next.set_active(true);
-    if (curr_trigger > 0) set_marker(child_of(*container, curr_trigger - 1), false);
-    set_marker(next, true);
-    curr_trigger = curr_trigger + 1;
+    chain->advance();
 }
 
 // ---- mission bars -------------------------------------------------------------------------
 
 void LevelDirector::update_task_bar(std::string task) {
-    GameObject& message = child_of(*task_bar_level, 0);
-    if (auto* text = message.get_component<Text>()) text->text = std::move(task);
-    Tweens::play(task_bar_level, "missonDisplay");
-    start_routine(*this, hide_task_bar_message(task_bar_level, 4.2f));
+    show_mission(*this, task_bar_level, std::move(task), kWalkingBarSeconds);
 }
 
 void LevelDirector::update_car_task_bar(std::string task) {
-    GameObject& message = child_of(*car_task_bar_level, 0);
-    if (auto* text = message.get_component<Text>()) text->text = std::move(task);
-    Tweens::play(car_task_bar_level, "missonDisplay");
-    start_routine(*this, hide_task_bar_message(car_task_bar_level, 12.0f));
-}
-
-// Every message starts its own routine: an earlier one still hides the text at its time.
-Routine LevelDirector::hide_task_bar_message(GameObjectRef bar, float wait) {
-    co_await fd::wait(wait);
-    child_of(*bar, 0).set_active(false);
+    show_mission(*this, car_task_bar_level, std::move(task), kCarBarSeconds);
 }
 
 // ---- captions and hints -------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "engine/render/mesh.h"
 #include "engine/animation/tween.h"
 #include "engine/actors/vehicle.h"
+#include "engine/ui/navhud.h"
 
 using namespace fd;
 
@@ -105,6 +106,7 @@ GameObject* LevelDirector::driver_in_car_of(const GameObject& player) const {
 // The walker goes and the same member shows at the wheel, moving with the car.
 void LevelDirector::get_in_car(GameObject& player) {
     player.set_active(false);
+    NavHud::set_ride(car_player);
     if (GameObject* driver = driver_in_car_of(player)) driver->set_active(true);
     car_canvas->set_active(true);
     car_camera->set_active(true);
@@ -130,6 +132,7 @@ Routine LevelDirector::car_disabler_waiter(GameObjectRef player) {
             if (auto* controller = car->get_component<VehicleController>()) controller->place_beside_driver_door(*player);
     if (GameObject* driver = driver_in_car_of(*player)) driver->set_active(false);
     player->set_active(true);
+    NavHud::set_ride({});
     third_person_camera->set_active(true);
     fader_end_level->set_active(false);
     stop_animator(*fader_end_level);

@@ -1,6 +1,7 @@
 // The result screen reads the outcome the gameplay scene stored and moves the level on.
 #include "menus/result_screen.h"
 
+#include "ads/ads_common.h"
 #include "ads/ads_facade.h"
 #include "analytics/level_analytics.h"
 #include "engine/core/log.h"
@@ -23,18 +24,19 @@ void ResultScreen::start() {
     Application::vsync_count = 1;
     Application::target_frame_rate = 60;
 
-    if (PlayerPrefs::GetInt(keys::is_game_completed) == 1) {
-        random_level->game_object().set_active(true);
-        next_level->game_object().set_active(false);
-        Log::info("-->randomLevelGenerated");
-        LevelAnalytics::log_level_completed("levelCompleted: " + std::to_string(PlayerPrefs::GetInt(keys::curr_level)));
-    } else if (PlayerPrefs::GetInt(keys::level_failed) == 1) {
+    // A lost level is a loss also once the game is completed: it is never reported passed.
+    if (PlayerPrefs::GetInt(keys::level_failed) == 1) {
         passing_particle->require<AudioSource>().play_one_shot(lose_clip);
         level_fail->set_active(true);
         level_pass->set_active(false);
         // A failed level is replayed, skipped with the rewarded ad, or left: not passed over.
         next_level->game_object().set_active(false);
         Log::info("***Level failed");
+    } else if (PlayerPrefs::GetInt(keys::is_game_completed) == 1) {
+        random_level->game_object().set_active(true);
+        next_level->game_object().set_active(false);
+        Log::info("-->randomLevelGenerated");
+        LevelAnalytics::log_level_completed("levelCompleted: " + std::to_string(PlayerPrefs::GetInt(keys::curr_level)));
     } else {
         passing_particle->set_active(true);
         passing_particle->require<ParticleSystem>().play();
@@ -61,17 +63,17 @@ void ResultScreen::show_rate_us_or_hollowdesk_banner() {
 
 void ResultScreen::goto_next_level() {
     int finished = PlayerPrefs::GetInt(keys::curr_level);
-    if (finished <= 13) {
-        PlayerPrefs::SetInt(keys::curr_level, finished + 1);
-        start_routine(*LoadingScreen::instance, LoadingScreen::instance->loading_screen(2));
-    }
+    // Past the last level the way on is a drawn one, and it is played at once: a control
+    // that only changed "currLevel" would leave this screen up and make Replay start it.
+    if (finished <= 13) PlayerPrefs::SetInt(keys::curr_level, finished + 1);
+    else random_level_selected();
+    start_routine(*LoadingScreen::instance, LoadingScreen::instance->loading_screen(2));
     Log::info(std::to_string(PlayerPrefs::GetInt(keys::curr_level)));
     Log::info(std::to_string(PlayerPrefs::GetInt(keys::levels_each_part_unlocked)));
     // Decided on the level just finished: judged on the new index, "next" from 13 would
     // overwrite the 14 it just wrote with a random level, and the last level could never
     // be reached by playing on.
-    if (finished <= 13) AdsFacade::instance->call_interstitial_ad();
-    else random_level_selected();
+    if (finished <= 13) show_ads();
 }
 
 void ResultScreen::random_level_selected() { PlayerPrefs::SetInt(keys::curr_level, Random::range(0, 14)); }
@@ -83,6 +85,10 @@ void ResultScreen::set_preference_skip_level_rewarded() { PlayerPrefs::SetInt(ke
 void ResultScreen::skip_curr_level() {
     if (PlayerPrefs::GetInt(keys::result_skip_level) != 1) return;
     PlayerPrefs::SetInt(keys::result_skip_level, 0);
+    // A skipped level opens the next one, as the gameplay scene's skip does. A pass has
+    // counted its part already, when the celebration started.
+    if (PlayerPrefs::GetInt(keys::level_failed) == 1) setmultiplier_level_unlocked_prefernce();
+    setlevels_each_part_unlocked_preference();
     goto_next_level();
     LevelAnalytics::log_screen_view_event("SkipLevel: " + std::to_string(PlayerPrefs::GetInt(keys::curr_level)));
 }
@@ -98,7 +104,11 @@ void ResultScreen::setlevels_each_part_unlocked_preference() {
     if (frontier == PlayerPrefs::GetInt(keys::curr_level)) PlayerPrefs::SetInt(keys::levels_each_part_unlocked, frontier + 1);
 }
 
-void ResultScreen::show_ads() { AdsFacade::instance->call_interstitial_ad(); }
+// The facade lives in the start-up scene; a result screen started without it shows no ad.
+void ResultScreen::show_ads() {
+    if (AdsFacade* ads = ads::live(AdsFacade::instance, "AdsManager_Quillfen", "CallInterstitialAd"))
+        ads->call_interstitial_ad();
+}
 
 void ResultScreen::play_audio(AssetPtr<AudioClip> clip) { require<AudioSource>().play_one_shot(clip); }
 

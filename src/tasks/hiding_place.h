@@ -12,6 +12,10 @@ public:
 
     int32_t chosen() const { return chosen_; }  // -1 before start
 
+    // Hides the thing at place `choice` instead of a roll of the dice at start: a checkpoint
+    // restart keeps the place the level's start chose. An index out of range is ignored.
+    void hide_at(int32_t choice);
+
     void start() override;
     static void bind(fd::Bind<HidingPlace>& b);
 

@@ -1,6 +1,7 @@
 // Gathering steps: the list and the end of the group.
 #include "tasks/task_group.h"
 
+#include "tasks/task_chain.h"
 #include "tasks/task_prompt.h"
 #include "tasks/task_step.h"
 
@@ -51,7 +52,9 @@ void TaskGroup::step_done(TaskStep&) {
     if (TaskPrompt* prompt = TaskPrompt::instance.get()) prompt->set_list(list_text());
     if (done_count() < step_count()) return;
     done_ = true;  // before the event: the chain may switch this group off
+    GameObjectRef self(&game_object());
     on_done.raise();
+    if (GameObject* obj = self.get()) TaskChain::done_in_chain(*obj);
 }
 
 void TaskGroup::restore() {
@@ -59,6 +62,6 @@ void TaskGroup::restore() {
     each_step(game_object(), [](TaskStep& s) { s.restore(); });
 }
 
-void TaskGroup::bind(Bind<TaskGroup>& b) { b.field("onDone", &TaskGroup::on_done); }
+void TaskGroup::bind(Bind<TaskGroup>& b) { b.field("label", &TaskGroup::label).field("onDone", &TaskGroup::on_done); }
 
 FD_REGISTER(TaskGroup);

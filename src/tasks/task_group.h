@@ -9,7 +9,8 @@ class TaskStep;
 
 class TaskGroup : public fd::Component {
 public:
-    fd::SceneEvent on_done;  // when every child step is done: the chain goes on
+    std::string label;       // the task bar's words while this group is on
+    fd::SceneEvent on_done;  // when every child step is done, before the chain goes on
 
     int32_t done_count() const;
     int32_t step_count() const;

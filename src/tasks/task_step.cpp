@@ -5,9 +5,11 @@
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics.h"
 #include "engine/ui/navhud.h"
 #include "tasks/hands.h"
 #include "tasks/task_group.h"
+#include "tasks/task_chain.h"
 #include "tasks/task_prompt.h"
 
 using namespace fd;
@@ -29,10 +31,13 @@ bool in_hands_of_someone(const GameObject& thing) {
 constexpr const char* kKeyName = "E  ";
 constexpr const char* kHoldWord = "Hold ";  // a step to be held says so before the key
 constexpr float kLongestHold = 5.0f;        // seconds a player is asked to hold at most
+constexpr const char* kCarTag = "playerCar";
 
 }  // namespace
 
 void TaskStep::awake() {
+    if (action.empty()) action = label;
+    if (NavMarker* marker = get_component<NavMarker>(); marker && marker->label.empty()) marker->label = label;
     if (hold > kLongestHold) {
         Log::engine(LogLevel::Error, game_object().path() + " (TaskStep): a hold of " + std::to_string(hold) +
                                          " s is longer than a player is asked to hold; it is " +
@@ -50,7 +55,7 @@ GameObject* TaskStep::carried() const {
 }
 
 void TaskStep::update() {
-    if (done_) return;
+    if (done_ || kind == StepKind::Drive) return;
     GameObject* player = NavHud::player().get();
     if (!player || !player->active_in_hierarchy()) return let_go();
 
@@ -98,14 +103,22 @@ void TaskStep::update() {
                                  mode == Mode::Act && hold > 0))
         return stop_hold();
 
-    if (Input::key_down(Key::Action)) pressing_ = true;
+    // The press is this step's: a step or door later in the frame must not act on it too.
+    if (Input::key_down(Key::Action)) {
+        pressing_ = true;
+        Input::consume(Key::Action);
+    }
     if (!pressing_) return;
-    if (!Input::key(Key::Action)) {  // let go before the hold was through: start again
+    // A press acts at once, however short (a tap goes down and up in one frame); only a
+    // hold needs the key kept down, and only one that can end well: without the thing it
+    // needs in the hands the refusal comes at the press, not after the whole hold.
+    const bool holding = mode == Mode::Act && hold > 0 && !(need && hands->holding() != need);
+    if (holding && !Input::key(Key::Action)) {  // let go before the hold was through: start again
         stop_hold();
         if (prompt) prompt->set_progress(0);
         return;
     }
-    if (mode == Mode::Act && hold > 0) {
+    if (holding) {
         // The member works at it while the key is held, where the member's set has the pose.
         if (!posing_) {
             posing_ = true;
@@ -148,6 +161,7 @@ void TaskStep::act(Mode mode, Hands& hands) {
             hands.put_at(place.get() ? *place.get() : game_object());
             break;
         case StepKind::Reach:
+        case StepKind::Drive:
             break;
     }
     on_use.raise();
@@ -175,9 +189,18 @@ void TaskStep::complete() {
     aside_ = false;
     let_go();
     if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
+    GameObjectRef self(&game_object());
     on_done.raise();
-    if (GameObject* parent = game_object().parent())
-        if (TaskGroup* group = parent->get_component<TaskGroup>()) group->step_done(*this);
+    GameObject* obj = self.get();
+    if (!obj) return;  // a reaction ended the scene
+    GameObject* parent = obj->parent();
+    if (TaskGroup* group = parent ? parent->get_component<TaskGroup>() : nullptr) group->step_done(*this);
+    else TaskChain::done_in_chain(*obj);
+}
+
+// Only the car counts: the member walking through the box on foot does not.
+void TaskStep::on_trigger_enter(Collider& other) {
+    if (kind == StepKind::Drive && other.game_object().tag() == kCarTag) complete();
 }
 
 void TaskStep::stop_hold() {
@@ -198,6 +221,7 @@ void TaskStep::on_disable() { let_go(); }
 void TaskStep::restore() {
     if (done_) return;
     done_ = true;
+    if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
     if (kind == StepKind::Put && thing.get()) {
         GameObject& at = place.get() ? *place.get() : game_object();
         thing->set_parent(&at, false);
@@ -219,7 +243,8 @@ void TaskStep::restore_passed(GameObject& chain, int32_t count) {
 void TaskStep::bind(Bind<TaskStep>& b) {
     b.field("kind", &TaskStep::kind,
             {{"reach", int(StepKind::Reach)}, {"use", int(StepKind::Use)}, {"take", int(StepKind::Take)},
-             {"put", int(StepKind::Put)}})
+             {"put", int(StepKind::Put)}, {"drive", int(StepKind::Drive)}})
+        .field("label", &TaskStep::label)
         .field("action", &TaskStep::action)
         .field("hold", &TaskStep::hold)
         .field("range", &TaskStep::range)

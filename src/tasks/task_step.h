@@ -1,5 +1,5 @@
 // One step of an errand: reach a place, use a thing (optionally held), take a thing into
-// the hands, or put the carried thing in its place.
+// the hands, put the carried thing in its place, or drive the car into the step's trigger.
 #pragma once
 
 #include <string>
@@ -9,12 +9,13 @@
 
 class Hands;
 
-enum class StepKind { Reach, Use, Take, Put };
+enum class StepKind { Reach, Use, Take, Put, Drive };
 
 class TaskStep : public fd::Component {
 public:
     StepKind kind = StepKind::Reach;
-    std::string action;            // the prompt's words: "Take the milk"
+    std::string label;             // the task bar's words while this step is on; its marker's too
+    std::string action;            // the prompt's words: "Take the milk"; empty: the label
     float hold = 0;                // seconds the action key is held; 0: a press
     float range = 1.6f;            // metres from the player, on the ground
     fd::GameObjectRef thing;       // used or taken; for a put, the thing that goes there
@@ -39,6 +40,7 @@ public:
     void awake() override;
     void update() override;
     void on_disable() override;
+    void on_trigger_enter(fd::Collider& other) override;
     static void bind(fd::Bind<TaskStep>& b);
 
 private:

@@ -8,6 +8,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
@@ -110,12 +111,13 @@ std::string shot_dir(const std::string& name) {
 }
 
 // Through `script` or, when it is empty, from the start-up scene for `frames` frames.
-Shot shoot(const std::string& name, const std::string& script, int frames = 0) {
+Shot shoot(const std::string& name, const std::string& script, int frames = 0, const std::string& extra = "") {
     std::string dir = shot_dir(name);
     std::string script_file = dir + "/shot.fds";
     std::ofstream(script_file) << script;
     return run_shot(name, dir,
-                    script.empty() ? "--frames " + std::to_string(frames) : "--script " + shell_word(script_file));
+                    (script.empty() ? "--frames " + std::to_string(frames) : "--script " + shell_word(script_file)) +
+                        extra);
 }
 
 // A named view of `views_file` (the game's own when empty).
@@ -204,6 +206,20 @@ TEST(FrontendScreenshot, LevelZeroInPlayShowsSkyGroundAndTheHud) {
     EXPECT_GT(distance(ground, sky), 40);
     // The countdown at the top in white over the sky.
     EXPECT_GT(s.count_unlike(580, 22, 700, 60, sky, 60), 150);
+}
+
+// At low quality the world is drawn at half the window's width and height and stretched
+// over it: the same sky and ground, and the HUD over them as sharp as ever.
+TEST(FrontendScreenshot, AtLowQualityTheWorldIsStretchedUnderAFullSizeHud) {
+    Shot high = shoot("level0-high", level_script(0));
+    Shot low = shoot("level0-low", level_script(0), 0, " --quality low");
+    ASSERT_FALSE(high.px.empty());
+    ASSERT_FALSE(low.px.empty());
+    for (auto [x0, y0, x1, y1] : {std::array{720, 130, 900, 190}, std::array{200, 600, 400, 700}})
+        EXPECT_LT(distance(low.mean(x0, y0, x1, y1), high.mean(x0, y0, x1, y1)), 20) << "at " << x0 << "," << y0;
+    const Rgb sky = low.mean(720, 130, 900, 190);
+    EXPECT_NEAR(low.count_unlike(580, 22, 700, 60, sky, 60), high.count_unlike(580, 22, 700, 60, sky, 60), 40)
+        << "the countdown's letters";
 }
 
 // Each label of the top row stays inside its button: the button's own colour runs

@@ -217,7 +217,7 @@ TEST_F(FrontendUi, AClickIsAPressAndAReleaseOnTheSameInteractableButton) {
     EXPECT_FALSE(view.pressing_control());
 }
 
-TEST_F(FrontendUi, SlidersFollowThePointerAndOnScreenControlsHoldTheirKey) {
+TEST_F(FrontendUi, SlidersFollowThePointerAndOnScreenControlsHoldOrTapTheirKey) {
     load(kUi);
     UiView view;
     view.layout(1280, 720);
@@ -242,6 +242,20 @@ TEST_F(FrontendUi, SlidersFollowThePointerAndOnScreenControlsHoldTheirKey) {
     view.release(hold.cx(), hold.cy());
     view.held_keys(held);
     EXPECT_FALSE(held[static_cast<int>(Key::Sprint)]);
+    // The game saw that press held: its release taps nothing more.
+    Input::begin_frame();
+    EXPECT_FALSE(Input::key_down(Key::Sprint));
+
+    // A press let go before a frame took the held key is a tap, seen once by the next frame.
+    view.press(hold.cx(), hold.cy());
+    view.release(hold.cx(), hold.cy());
+    view.held_keys(held);
+    EXPECT_FALSE(held[static_cast<int>(Key::Sprint)]);
+    Input::begin_frame();
+    EXPECT_TRUE(Input::key_down(Key::Sprint));
+    Input::end_frame();
+    Input::begin_frame();
+    EXPECT_FALSE(Input::key_down(Key::Sprint));
 }
 
 TEST_F(FrontendUi, FadersClearOverTheirClipAndStayWhenStopped) {

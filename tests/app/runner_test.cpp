@@ -79,5 +79,28 @@ TEST(Runner, StartUpRefusalsSayWhy) {
     std::filesystem::remove_all(dir);
 }
 
+// A run that plays without saving says so, and says nothing after it that claims a save.
+TEST(Runner, ARunWithoutSavingDoesNotClaimToSave) {
+    const std::string dir = testing::TempDir() + "fd-runner-nosave-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir + "/prefs.txt").c_str(), 0600), 0);
+    Outcome r = run_command(std::string(FD_BINARY) + " --headless --frames 1 --data-dir " + dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("this run plays without saving"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("saved progress in"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("saved progress read from " + dir + "/prefs.txt (not saved this run)"), std::string::npos)
+        << r.output;
+    std::filesystem::remove_all(dir);
+}
+
+// The report of an autoplay run that cannot be written is not silently lost.
+TEST(Runner, AReportThatCannotBeWrittenEndsTheRunNonZero) {
+    Outcome r = run_binary("--autoplay 0 --report /dev/full");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("cannot write the report /dev/full: No space left on device"), std::string::npos)
+        << r.output;
+}
+
 }  // namespace
 }  // namespace fd::test

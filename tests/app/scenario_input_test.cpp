@@ -32,5 +32,16 @@ TEST(ScenarioInput, NumbersOutOfRangeOrNotDecimalAreRefusedWithTheLine) {
         << errors[0];
 }
 
+// A 7 MB word is quoted by its start and its length, not echoed whole into the log.
+TEST(ScenarioInput, AHugeLineIsQuotedCut) {
+    const std::string word(7 << 20, 'w');
+    for (const std::string& line : {word, "press " + word + "/x", "prefs set " + word + " 1"}) {
+        Scenario sc;
+        std::vector<std::string> errors;
+        sc.parse(line + "\n", "s.fds", errors);
+        for (const std::string& e : errors) EXPECT_LT(e.size(), 1000u) << e.substr(0, 200);
+    }
+}
+
 }  // namespace
 }  // namespace fd

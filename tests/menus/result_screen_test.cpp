@@ -2,6 +2,7 @@
 // and the rewarded skip's report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "menus/result_screen.h"
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/core/assets.h"
+#include "engine/core/log.h"
 #include "engine/audio/audio.h"
 #include "engine/render/particles.h"
 #include "support/fixture.h"
@@ -52,7 +54,9 @@ TEST_F(ResultScreenTest, EachOutcomeBranchPlaysItsOwnSoundAndEffect) {
         {"pass", 0, 0, {"audio/win.wav"}, true, {"Next", "Replay", "Home", "Skip"}},
         // A failed level offers replay, the rewarded skip and home; not the next level.
         {"fail", 0, 1, {"audio/lose.wav"}, false, {"Replay", "Home", "Skip"}},
-        {"game completed", 1, 1, {}, false, {"Random", "Replay", "Home", "Skip"}},  // neither panel, effect nor sound
+        {"game completed", 1, 0, {}, false, {"Random", "Replay", "Home", "Skip"}},  // neither panel, effect nor sound
+        // Lost after the game was completed: lost all the same, and reported as nothing else.
+        {"lost once completed", 1, 1, {"audio/lose.wav"}, false, {"Replay", "Home", "Skip"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,10 +70,17 @@ TEST_F(ResultScreenTest, EachOutcomeBranchPlaysItsOwnSoundAndEffect) {
         for (const char* b : {"Next", "Random", "Replay", "Home", "Skip"})
             if (find(std::string("Canvas/Buttons/") + b)->active_self()) offers.push_back(b);
         EXPECT_EQ(offers, c.offers);
+        EXPECT_EQ(find("Canvas/Fail")->active_self(), c.failed == 1);
+        EXPECT_EQ(find("Canvas/Pass")->active_self(), c.failed == 0);
+        const bool reported = std::any_of(AnalyticsSdk::events().begin(), AnalyticsSdk::events().end(),
+                                          [](const AnalyticsEvent& e) { return e.name.find("level_completed") == 0; });
+        EXPECT_EQ(reported, c.completed == 1 && c.failed == 0);
+        AnalyticsSdk::reset();
     }
 }
 
-TEST_F(ResultScreenTest, NextFromTheLastLevelsOnlyDrawsALevel) {
+// The way on from past the last level is a drawn level, played at once.
+TEST_F(ResultScreenTest, NextFromTheLastLevelsPlaysADrawnLevel) {
     for (int32_t level : {14, 15}) {
         SCOPED_TRACE(level);
         PlayerPrefs::SetInt(keys::is_game_completed, 1);
@@ -79,10 +90,30 @@ TEST_F(ResultScreenTest, NextFromTheLastLevelsOnlyDrawsALevel) {
         const int32_t drawn = PlayerPrefs::GetInt(keys::curr_level);
         EXPECT_GE(drawn, 0);
         EXPECT_LE(drawn, 13);
-        EXPECT_FALSE(find("Canvas/LoadingPanel")->active_self());
+        EXPECT_TRUE(find("Canvas/LoadingPanel")->active_self());
         seconds(2);
-        EXPECT_EQ(world().scenes().active_build_index(), 3);
+        EXPECT_EQ(world().scenes().active_build_index(), 2);
     }
+}
+
+// Started without the start-up scene's ads facade, the screen shows its outcome and says
+// why there is no ad, instead of faulting at its start.
+TEST_F(ResultScreenTest, NoAdsFacadeMeansNoAdAndNoFault) {
+    world().destroy(&AdsFacade::instance->game_object());
+    frames(1);
+    ASSERT_FALSE(AdsFacade::instance.get());
+    PlayerPrefs::SetInt(keys::curr_level, 4);
+    PlayerPrefs::SetInt(keys::level_failed, 1);
+    const uint64_t mark = Log::capture_count();
+    show_result();
+    const std::vector<std::string> lines = Log::lines_since(mark);
+    auto logged = [&](const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_FALSE(logged("fault in")) << "a fault at the screen's start";
+    EXPECT_TRUE(logged("CallInterstitialAd ignored: no AdsManager_Quillfen is running"));
+    EXPECT_TRUE(find("Canvas/Fail")->active_self());
+    EXPECT_TRUE(find("Canvas/RateUs")->active_self());
 }
 
 TEST_F(ResultScreenTest, GrantedSkipReportsTheNewLevel) {

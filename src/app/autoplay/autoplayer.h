@@ -121,4 +121,11 @@ int run_autoplay(const Options& opt, AutoplaySummary* summary = nullptr);
 using AutoplayFrame = std::function<bool()>;
 int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, AutoplaySummary* summary = nullptr);
 
+// The soak: `level` chosen from the main menu, played, and the result screen left for the
+// menu, `cycles` times over, from a store where every level is open. `after` sees each
+// cycle's run and returns false to stop (say why in `failed`); false when a cycle could not
+// be played through, with the reason in `failed`.
+bool play_menu_cycles(Game& game, int level, int cycles, const AutoplayFrame& frame,
+                      const std::function<bool(int cycle, const LevelRun& run)>& after, std::string& failed);
+
 }  // namespace fd

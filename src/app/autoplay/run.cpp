@@ -1,7 +1,9 @@
 // The autoplay harness: the start-up, the menus and the result screen clicked through as
 // a player clicks them, each level handed to the level player, and the report.
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -206,6 +208,23 @@ void say(const LevelRun& r) {
     std::printf("\n");
 }
 
+// In a window the levels load on the worker while frames go on, as after a player's
+// click; the world's reset would make them load in one frame.
+void fresh_world(bool reads_on_worker) {
+    world().reset();
+    world().scenes().set_frames_run_during_reads(reads_on_worker);
+}
+
+// Each level alone starts from a store where the privacy policy is accepted and every
+// level is open, as for a player who has finished the game once.
+void open_every_level() {
+    PrefsStore::global().clear();
+    PrefsStore::global().set_int(keys::privacy_policy, 1);
+    PrefsStore::global().set_int(keys::levels_each_part_unlocked, 16);
+    PrefsStore::global().set_int(keys::multiplier_level_unlocked, 4);
+    PrefsStore::global().set_int(keys::curr_level, 15);  // the menu opens the parts up to it
+}
+
 }  // namespace
 
 int run_autoplay(const Options& opt, AutoplaySummary* summary) {
@@ -222,6 +241,42 @@ int run_autoplay(const Options& opt, AutoplaySummary* summary) {
         summary);
     game.shutdown();
     return status;
+}
+
+bool play_menu_cycles(Game& game, int level, int cycles, const AutoplayFrame& frame,
+                      const std::function<bool(int cycle, const LevelRun& run)>& after, std::string& failed) {
+    Harness h(game, frame);
+    // As for a player who has finished the game once: the privacy policy accepted, every
+    // level open.
+    world().reset();
+    PrefsStore::global().clear();
+    PrefsStore::global().set_int(keys::privacy_policy, 1);
+    PrefsStore::global().set_int(keys::levels_each_part_unlocked, 16);
+    PrefsStore::global().set_int(keys::multiplier_level_unlocked, 4);
+    PrefsStore::global().set_int(keys::curr_level, 15);
+    if (!game.load_start_scene()) {
+        failed = "the start-up scene did not load";
+        return false;
+    }
+    for (int i = 0; i < cycles; ++i) {
+        const std::string cycle = "cycle " + std::to_string(i) + ": ";
+        if (!h.choose_level(level)) {
+            failed = cycle + "level " + std::to_string(level) + " could not be chosen from the main menu";
+            return false;
+        }
+        const LevelRun run = h.play(level);
+        if (!after(i, run)) return false;
+        if (!h.reach_scene("result", 5)) {
+            failed = cycle + "no result screen after the level";
+            return false;
+        }
+        for (int f = 0; f < 90; ++f) h.frame();  // the result screen settles
+        if (!h.press({"Menu", "Home"})) {
+            failed = cycle + "no way home from the result screen";
+            return false;
+        }
+    }
+    return true;
 }
 
 int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, AutoplaySummary* summary) {
@@ -246,7 +301,7 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
     };
     Harness h(game, counted);
     h.as_player(opt.as_player);
-    bool all = true;
+    bool all = true, report_failed = false;
     double game_seconds = 0;
     const double start = now_seconds();
     auto record = [&](const LevelRun& r) {
@@ -260,15 +315,25 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
                             opt.pace->first, opt.pace->second);
             line.insert(line.size() - 1, std::string(",\"in_pace\":") + (paced ? "true" : "false"));
         }
-        if (report) report << line << "\n" << std::flush;
+        if (report.is_open() && !report_failed) {
+            report << line << "\n" << std::flush;
+            if (!report) {
+                // Said once; the levels play on, and the run ends non-zero.
+                const int err = errno;
+                report_failed = true;
+                std::cerr << "familyday: cannot write the report " << opt.report << ": "
+                          << (err ? std::strerror(err) : "write failed") << "\n";
+            }
+        }
         all = all && r.passed && paced && r.camera_faults == 0;
         game_seconds += r.time_used;
     };
 
+    const bool reads_on_worker = world().scenes().frames_run_during_reads();
     if (opt.cycle) {
         // From a first start: the privacy gate, the menu, then each level after the last.
         PrefsStore::global().clear();
-        world().reset();
+        fresh_world(reads_on_worker);
         bool ok = game.load_start_scene() && h.choose_level(levels.front());
         for (size_t i = 0; ok && i < levels.size(); ++i) {
             LevelRun r = h.play(levels[i]);
@@ -288,14 +353,8 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
     } else {
         for (int level : levels) {
             if (h.stopped()) break;
-            // Each level alone, from a store where the privacy policy is accepted and
-            // every level is open, as for a player who has finished the game once.
-            world().reset();
-            PrefsStore::global().clear();
-            PrefsStore::global().set_int(keys::privacy_policy, 1);
-            PrefsStore::global().set_int(keys::levels_each_part_unlocked, 16);
-            PrefsStore::global().set_int(keys::multiplier_level_unlocked, 4);
-            PrefsStore::global().set_int(keys::curr_level, 15);  // the menu opens the parts up to it
+            fresh_world(reads_on_worker);
+            open_every_level();
             if (!game.load_start_scene() || !h.choose_level(level)) {
                 LevelRun r;
                 r.level = level;
@@ -313,6 +372,7 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
                 all ? "every level passed" : "some levels FAILED", game_seconds, simulated, wall,
                 wall > 0 ? simulated / wall : 0.0);
     if (summary) *summary = {simulated, game_seconds, wall, all && !h.stopped()};
+    if (report_failed) return 2;
     return all && !h.stopped() ? 0 : 1;
 }
 

@@ -101,7 +101,10 @@ bool load_views(const std::string& file, std::vector<NamedView>& out, std::vecto
                 }
                 for (const YAML::Node& p : value)
                     if (!p.IsScalar() || p.Scalar().empty()) fail(p, "expected an object path such as House/Sofa");
-                    else view.shows.push_back(p.Scalar());
+                    else {
+                        view.shows.push_back(p.Scalar());
+                        view.shows_where.push_back(yaml_where(file, p));
+                    }
             } else {
                 fail(it->first, "unknown key \"" + key + "\" in a view (expected name, level, position, lookAt, fov, "
                                 "scene, shows)");

@@ -25,6 +25,7 @@ struct NamedView {
     float fov = 60;
     std::string scene;  // the file's path; empty: the gameplay scene
     std::vector<std::string> shows;
+    std::vector<std::string> shows_where;  // "file:line:col: " of each, for messages
 
     ViewPose pose() const;
 };

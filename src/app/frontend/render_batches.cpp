@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numeric>
 
@@ -16,7 +17,14 @@ using namespace detail;
 
 namespace {
 
+// A draw that kept its mesh and matrix this many frames joins its material's batch.
 constexpr uint32_t kStillFrames = 30;
+// A mesh's own upload not asked for in this many frames is let go.
+constexpr unsigned kUnusedFrames = 300;
+// A frame in which more than half of at least this many draws are new: a scene arrived.
+constexpr size_t kArrivalDraws = 50;
+// The time a frame spends merging batches, past the first it merges.
+constexpr std::chrono::milliseconds kMergeTime{4};
 // Batches are made per patch of ground this many metres square, so that the frustum
 // and the shadow map leave out the parts of the town not in them.
 constexpr float kBatchCell = 40;
@@ -73,8 +81,10 @@ void put_vertex(std::vector<float>& out, Vec3 p, Vec3 n) { out.insert(out.end(),
 Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
     auto& slot = meshes_[mesh.get()];
     if (slot && !slot->source.expired() && slot->data == mesh->vertices.data() &&
-        slot->vertex_count == mesh->vertex_count() && slot->index_count == mesh->index_count())
+        slot->vertex_count == mesh->vertex_count() && slot->index_count == mesh->index_count()) {
+        slot->used = frames_;
         return *slot;
+    }
     slot = std::make_unique<GpuMesh>();
     GpuMesh& g = *slot;
     g.source = mesh;
@@ -82,6 +92,7 @@ Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
     g.vertex_count = mesh->vertex_count();
     g.index_count = mesh->index_count();
     g.bounds = mesh->bounds();
+    g.used = frames_;
     std::vector<float> vertices;
     vertices.reserve(mesh->vertex_count() * 6);
     const bool has_normals = mesh->normals.size() == mesh->vertices.size();
@@ -100,7 +111,11 @@ Renderer::GpuMesh& Renderer::upload(const std::shared_ptr<const Mesh>& mesh) {
 }
 
 void Renderer::forget_unused() {
-    std::erase_if(meshes_, [](const auto& kv) { return !kv.second || kv.second->source.expired(); });
+    // A mesh drawn only in its merged batch for a while gives its own copy back: on a
+    // software rasteriser the card's memory is the machine's.
+    std::erase_if(meshes_, [&](const auto& kv) {
+        return !kv.second || kv.second->source.expired() || frames_ - kv.second->used > kUnusedFrames;
+    });
     std::erase_if(tracks_, [&](const auto& kv) { return frames_ - kv.second.seen > 60; });
     std::erase_if(batches_, [&](const auto& kv) { return frames_ - kv.second->seen > 60; });
 }
@@ -155,38 +170,59 @@ void Renderer::batch_draws(const SceneSnapshot& scene) {
     batched_.assign(n, 0);
     still_.assign(n, 0);
     frame_batches_.clear();
+    size_t fresh = 0;
     for (size_t i = 0; i < n; ++i) {
         const MeshDraw& d = scene.meshes[i];
         Track& t = tracks_[key_of(d.object)];
         bool same = t.mesh == d.mesh.get() && t.data == d.mesh->vertices.data() &&
                     t.vertex_count == d.mesh->vertex_count() && std::equal(&t.model.m[0][0], &t.model.m[0][0] + 16, &d.model.m[0][0]);
+        const bool first_seen = !t.mesh;
         if (same && t.seen + 1 >= frames_) {
             if (t.still < kStillFrames) ++t.still;
         } else {
             t = {d.mesh.get(), d.mesh->vertices.data(), d.mesh->vertex_count(), d.model, 0, frames_};
         }
         t.seen = frames_;
+        still_[i] = first_seen;
+        fresh += first_seen;
+    }
+    // A scene that has just arrived stands as it was built: merged at once rather than
+    // drawn piece by piece until its draws count as still. What moves leaves its batch.
+    const bool arrived = n >= kArrivalDraws && fresh * 2 > n;
+    for (size_t i = 0; i < n; ++i) {
+        const MeshDraw& d = scene.meshes[i];
+        uint32_t still = 0;
+        if (arrived && still_[i]) tracks_[key_of(d.object)].still = still = kStillFrames;
+        else still = still_[i] ? 0 : tracks_[key_of(d.object)].still;
         bool opaque = !d.material || d.material->color.a >= 0.999f;
         // A lamp's glow comes and goes with the night: it is drawn on its own.
-        still_[i] = t.still >= kStillFrames;
+        still_[i] = still >= kStillFrames;
         batched_[i] = still_[i] && opaque && d.glow == MeshDraw::Glow::None;
     }
-    // One batch per material and patch, rebuilt when the still draws it holds change.
+    // One batch per material and patch, rebuilt when the still draws it holds change;
+    // past the frame's time for merging, the rest wait for the next frame, drawn one by one.
+    const auto start = std::chrono::steady_clock::now();
+    bool merged = false;
     for (size_t first = 0; first < n;) {
         size_t last = group_end(scene, first);
         keys_.clear();
         for (size_t k = first; k < last; ++k)
             if (batched_[order_[k]]) keys_.push_back(key_of(scene.meshes[order_[k]].object));
+        Batch* batch = nullptr;
         if (!keys_.empty()) {
             auto& slot = batches_[{scene.meshes[order_[first]].material, cells_[order_[first]]}];
             if (!slot) slot = std::make_unique<Batch>();
             Batch& b = *slot;
-            if (b.members != keys_) rebuild(b, scene, first, last);
-            b.seen = frames_;
-            frame_batches_.push_back(&b);
-        } else {
-            frame_batches_.push_back(nullptr);
+            const bool in_time = !merged || std::chrono::steady_clock::now() - start < kMergeTime;
+            if (b.members == keys_ || in_time) {
+                if (b.members != keys_) rebuild(b, scene, first, last), merged = true;
+                b.seen = frames_;
+                batch = &b;
+            } else {
+                for (size_t k = first; k < last; ++k) batched_[order_[k]] = 0;
+            }
         }
+        frame_batches_.push_back(batch);
         first = last;
     }
 }

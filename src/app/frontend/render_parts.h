@@ -61,6 +61,7 @@ struct Renderer::GpuMesh {
     size_t vertex_count = 0, index_count = 0;
     GLsizei count = 0;  // indices drawn
     Bounds bounds;
+    unsigned used = 0;  // the last frame that asked for it
 
     void fill(const std::vector<float>& vertices, const std::vector<uint32_t>& indices) {
         if (!vao) {

@@ -2,6 +2,8 @@
 // uniforms are.
 #include <epoxy/gl.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/frontend/render_parts.h"
@@ -312,7 +314,19 @@ bool Renderer::init(std::string& error) {
     u_depth_mvp_ = glGetUniformLocation(depth_program_, "u_mvp");
     u_id_mvp_ = glGetUniformLocation(id_program_, "u_mvp");
     u_id_color_ = glGetUniformLocation(id_program_, "u_id_color");
+    software_ = software_rasteriser();
     return true;
+}
+
+bool Renderer::software_rasteriser() {
+    // FD_SOFTWARE_ECONOMY=0 or 1 overrides the guess, to measure what they save.
+    if (const char* e = std::getenv("FD_SOFTWARE_ECONOMY"); e && (e[0] == '0' || e[0] == '1') && !e[1])
+        return e[0] == '1';
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
+        if (std::strstr(name, soft)) return true;
+    return false;
 }
 
 }  // namespace fd::frontend

@@ -16,6 +16,7 @@ using namespace detail;
 namespace {
 
 constexpr int kShadowSize = 1024;
+// The shadow map covers a square this many metres across, ahead of the eye.
 constexpr float kShadowSpan = 64;
 // The box moves in steps this long (whole texels), so that the still world's shadows are
 // drawn again only when the eye has gone some way.
@@ -51,14 +52,15 @@ Renderer::TexelRect texels_of(const Mat4& light_vp, const Bounds& b) {
     return r;
 }
 
-// A depth texture of the shadow map's size on a framebuffer of its own.
-bool make_depth_target(unsigned& tex, unsigned& fbo, bool compare) {
+// A depth texture of the shadow map's size on a framebuffer of its own; a compared one
+// filters 2x2 texels when `filtered`.
+bool make_depth_target(unsigned& tex, unsigned& fbo, bool compare, bool filtered) {
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, compare ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, compare ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, compare && filtered ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, compare && filtered ? GL_LINEAR : GL_NEAREST);
     // Beyond the map's square is sunlit.
     const float lit[4] = {1, 1, 1, 1};
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, lit);
@@ -106,9 +108,19 @@ Mat4 light_view_proj(Vec3 dir, Vec3 eye, Vec3 forward) {
 
 }  // namespace detail
 
+void Renderer::set_economies(bool on) {
+    economies_ = on;
+    if (!shadow_tex_) return;
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, on ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, on ? GL_NEAREST : GL_LINEAR);
+}
+
 bool Renderer::ensure_shadow_map() {
     if (shadow_fbo_) return true;
-    return make_depth_target(shadow_tex_, shadow_fbo_, true) && make_depth_target(still_tex_, still_fbo_, false);
+    // A software rasteriser pays for the filter's four texels at every pixel: one there.
+    return make_depth_target(shadow_tex_, shadow_fbo_, true, !economies_) &&
+           make_depth_target(still_tex_, still_fbo_, false, false);
 }
 
 // Two maps: the still world's, drawn again only when its batches or the sun's box

@@ -87,6 +87,10 @@ void Renderer::shutdown() {
         if (*t) glDeleteTextures(1, t);
     still_fbo_ = still_tex_ = 0;
     still_valid_ = false;
+    if (target_fbo_) glDeleteFramebuffers(1, &target_fbo_);
+    for (unsigned* r : {&target_color_, &target_depth_})
+        if (*r) glDeleteRenderbuffers(1, r), *r = 0;
+    target_fbo_ = 0, target_w_ = target_h_ = 0;
     if (id_fbo_) glDeleteFramebuffers(1, &id_fbo_);
     if (id_color_) glDeleteRenderbuffers(1, &id_color_);
     if (id_depth_) glDeleteRenderbuffers(1, &id_depth_);
@@ -182,8 +186,10 @@ void Renderer::draw_transparent(const SceneSnapshot& scene, const Mat4& vp) {
 
 uint32_t Renderer::lamps_reaching(const Bounds& box) const {
     uint32_t bits = 0;
-    for (size_t k = 0; k < picked_.size(); ++k)
-        if ((box.nearest(lamps_[k].at) - lamps_[k].at).length() < lamps_[k].reach) bits |= 1u << k;
+    int left = economies_ ? kSoftwareLamps : kMaxLights;
+    // Nearest first: with fewer allowed, the farthest go.
+    for (size_t k = 0; k < picked_.size() && left > 0; ++k)
+        if ((box.nearest(lamps_[k].at) - lamps_[k].at).length() < lamps_[k].reach) bits |= 1u << k, --left;
     return bits;
 }
 
@@ -269,7 +275,7 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
-    glViewport(0, 0, width, height);
+    const bool scaled = begin_target(width, height);
     // Every pixel gets a mesh or the sky: only depth needs clearing.
     glClear(GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_LEQUAL);
@@ -326,6 +332,48 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+    if (scaled) end_target(width, height);
+}
+
+void Renderer::set_scale(float s) { scale_ = std::clamp(s, kLowestScale, 1.0f); }
+
+bool Renderer::begin_target(int width, int height) {
+    const int w = std::max(1, int(std::lround(float(width) * scale_))),
+              h = std::max(1, int(std::lround(float(height) * scale_)));
+    if (scale_ >= 1 || !ensure_target(w, h)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target_fbo_);
+    glViewport(0, 0, w, h);
+    return true;
+}
+
+// Stretched over the window with a linear filter: the HUD is drawn over it at full size.
+void Renderer::end_target(int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, target_w_, target_h_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool Renderer::ensure_target(int w, int h) {
+    if (target_fbo_ && target_w_ == w && target_h_ == h) return true;
+    if (!target_fbo_) {
+        glGenFramebuffers(1, &target_fbo_);
+        glGenRenderbuffers(1, &target_color_);
+        glGenRenderbuffers(1, &target_depth_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, target_color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, target_depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_depth_);
+    target_w_ = w, target_h_ = h;
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 void Renderer::draw_ids(const SceneSnapshot& scene, int width, int height, std::vector<int32_t>& out) {

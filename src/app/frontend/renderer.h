@@ -58,6 +58,18 @@ public:
     void draw(const SceneSnapshot& scene, int width, int height);
     const FrameStats& stats() const { return stats_; }
 
+    // The world is drawn at this share of the window's width and height (kLowestScale
+    // to 1) and stretched over it; at 1 it is drawn straight into the window.
+    static constexpr float kLowestScale = 0.5f;
+    // Where every pixel's work counts (a software rasteriser, unless the picture must be
+    // the best): the sun's shadow is one unfiltered tap and a mesh takes at most
+    // kSoftwareLamps lamps.
+    static constexpr int kSoftwareLamps = 2;
+    bool software() const { return software_; }
+    void set_economies(bool on);
+    void set_scale(float s);
+    float scale() const { return scale_; }
+
     // Which of scene.meshes covers each pixel of the view (-1: sky or see-through),
     // rows bottom first, drawn off screen without lights: a check of what a view shows.
     void draw_ids(const SceneSnapshot& scene, int width, int height, std::vector<int32_t>& out);
@@ -96,6 +108,9 @@ private:
     void draw_placed(const GpuMesh& g, const Mat4& model);  // one mesh in the view's program
     void draw_sky(const Mat4& view, const Mat4& proj, float night);
     bool ensure_shadow_map();
+    bool begin_target(int width, int height);  // false: drawn straight into the window
+    void end_target(int width, int height);
+    bool ensure_target(int w, int h);
     void make_sky();
     void make_stars();
 
@@ -140,6 +155,11 @@ private:
     std::vector<uint32_t> casting_;    // this frame's movers that cast, reused
     uint64_t still_signature_ = 0, batch_version_ = 0;
     Mat4 still_light_vp_;
+    static bool software_rasteriser();
+    bool software_ = false, economies_ = false;
+    float scale_ = 1;
+    unsigned target_fbo_ = 0, target_color_ = 0, target_depth_ = 0;  // the scaled picture
+    int target_w_ = 0, target_h_ = 0;
     unsigned id_fbo_ = 0, id_color_ = 0, id_depth_ = 0;
     int id_w_ = 0, id_h_ = 0;
 

@@ -202,7 +202,7 @@ void UiView::draw_nav(ImDrawList* dl, const SceneSnapshot& scene, int width, int
 bool UiView::press(float x, float y) {
     int h = pointer_target(items_, x, y);
     pressed_ = {};
-    pressed_slider_ = pressed_stick_ = false;
+    pressed_slider_ = pressed_stick_ = key_handed_ = false;
     stick_ = {0, 0};
     if (h < 0) return false;
     const UiItem& it = items_[h];
@@ -243,6 +243,9 @@ void UiView::release(float x, float y) {
     pressed_ = {};
     stick_ = {0, 0};
     if (!obj || pressed_slider_ || std::exchange(pressed_stick_, false)) return;
+    // An on-screen control whose key the game saw held has done its press: a click now
+    // would tap the key again.
+    if (std::exchange(key_handed_, false) && obj->get_component<OnScreenControl>()) return;
     // A click is a press and a release on the same control.
     int h = pointer_target(items_, x, y);
     if (h >= 0 && items_[h].obj == obj && items_[h].button) items_[h].button->click();
@@ -254,12 +257,14 @@ void UiView::cancel() {
     stick_ = {0, 0};
 }
 
-void UiView::held_keys(std::array<bool, static_cast<int>(Key::Count)>& out) const {
+void UiView::held_keys(std::array<bool, static_cast<int>(Key::Count)>& out) {
     out.fill(false);
     GameObject* obj = pressed_.get();
     if (!obj) return;
-    if (auto* c = obj->get_component<OnScreenControl>(); c && c->is_active_and_enabled())
+    if (auto* c = obj->get_component<OnScreenControl>(); c && c->is_active_and_enabled()) {
         out[static_cast<int>(c->key)] = true;
+        key_handed_ = true;
+    }
 }
 
 }  // namespace fd::frontend

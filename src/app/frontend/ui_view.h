@@ -45,8 +45,9 @@ public:
     void cancel();  // focus lost: let go without clicking
     bool pressing_control() const { return pressed_ != GameObjectRef{}; }
 
-    // Game keys held by the on-screen control under the pointer.
-    void held_keys(std::array<bool, static_cast<int>(Key::Count)>& out) const;
+    // Game keys held by the on-screen control under the pointer, handed to the game for a
+    // frame. A press let go before any frame got its key is a click: a tap of the key.
+    void held_keys(std::array<bool, static_cast<int>(Key::Count)>& out);
     // The walk the on-screen stick gives (right, forward), while it is pressed.
     bool stick_walk(Vec2& out) const;
 
@@ -66,6 +67,7 @@ private:
     GameObjectRef pressed_;  // the control object the current press started on
     bool pressed_slider_ = false;
     bool pressed_stick_ = false;
+    bool key_handed_ = false;  // the pressed on-screen control's key reached a frame
     Vec2 stick_{0, 0};  // the pressed stick's walk
     ImFont* font_ = nullptr;
     float font_base_ = 64;

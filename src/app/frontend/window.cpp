@@ -22,7 +22,10 @@
 #include "app/frontend/gamepad.h"
 #include "engine/ui/ui.h"
 #include "app/frontend/input_map.h"
+#include "app/frontend/level_reload.h"
 #include "app/frontend/named_views.h"
+#include "app/frontend/pacing_log.h"
+#include "app/frontend/render_quality.h"
 #include "app/frontend/renderer.h"
 #include "app/frontend/scene_view.h"
 #include "app/frontend/sound.h"
@@ -143,7 +146,10 @@ bool write_png(const std::string& file, int w, int h, std::string& error) {
 
 class Frontend {
 public:
-    Frontend(Window& win, const Options& opt) : win_(win), opt_(opt) {}
+    Frontend(Window& win, const Options& opt)
+        : win_(win), opt_(opt),
+          quality_(opt.quality.value_or(opt.draws_off_screen() || opt.views_a_view() ? Quality::High : Quality::Auto)),
+          scale_(quality_) {}
 
     bool init(std::string& error) {
         // The stored window mode, unless the command line named one for this run.
@@ -152,10 +158,18 @@ public:
         ui_.init(FD_FONT_FILE);
         pads_.open();
         if (!renderer_.init(error)) return false;
+        renderer_.set_scale(scale_.scale());
+        renderer_.set_economies(renderer_.software() && quality_ != Quality::High);
+        if (!opt_.frame_stats.empty()) {
+            if (!pacing_.open(opt_.frame_stats, error)) return false;
+            world().scenes().on_load_timed([this](const std::string& scene, double ms) { pacing_.load(scene, ms); });
+        }
         if (!opt_.mute && !opt_.draws_off_screen()) sound_.open();
         return true;
     }
     void shutdown() {
+        world().scenes().on_load_timed(nullptr);
+        pacing_.close();
         pads_.close();
         sound_.close();
         renderer_.shutdown();
@@ -228,6 +242,7 @@ public:
 
     // Reads the world as the frame left it, plays its sound and draws it.
     void present_prepare() {
+        const auto t0 = std::chrono::steady_clock::now();
         gather_scene(scene_);
         if (fixed_view_) {
             scene_.view = *fixed_view_;
@@ -251,6 +266,18 @@ public:
         ads_.draw(dl, w, h);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (scale_.is_auto()) {
+            // What drawing cost, waited for: the swap's wait for the display is not it.
+            glFinish();
+            renderer_.set_scale(scale_.frame(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()));
+        }
+    }
+
+    // The drawn frame on screen.
+    void show() {
+        SDL_GL_SwapWindow(win_.window);
+        pacing_.frame_shown(world().scenes().active_scene_name());
     }
 
     void hold_sound(bool on) { sound_.hold(on); }
@@ -385,6 +412,9 @@ private:
     bool minimised_ = false;
     std::optional<ViewPose> fixed_view_;
     bool window_mode_ = false;  // fullscreen as the settings last asked
+    PacingLog pacing_;
+    Quality quality_;
+    ScaleGovernor scale_;
 };
 
 double ms_since(std::chrono::steady_clock::time_point t0) {
@@ -462,7 +492,7 @@ int bench(Game& game, Frontend& fe, Window& win, const Options& opt) {
         game.frame();
         if (i < 540) continue;
         fe.present_prepare();
-        SDL_GL_SwapWindow(win.window);
+        fe.show();
         glFinish();
     }
     int w, h;
@@ -489,7 +519,7 @@ int bench(Game& game, Frontend& fe, Window& win, const Options& opt) {
         auto t0 = std::chrono::steady_clock::now();
         game.frame();
         fe.present_prepare();
-        SDL_GL_SwapWindow(win.window);
+        fe.show();
         glFinish();  // the software renderer draws here: count it
         times.push_back(ms_since(t0));
     }
@@ -527,6 +557,14 @@ int play(Game& game, Frontend& fe, Window& win, const Options& opt) {
     // one step a drawn frame, so the same command gives the same picture; play as many
     // steps as the real clock owes, and the picture is drawn once a displayed frame.
     const bool one_step_a_frame = !opt.screenshot.empty();
+    std::optional<LevelReload> reload;
+    if (opt.watch) {
+        std::string error;
+        if (!reload.emplace().start(error)) {
+            std::cerr << "familyday: --watch: " << error << "\n";
+            return 1;
+        }
+    }
     FixedStepClock clock(game.dt(), kMaxCatchUpSteps);
     auto last = std::chrono::steady_clock::now();
     while (!Application::quit_requested()) {
@@ -559,20 +597,21 @@ int play(Game& game, Frontend& fe, Window& win, const Options& opt) {
             game.frame();
             if (frames_left > 0) --frames_left;
         }
+        if (reload) reload->frame();
         fe.present_prepare();
-        SDL_GL_SwapWindow(win.window);
+        fe.show();
     }
     return status;
 }
 
 // The machine plays in the window at the game's own pace, one step a displayed frame;
 // the player's keys are not read, so they cannot fight its inputs.
-int demo(Game& game, Frontend& fe, Window& win, const Options& opt) {
+int demo(Game& game, Frontend& fe, const Options& opt) {
     return autoplay(game, opt, [&] {
         if (!fe.poll() || Application::quit_requested()) return false;
         game.frame();
         fe.present_prepare();
-        SDL_GL_SwapWindow(win.window);
+        fe.show();
         return true;
     });
 }
@@ -612,7 +651,7 @@ int run_window(const Options& opt) {
     Frontend fe(win, opt);
     int status = 1;
     if (fe.init(error)) {
-        if (!opt.autoplay.empty()) status = demo(game, fe, win, opt);
+        if (!opt.autoplay.empty()) status = demo(game, fe, opt);
         else status = opt.bench_frames || opt.views_a_view() ? bench(game, fe, win, opt) : play(game, fe, win, opt);
     } else {
         std::cerr << "familyday: " << error << "\n";

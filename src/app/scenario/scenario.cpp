@@ -28,7 +28,8 @@ std::vector<std::function<void(Scenario&)>>& mark_hooks() {
     return h;
 }
 
-std::string dq(const std::string& s) { return "\"" + s + "\""; }
+// Quoted as the script wrote it, but no megabyte line is echoed whole.
+std::string dq(const std::string& s) { return "\"" + quoted_input(s) + "\""; }
 
 // The handler a step's first words name (two-word names first), and how many words
 // the name takes; nullptr when none does.

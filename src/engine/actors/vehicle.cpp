@@ -171,6 +171,30 @@ bool VehicleController::place_beside_driver_door(GameObject& walker) const {
     return false;
 }
 
+bool VehicleController::move_clear() {
+    // Kerbs and a step under the body stay within the tolerance; another car does not.
+    constexpr float kTolerance = 0.1f, kStep = 1.0f, kFarthest = 15.0f;
+    Transform& t = transform();
+    const CarBox box = car_box(t, body_.get());
+    auto free_at = [&](Vec3 at) {
+        return !Physics::penetrates_box(at + box.offset, box.rotation, box.half, &game_object(), kTolerance);
+    };
+    const Vec3 base = t.position();
+    if (free_at(base)) return true;
+    Vec3 fwd = Vec3{t.forward().x, 0, t.forward().z}.normalized();
+    if (fwd.length() < 0.5f) fwd = {0, 0, 1};
+    const Vec3 left{-fwd.z, 0, fwd.x};
+    const Vec3 ways[] = {fwd * -1.0f, fwd, left, left * -1.0f};
+    for (float d = kStep; d <= kFarthest; d += kStep)
+        for (const Vec3& way : ways)
+            if (Vec3 at = base + way * d; free_at(at)) {
+                t.set_position(at);
+                stop_car();
+                return true;
+            }
+    return false;
+}
+
 void VehicleController::bind(Bind<VehicleController>& b) {
     b.field("speed", &VehicleController::speed)
         .field("currentGear", &VehicleController::current_gear)

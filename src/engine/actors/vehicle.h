@@ -39,6 +39,10 @@ public:
     // back and the front are tried in turn when that spot is taken. False, with the
     // walker left where it was, when none is free.
     bool place_beside_driver_door(GameObject& walker) const;
+    // A car put down where something solid stands (another car) moves to the nearest free
+    // spot along its own axes, behind it first, then ahead, then aside, and stands still.
+    // False, with the car left where it was, when none is free within a few car lengths.
+    bool move_clear();
     // The most recently enabled car that is still active and enabled; nullptr when none.
     static VehicleController* active();
 

@@ -401,6 +401,8 @@ void World::resume_routine(uint32_t index) {
         std::string what = "unknown error";
         try {
             std::rethrow_exception(p.error);
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const std::exception& e) {
             what = e.what();
         } catch (...) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,8 @@ public:
     void guarded(const Component* c, std::string_view op, F&& fn) {
         try {
             fn();
+        } catch (const std::bad_alloc&) {
+            throw;  // no memory left: the game stops (see main), it does not play on
         } catch (const std::exception& e) {
             report_fault(c, op, e.what());
         } catch (...) {

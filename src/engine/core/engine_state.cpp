@@ -46,7 +46,12 @@ Engine::~Engine() {
     }
 }
 
-void Engine::keep(Layer layer, std::unique_ptr<EnginePart> part) { parts_.push_back({layer, std::move(part)}); }
+// A part may first be reached on a worker (the scene reader loads the first asset, and the
+// asset cache with it) while the main thread makes another.
+void Engine::keep(Layer layer, std::unique_ptr<EnginePart> part) {
+    std::lock_guard hold(parts_lock_);
+    parts_.push_back({layer, std::move(part)});
+}
 
 // The reference is taken once: every handle lookup comes through here.
 World& world() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,7 @@ private:
         std::unique_ptr<EnginePart> part;
     };
     std::unique_ptr<World> world_;
+    std::mutex parts_lock_;    // parts are made on whichever thread first reaches them
     std::vector<Kept> parts_;  // in the order they were made
 };
 

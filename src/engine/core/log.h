@@ -26,12 +26,20 @@ public:
     // They are always written: a silenced game must still say why it broke.
     static void engine(LogLevel level, std::string_view text);
 
+    // An error line written to the terminal and the file without allocating (memory may
+    // have run out); it is not captured.
+    static void emergency(const char* text);
+
     static void set_enabled(bool on);
     static bool enabled();
 
     static void set_terminal(bool on);
     // Appends to the given file; an empty path closes the file sink. On failure `why`
-    // (when given) gets the system's reason.
+    // (when given) gets the system's reason. The file is kept under kMaxFileBytes: once
+    // there it becomes "<path>.1" (replacing the older one) and a fresh file goes on.
+    static constexpr uint64_t kMaxFileBytes = 1 << 20;
+    // A longer line (one quoting a huge input) is cut to this many bytes.
+    static constexpr size_t kMaxLineBytes = 4096;
     static bool open_file(const std::string& path, std::string* why = nullptr);
     static void close_file();
 

@@ -28,8 +28,8 @@ struct State {
 };
 
 State& state() { return Engine::held<State>(Layer::Core); }
-// Made before main: the first to reach it may be a scene-reading worker, and the engine
-// makes its parts on one thread.
+// Made before main, so that a scene-reading worker never makes it while the main thread
+// reads a scene too.
 [[maybe_unused]] const State& made_at_start = state();
 
 // A prefab that cannot be read now (gone, or swapped for a FIFO) counts as changed: the

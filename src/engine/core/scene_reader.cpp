@@ -3,6 +3,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <map>
 #include <set>
@@ -431,45 +432,51 @@ public:
                 return false;
             }
             case FieldKind::Object:
-            case FieldKind::ComponentRef: {
-                out.is_ref = true;
-                // Set before `~` returns: the builder tells a component reference by it.
-                if (type.kind == FieldKind::ComponentRef) out.want = type.ref_type;
-                if (n.IsNull()) return true;  // `~`: the reference stays none
-                if (!n.IsScalar()) {
-                    error(n, "expected an object path, found " + shown(n));
-                    return false;
-                }
-                out.where = where(n);
-                out.written = n.Scalar();
-                out.object = resolve(n, n.Scalar(), &out.scene_path);
-                if (!out.scene_path.empty()) return true;
-                if (!out.object) return false;
-                return type.kind != FieldKind::ComponentRef || carries(where(n), n.Scalar(), out);
-            }
-            case FieldKind::Asset: {
-                if (n.IsNull()) {
-                    out.plain.v = std::shared_ptr<Asset>();
-                    return true;
-                }
-                if (!n.IsScalar()) {
-                    error(n, std::string("expected the path of a ") + Assets::kind_name(*type.ref_type) +
-                                 ", found " + shown(n));
-                    return false;
-                }
-                std::string why;
-                auto a = Assets::load(*type.ref_type, n.Scalar(), why);
-                if (!a) {
-                    error(n, why);
-                    return false;
-                }
-                out.plain.v = a;
-                return true;
-            }
+            case FieldKind::ComponentRef: return reference(n, type, out);
+            case FieldKind::Asset: return asset(n, type, out);
             case FieldKind::Event:
                 return event(n, out);
         }
         return false;
+    }
+
+    // An object or component reference: a path, or `~` for none.
+    bool reference(const YAML::Node& n, const FieldType& type, Pending& out) {
+        out.is_ref = true;
+        // Set before `~` returns: the builder tells a component reference by it.
+        if (type.kind == FieldKind::ComponentRef) out.want = type.ref_type;
+        if (n.IsNull()) return true;  // `~`: the reference stays none
+        if (!n.IsScalar()) {
+            error(n, "expected an object path, found " + shown(n));
+            return false;
+        }
+        out.where = where(n);
+        out.written = n.Scalar();
+        out.object = resolve(n, n.Scalar(), &out.scene_path);
+        if (!out.scene_path.empty()) return true;
+        if (!out.object) return false;
+        return type.kind != FieldKind::ComponentRef || carries(where(n), n.Scalar(), out);
+    }
+
+    // An asset under the asset folder, loaded now (it may be on a scene-reading worker).
+    bool asset(const YAML::Node& n, const FieldType& type, Pending& out) {
+        if (n.IsNull()) {
+            out.plain.v = std::shared_ptr<Asset>();
+            return true;
+        }
+        if (!n.IsScalar()) {
+            error(n, std::string("expected the path of a ") + Assets::kind_name(*type.ref_type) + ", found " +
+                         shown(n));
+            return false;
+        }
+        std::string why;
+        auto a = Assets::load(*type.ref_type, n.Scalar(), why);
+        if (!a) {
+            error(n, why);
+            return false;
+        }
+        out.plain.v = a;
+        return true;
     }
 
     bool ok_here(const YAML::Node& n) { return n.IsScalar() && (n.Scalar() == "true" || n.Scalar() == "false"); }
@@ -639,9 +646,15 @@ public:
         }
         std::vector<std::vector<std::unique_ptr<ObjectDesc>>> objects(pieces.size());
         std::vector<std::vector<std::string>> errors(pieces.size());
+        // What a piece throws (no memory left) is thrown again here once all are joined.
+        std::vector<std::exception_ptr> thrown(pieces.size());
         auto read = [&](size_t i) {
-            Reader r(display_, errors[i], load_, prefab_);
-            r.read_objects(pieces[i], nullptr, objects[i]);
+            try {
+                Reader r(display_, errors[i], load_, prefab_);
+                r.read_objects(pieces[i], nullptr, objects[i]);
+            } catch (...) {
+                thrown[i] = std::current_exception();
+            }
         };
         std::vector<std::thread> threads;
         try {
@@ -651,6 +664,8 @@ public:
         for (size_t i = threads.size() + 1; i < pieces.size(); ++i) read(i);  // no thread to be had
         read(0);
         for (auto& t : threads) t.join();
+        for (const std::exception_ptr& e : thrown)
+            if (e) std::rethrow_exception(e);
         for (size_t i = 0; i < pieces.size(); ++i) {
             for (auto& o : objects[i]) desc_->roots.push_back(std::move(o));
             errors_.insert(errors_.end(), errors[i].begin(), errors[i].end());

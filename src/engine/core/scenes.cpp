@@ -2,6 +2,7 @@
 #include "engine/core/scenes.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -23,6 +24,7 @@ struct SceneRead {
     std::shared_ptr<const SceneDesc> desc;  // written by whoever runs it, before Done
     std::vector<std::string> errors;
     std::string file, display;
+    std::exception_ptr thrown;  // what the worker's read threw (no memory left), for wait()
     std::thread worker;
 
     SceneRead(std::string f, std::string d) : file(std::move(f)), display(std::move(d)) {
@@ -41,13 +43,18 @@ struct SceneRead {
     void run() {
         int queued = Queued;
         if (!state.compare_exchange_strong(queued, Running)) return;
-        desc = SceneCache::read(file, display, errors, &progress);
+        try {
+            desc = SceneCache::read(file, display, errors, &progress);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         state.store(Done, std::memory_order_release);
     }
     bool finished() const { return state.load(std::memory_order_acquire) == Done; }
     void wait() {
         run();
         if (worker.joinable()) worker.join();
+        if (thrown) std::rethrow_exception(thrown);
     }
 };
 
@@ -78,6 +85,7 @@ void Scenes::load(int build_index) {
     }
     pending_ = Pending::Index;
     pending_index_ = build_index;
+    pending_at_ = Clock::now();
 }
 
 void Scenes::load(std::string_view name) {
@@ -93,11 +101,13 @@ void Scenes::load(std::string_view name) {
 void Scenes::load_file(std::string file) {
     pending_ = Pending::File;
     pending_file_ = std::move(file);
+    pending_at_ = Clock::now();
 }
 
 std::shared_ptr<AsyncLoad> Scenes::load_async(int build_index) {
     auto op = std::make_shared<AsyncLoad>();
     op->requested_frame = world().time().frame;
+    op->requested_at = Clock::now();
     if (build_index < 0 || build_index >= static_cast<int>(table_.size())) {
         Log::engine(LogLevel::Error,
                     "cannot load scene " + std::to_string(build_index) + " asynchronously: not in the build table");
@@ -105,7 +115,8 @@ std::shared_ptr<AsyncLoad> Scenes::load_async(int build_index) {
         return op;
     }
     op->build_index = build_index;
-    op->read = std::make_unique<SceneRead>(file_of(build_index), "assets/" + table_[build_index].file);
+    op->read = take_prefetched(file_of(build_index));
+    if (!op->read) op->read = std::make_unique<SceneRead>(file_of(build_index), "assets/" + table_[build_index].file);
     async_.push_back(op);
     return op;
 }
@@ -116,11 +127,33 @@ std::shared_ptr<AsyncLoad> Scenes::load_async(std::string_view name) {
     return load_async(i);
 }
 
+void Scenes::prefetch(std::string_view name) {
+    const int i = build_index_of(name);
+    if (i < 0) {
+        Log::engine(LogLevel::Error, "cannot read scene \"" + std::string(name) + "\" ahead: not in the build table");
+        return;
+    }
+    const std::string file = file_of(i);
+    for (const auto& r : prefetched_)
+        if (r->file == file) return;
+    prefetched_.push_back(std::make_unique<SceneRead>(file, "assets/" + table_[i].file));
+}
+
+std::unique_ptr<SceneRead> Scenes::take_prefetched(const std::string& file) {
+    for (size_t i = 0; i < prefetched_.size(); ++i)
+        if (prefetched_[i]->file == file) {
+            std::unique_ptr<SceneRead> r = std::move(prefetched_[i]);
+            prefetched_.erase(prefetched_.begin() + std::ptrdiff_t(i));
+            return r;
+        }
+    return nullptr;
+}
+
 bool Scenes::is_loaded(int scene) const {
     return scene == kPersistent || std::find(loaded_.begin(), loaded_.end(), scene) != loaded_.end();
 }
 
-bool Scenes::switch_to(const std::shared_ptr<const SceneDesc>& desc, int build_index) {
+bool Scenes::switch_to(const std::shared_ptr<const SceneDesc>& desc, int build_index, Clock::time_point requested) {
     for (int s : loaded_) world().destroy_scene_objects(s);
     loaded_.clear();
     int handle = next_handle_++;
@@ -131,6 +164,8 @@ bool Scenes::switch_to(const std::shared_ptr<const SceneDesc>& desc, int build_i
     active_name_ = build_index >= 0 ? table_[build_index].name
                                     : std::filesystem::path(SceneFile::name_of(*desc)).stem().string();
     world().awaken_scene(handle);
+    if (load_timed_)
+        load_timed_(active_name_, std::chrono::duration<double, std::milli>(Clock::now() - requested).count());
     return true;
 }
 
@@ -142,6 +177,13 @@ std::string Scenes::display_of(const std::string& file) const {
 }
 
 bool Scenes::load_now(const std::string& file, int build_index, std::vector<std::string>& errors) {
+    return load_now(file, build_index, errors, Clock::now());
+}
+
+bool Scenes::load_now(const std::string& file, int build_index, std::vector<std::string>& errors,
+                      Clock::time_point requested) {
+    // A read ahead of this file is finished first: then the kept form is what it read.
+    if (std::unique_ptr<SceneRead> ahead = take_prefetched(file)) ahead->wait();
     if (build_index < -1 || build_index >= static_cast<int>(table_.size())) {
         errors.push_back(file + ": build index " + std::to_string(build_index) + " is not in the build table (0-" +
                          std::to_string(static_cast<int>(table_.size()) - 1) + ", or -1 for a scene outside it)");
@@ -149,13 +191,13 @@ bool Scenes::load_now(const std::string& file, int build_index, std::vector<std:
     }
     auto desc = SceneCache::read(file, display_of(file), errors);
     if (!desc) return false;
-    return switch_to(desc, build_index);
+    return switch_to(desc, build_index, requested);
 }
 
 bool Scenes::load_text(const std::string& yaml, const std::string& display, std::vector<std::string>& errors) {
     auto desc = SceneFile::parse(yaml, display, errors);
     if (!desc) return false;
-    return switch_to(desc, -1);
+    return switch_to(desc, -1, Clock::now());
 }
 
 void Scenes::end_of_frame() {
@@ -163,8 +205,8 @@ void Scenes::end_of_frame() {
         Pending p = pending_;
         pending_ = Pending::None;
         std::vector<std::string> errors;
-        bool ok = p == Pending::Index ? load_now(file_of(pending_index_), pending_index_, errors)
-                                      : load_now(pending_file_, -1, errors);
+        bool ok = p == Pending::Index ? load_now(file_of(pending_index_), pending_index_, errors, pending_at_)
+                                      : load_now(pending_file_, -1, errors, pending_at_);
         if (!ok) {
             Log::engine(LogLevel::Error, "scene not loaded; the current scene stays:");
             for (const auto& e : errors) Log::engine(LogLevel::Error, e);
@@ -198,10 +240,11 @@ void Scenes::end_of_frame() {
         if (op->desc && op->allow_scene_activation) {
             auto desc = std::move(op->desc);
             int index = op->build_index;
+            const Clock::time_point requested = op->requested_at;
             op->progress_ = 1.0f;
             op->done_ = true;
             async_.clear();
-            switch_to(desc, index);
+            switch_to(desc, index, requested);
             return;
         }
     }
@@ -211,6 +254,7 @@ void Scenes::end_of_frame() {
 
 void Scenes::reset() {
     frames_run_during_reads_ = false;
+    prefetched_.clear();
     loaded_.clear();
     active_ = -1;
     active_index_ = -1;

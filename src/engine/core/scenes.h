@@ -1,6 +1,8 @@
 // Scenes: the build table, direct and asynchronous loads, the persistent scene.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +39,7 @@ private:
     bool done_ = false;
     bool failed_ = false;
     uint64_t requested_frame = 0;
+    std::chrono::steady_clock::time_point requested_at;
 };
 
 class Scenes {
@@ -58,6 +61,10 @@ public:
     std::shared_ptr<AsyncLoad> load_async(int build_index);
     std::shared_ptr<AsyncLoad> load_async(std::string_view name);
     void reload_active() { load(active_name_); }
+    // Reads and checks a scene of the build table on a worker now, so that a load of it
+    // later finds it read (a level, while the player is still in the menus). A load of
+    // the file waits for the read rather than reading it a second time.
+    void prefetch(std::string_view name);
 
     // Loads at once (start-up, tests). On errors nothing changes and they are returned.
     bool load_now(const std::string& file, int build_index, std::vector<std::string>& errors);
@@ -75,13 +82,23 @@ public:
     // the progress moving, and the scene arrives when it is read (the window).
     void set_frames_run_during_reads(bool on) { frames_run_during_reads_ = on; }
 
+    bool frames_run_during_reads() const { return frames_run_during_reads_; }
+
+    // Told of each scene switched to: its name and the milliseconds from the request (a
+    // click) to the scene built and awake. Kept across reset().
+    using LoadTimed = std::function<void(const std::string& scene, double ms)>;
+    void on_load_timed(LoadTimed f) { load_timed_ = std::move(f); }
+
     // Called by the world at the end of each frame.
     void end_of_frame();
     void reset();
 
 private:
     enum class Pending { None, Index, File };
-    bool switch_to(const std::shared_ptr<const SceneDesc>& desc, int build_index);
+    using Clock = std::chrono::steady_clock;
+    bool switch_to(const std::shared_ptr<const SceneDesc>& desc, int build_index, Clock::time_point requested);
+    bool load_now(const std::string& file, int build_index, std::vector<std::string>& errors,
+                  Clock::time_point requested);
     std::string display_of(const std::string& file) const;
     std::string file_of(int build_index) const;
 
@@ -95,7 +112,11 @@ private:
     int pending_index_ = -1;
     std::string pending_file_;
     std::vector<std::shared_ptr<AsyncLoad>> async_;
+    std::vector<std::unique_ptr<SceneRead>> prefetched_;
+    std::unique_ptr<SceneRead> take_prefetched(const std::string& file);
     bool frames_run_during_reads_ = false;
+    Clock::time_point pending_at_;
+    LoadTimed load_timed_;
 };
 
 }  // namespace fd

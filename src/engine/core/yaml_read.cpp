@@ -192,7 +192,7 @@ std::optional<YAML::Node> load_in_pieces(const std::string& text, const char* ke
     cuts.push_back(end);
     const size_t n = cuts.size() - 1;
     read.assign(n, YAML::Node());
-    std::vector<char> good(n, 0);
+    std::vector<char> good(n, 0), no_memory(n, 0);
     // Blank lines before each piece keep its marks on the lines of the whole text.
     auto read_piece = [&](size_t i) {
         try {
@@ -201,6 +201,8 @@ std::optional<YAML::Node> load_in_pieces(const std::string& text, const char* ke
                                    kMaxDepth - 1);
             good[i] = read[i].IsSequence();
         } catch (const YAML::Exception&) {
+        } catch (const std::bad_alloc&) {
+            no_memory[i] = 1;  // thrown again on the calling thread
         }
     };
     std::vector<std::thread> threads;
@@ -211,6 +213,8 @@ std::optional<YAML::Node> load_in_pieces(const std::string& text, const char* ke
     for (size_t i = threads.size() + 1; i < n; ++i) read_piece(i);  // no thread to be had
     read_piece(0);
     for (auto& t : threads) t.join();
+    for (char m : no_memory)
+        if (m) throw std::bad_alloc();
     for (char g : good)
         if (!g) return std::nullopt;
     // The rest of the document with the list's lines left blank.

@@ -262,7 +262,9 @@ PrefsStore::~PrefsStore() { release_folder(); }
 
 void PrefsStore::release_folder() {
     if (!locked_.empty()) unlock_folder(locked_);
+    if (!locked_target_.empty()) unlock_folder(locked_target_);
     locked_.clear();
+    locked_target_.clear();
 }
 
 bool PrefsStore::open(const std::string& path) {
@@ -315,6 +317,17 @@ bool PrefsStore::open(const std::string& path) {
         file_ = real;
         std::free(real);
         Log::engine(LogLevel::Info, "preferences " + path + " is a link: saving to " + file_);
+        // Two data folders may link to one file: its own folder is locked too.
+        const std::string target_dir = folder_of(file_);
+        if (saving_ && target_dir != dir) {
+            switch (lock_folder(target_dir, err)) {
+                case LockResult::Held: locked_target_ = target_dir; break;
+                case LockResult::Busy:
+                    without_saving("another copy of the game is using the file it links to, " + file_);
+                    break;
+                case LockResult::Unsupported: break;  // said above for its own folder, if at all
+            }
+        }
     }
     if (saving_) {
         const size_t real_slash = file_.find_last_of('/');
@@ -372,9 +385,12 @@ bool PrefsStore::open(const std::string& path) {
     // A copy that does not save leaves the repair to the one that does.
     if (!saving_) return true;
     const std::string kept = keep_copy_aside(path, bytes);
-    if (!kept.empty()) {
-        report(path + ": damaged preferences kept as " + kept + "; the readable values stay");
+    if (kept.empty()) {
+        // Rewriting it now would lose the lines that could not be read.
+        without_saving("it is damaged and no copy of it could be kept aside; the file is kept as it is");
+        return true;
     }
+    report(path + ": damaged preferences kept as " + kept + "; the readable values stay");
     // The next flush writes a clean file with what could be read.
     dirty_ = true;
     return true;

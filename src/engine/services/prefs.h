@@ -27,7 +27,10 @@ public:
     //   second copy reads the saved values and plays without saving;
     // - a file that cannot be read (permissions, a FIFO, a folder, too large) is
     //   kept as it is, and this run plays without saving;
-    // - a symbolic link is followed: the save replaces the file it points at.
+    // - a symbolic link is followed: the save replaces the file it points at, whose
+    //   folder is locked as well;
+    // - a damaged file whose copy cannot be kept aside is kept as it is, and this run
+    //   plays without saving.
     bool open(const std::string& path);
     // A store with no file behind it (tests, --script runs before `load`).
     void open_in_memory();
@@ -54,6 +57,7 @@ private:
     std::string path_;
     std::string file_;    // what is read and replaced: path_, or the file its link points at
     std::string locked_;  // the data folder this store holds the lock of
+    std::string locked_target_;  // ... and the folder of the file its link points at
     bool saving_ = true;
     std::map<std::string, int32_t, std::less<>> values_;
     bool dirty_ = false;

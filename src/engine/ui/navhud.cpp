@@ -10,6 +10,7 @@ namespace {
 
 struct HudState {
     GameObjectRef player;
+    GameObjectRef ride;  // what the player sits in, while driving
     std::vector<Ref<NavMarker>> markers;
     ComponentId routed{};  // none: no way found
     Vec3 route_from, route_toward;
@@ -40,6 +41,7 @@ FD_REGISTER(NavMarker);
 
 void NavHud::set_player(GameObjectRef player) { hud().player = player; }
 GameObjectRef NavHud::player() { return hud().player; }
+void NavHud::set_ride(GameObjectRef ride) { hud().ride = ride; }
 const std::vector<Ref<NavMarker>>& NavHud::markers() { return hud().markers; }
 
 void NavHud::set_route(const NavMarker* marker, Vec3 from, Vec3 toward, float length, bool around) {
@@ -58,6 +60,10 @@ void NavHud::pointers(float view_yaw, std::vector<NavPointer>& out) {
     const HudState& h = hud();
     GameObject* p = h.player.get();
     if (!p) return;
+    // At the wheel the walker stays behind where it got in: the distance is the car's.
+    GameObject* ride = h.ride.get();
+    const bool riding = ride && ride->active_in_hierarchy() && !p->active_in_hierarchy();
+    const Vec3 here = (riding ? ride : p)->transform().position();
     for (const auto& r : h.markers) {
         const NavMarker* m = r.get();
         if (!m || !m->is_active_and_enabled()) continue;
@@ -66,7 +72,7 @@ void NavHud::pointers(float view_yaw, std::vector<NavPointer>& out) {
         np.target = m->world_point();
         np.routed = h.routed == m->id();
         np.around = np.routed && h.route_around;
-        Vec3 from = np.routed ? h.route_from : p->transform().position();
+        Vec3 from = np.routed ? h.route_from : here;
         Vec3 d = (np.routed ? h.route_toward : np.target) - from;
         np.distance = np.routed ? h.route_length : std::sqrt(d.x * d.x + d.z * d.z);
         float b = std::fmod(std::atan2(d.x, d.z) * kRadToDeg - view_yaw, 360.0f);

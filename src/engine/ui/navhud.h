@@ -39,9 +39,11 @@ class NavHud {
 public:
     static void set_player(GameObjectRef player);
     static GameObjectRef player();
+    // While the player drives, the pointers are measured from `ride` (the car); none: on foot.
+    static void set_ride(GameObjectRef ride);
     // Shown markers, in the order they were switched on.
     static const std::vector<Ref<NavMarker>>& markers();
-    // One pointer per shown marker, seen from the tracked player looking along
+    // One pointer per shown marker, seen from the tracked player (or the ride) looking along
     // `view_yaw` degrees (the camera's yaw). Empty without a live player. Reuses `out`.
     static void pointers(float view_yaw, std::vector<NavPointer>& out);
     // The way to `marker` as the path guide found it: its pointer turns from `from`

@@ -9,7 +9,8 @@ namespace fd {
 
 // Put next to a Button (the sprint button, the action button) so that pressing it with
 // a finger or the mouse holds `key` for as long as the press lasts, as the key itself
-// would. A front-end reads it; headless runs use the keys directly.
+// would. A front-end reads it; headless runs use the keys directly. A click of the button
+// (a press too short for a frame to see it held) is a tap of `key`.
 //     { type: OnScreenControl, key: sprint }
 class OnScreenControl : public Component {
 public:

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/ui/onscreen_control.h"
+
 namespace fd {
 
 void RectTransform::bind(Bind<RectTransform>& b) {
@@ -29,6 +31,9 @@ FD_REGISTER(Image);
 
 bool Button::click() {
     if (!interactable || !is_active_and_enabled()) return false;
+    // A click on an on-screen control is a short press of its key, as a tap of the key is.
+    if (const auto* control = get_component<OnScreenControl>(); control && control->is_active_and_enabled())
+        Input::tap(control->key);
     onClick.raise();
     return true;
 }

@@ -1,7 +1,13 @@
 // The engine's reset: what a world reset keeps and a fresh start drops, and in what order.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -61,4 +67,52 @@ TEST(EngineReset, RunsTheWorldThenTheHighestLayerFirstAndTheLogLast) {
 }
 
 }  // namespace
+
+// A part first reached on a worker (a scene read on its thread loads the first asset) is
+// made while the main thread may make another: each must be kept, and destroyed once.
+int g_destroyed_fd = -1;
+template <int N>
+struct Tagged {
+    ~Tagged() {
+        const char byte = 1;
+        (void)!::write(g_destroyed_fd, &byte, 1);
+    }
+};
+
+template <int... N>
+void reach_each_on_its_thread(std::integer_sequence<int, N...>) {
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    (threads.emplace_back([&go] {
+         while (!go) std::this_thread::yield();
+         Engine::held<Tagged<N>>(Layer::Core);
+     }),
+     ...);
+    go = true;
+    for (auto& t : threads) t.join();
+}
+
+TEST(EngineParts, PartsMadeOnSeveralThreadsAtOnceAreAllKeptAndDestroyedOnce) {
+    constexpr int kParts = 48;
+    int destroyed[2];
+    ASSERT_EQ(::pipe(destroyed), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(destroyed[0]);
+        g_destroyed_fd = destroyed[1];
+        reach_each_on_its_thread(std::make_integer_sequence<int, kParts>{});
+        std::exit(0);  // the engine is destroyed with the process's statics
+    }
+    ::close(destroyed[1]);
+    int count = 0;
+    char buf[256];
+    for (ssize_t n; (n = ::read(destroyed[0], buf, sizeof buf)) > 0;) count += static_cast<int>(n);
+    ::close(destroyed[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(count, kParts);
+}
+
 }  // namespace fd::test

@@ -221,5 +221,33 @@ TEST(LogCapture, KeepsTheLatestLinesOnly) {
     EXPECT_EQ(Log::lines_since(mark).size(), Log::kCaptureLines) << "lines dropped since the mark are gone";
 }
 
+// The log on disk stays bounded: at its limit it becomes the one old copy; a line quoting a
+// huge input is cut.
+TEST_F(InputChecks, TheLogFileRotatesAtItsLimitAndCutsHugeLines) {
+    const std::string log = dir_ + "/familyday.log";
+    Log::set_terminal(false);
+    ASSERT_TRUE(Log::open_file(log));
+    const std::string line(1000, 'l');
+    for (int i = 0; i < 2600; ++i) Log::engine(LogLevel::Info, line);  // 2.5 times the limit
+    Log::engine(LogLevel::Error, "huge: " + std::string(7 << 20, 'h'));
+    Log::close_file();
+    Log::set_terminal(true);
+    EXPECT_LE(fs::file_size(log), Log::kMaxFileBytes);
+    ASSERT_TRUE(fs::exists(log + ".1"));
+    EXPECT_LE(fs::file_size(log + ".1"), Log::kMaxFileBytes + line.size() + 1);
+    EXPECT_FALSE(fs::exists(log + ".2"));
+    std::ifstream in(log);
+    std::string last, l;
+    while (std::getline(in, l)) last = l;
+    EXPECT_LT(last.size(), Log::kMaxLineBytes + 100);
+    EXPECT_NE(last.find("(line cut: " + std::to_string(6 + (7 << 20)) + " bytes)"), std::string::npos);
+    // A log already past the limit when the game starts is rotated first.
+    std::ofstream(log, std::ios::trunc) << std::string(Log::kMaxFileBytes + 10, 'o');
+    ASSERT_TRUE(Log::open_file(log));
+    Log::close_file();
+    EXPECT_EQ(fs::file_size(log), 0u);
+    EXPECT_EQ(fs::file_size(log + ".1"), Log::kMaxFileBytes + 10);
+}
+
 }  // namespace
 }  // namespace fd

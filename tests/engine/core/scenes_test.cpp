@@ -77,6 +77,39 @@ TEST_F(ScenesTest, AsyncLoadHoldsAtExactlyNinetyPercentUntilAllowed) {
     expect_held_until_allowed(*op);
 }
 
+// A scene read ahead loads as one that was not: held at 0.9 the frame after its request,
+// or at once; a broken one still reports its errors when it is loaded. Every scene switched
+// to is timed from its request.
+TEST_F(ScenesTest, AScenePrefetchedLoadsAsAnyOtherAndEachLoadIsTimed) {
+    std::vector<std::string> timed;
+    world().scenes().on_load_timed([&](const std::string& scene, double ms) {
+        EXPECT_GE(ms, 0) << scene;
+        timed.push_back(scene);
+    });
+    world().scenes().prefetch("second");
+    world().scenes().prefetch("second");  // once is enough
+    auto op = world().scenes().load_async(1);
+    op->allow_scene_activation = false;
+    frames(1);
+    EXPECT_EQ(op->progress(), 0.9f);
+    expect_held_until_allowed(*op);
+
+    world().scenes().prefetch("first");
+    world().scenes().load("first");
+    frames(1);
+    EXPECT_TRUE(find("First"));
+
+    world().scenes().prefetch("broken");
+    world().scenes().prefetch("nowhere");
+    EXPECT_TRUE(logged("cannot read scene \"nowhere\" ahead: not in the build table"));
+    world().scenes().load("broken");
+    frames(1);
+    EXPECT_TRUE(find("First"));
+    EXPECT_TRUE(logged("scene not loaded; the current scene stays:"));
+    world().scenes().on_load_timed(nullptr);
+    EXPECT_EQ(timed, (std::vector<std::string>{"second", "first"}));
+}
+
 TEST_F(ScenesTest, ABrokenSceneIsNotLoadedAndTheCurrentOneStays) {
     world().scenes().load("broken");
     frames(1);

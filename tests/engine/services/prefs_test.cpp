@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -518,6 +519,135 @@ TEST_F(PrefsTest, ASecondCopyOnTheFolderPlaysWithoutSaving) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     PrefsStore later;
     ASSERT_TRUE(later.open(path_));
+    EXPECT_TRUE(later.saving());
+}
+
+}  // namespace
+}  // namespace fd
+
+namespace fd {
+namespace {
+
+// A damaged file is rewritten only once its copy is safe: when the copy cannot be kept the
+// original stays as it is and the run plays without saving.
+TEST_F(PrefsTest, ADamagedFileWhoseCopyCannotBeKeptIsLeftAlone) {
+    const std::string damaged = "currLevel = 6\nnot a line\n";
+    struct Case {
+        const char* name;
+        std::string path;
+        long file_size_limit;  // 0: none
+    } cases[] = {
+        // Its ".bad-1" name is longer than a folder entry may be.
+        {"copy cannot be created", dir_ + "/" + std::string(250, 'p'), 0},
+        // The disk takes no more bytes (a file size limit stands in for a full disk).
+        {"copy cannot be written", dir_ + "/full/prefs.txt", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(fs::path(c.path).parent_path());
+        write_bytes(c.path, damaged);
+        struct stat before {};
+        ASSERT_EQ(::stat(c.path.c_str(), &before), 0);
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.file_size_limit) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit lim{static_cast<rlim_t>(c.file_size_limit), static_cast<rlim_t>(c.file_size_limit)};
+                ::setrlimit(RLIMIT_FSIZE, &lim);
+            }
+            Log::set_terminal(false);
+            Log::clear_capture();
+            PrefsStore store;
+            if (!store.open(c.path)) ::_exit(2);
+            store.set_int("currLevel", 7);
+            store.flush();
+            std::string said = store.saving() ? "saving\n" : "not saving\n";
+            for (const std::string& e : engine_errors()) said += e + "\n";
+            (void)!::write(out[1], said.data(), said.size());
+            ::_exit(store.get_int("currLevel") == 7 ? 0 : 3);
+        }
+        ::close(out[1]);
+        std::string said;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(said.starts_with("not saving\n")) << said;
+        EXPECT_NE(said.find("cannot keep damaged preferences as " + c.path + ".bad-1"), std::string::npos) << said;
+        EXPECT_NE(said.find("no copy of it could be kept aside; the file is kept as it is; this run plays without saving"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(read_bytes(c.path), damaged);
+        struct stat after {};
+        ASSERT_EQ(::stat(c.path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the damaged file was replaced";
+        std::error_code ec;
+        EXPECT_FALSE(fs::exists(c.path + ".bad-1", ec));
+    }
+}
+
+// Two data folders whose preference files link to one file: the second copy of the game
+// must not save over the first one's progress.
+TEST_F(PrefsTest, TwoFoldersLinkedToOneFileDoNotBothSave) {
+    const std::string target = dir_ + "/shared/prefs.txt";
+    fs::create_directories(dir_ + "/shared");
+    fs::create_directories(dir_ + "/a");
+    fs::create_directories(dir_ + "/b");
+    write_bytes(target, "currLevel = 2\n");
+    fs::create_symlink(target, dir_ + "/a/prefs.txt");
+    fs::create_symlink(target, dir_ + "/b/prefs.txt");
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Holds its store until the test closes `done`, however the test ends.
+        ::close(done[1]);
+        PrefsStore first;
+        if (!first.open(dir_ + "/a/prefs.txt") || !first.saving()) ::_exit(2);
+        const char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
+        char wait = 0;
+        (void)!::read(done[0], &wait, 1);
+        ::_exit(0);
+    }
+    ::close(done[0]);
+    ::close(ready[1]);
+    struct Release {
+        int fd;
+        pid_t pid;
+        int status = -1;
+        int finish() {
+            if (fd >= 0) ::close(fd), fd = -1, ::waitpid(pid, &status, 0);
+            return status;
+        }
+        ~Release() { finish(); }
+    } other{done[1], child};
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    PrefsStore second;
+    ASSERT_TRUE(second.open(dir_ + "/b/prefs.txt"));
+    EXPECT_FALSE(second.saving());
+    EXPECT_EQ(second.get_int("currLevel"), 2);
+    ASSERT_EQ(engine_errors().size(), 1u);
+    EXPECT_NE(engine_errors()[0].find("another copy of the game is using the file it links to, " + target),
+              std::string::npos)
+        << engine_errors()[0];
+    second.set_int("currLevel", 9);
+    second.flush();
+    EXPECT_EQ(read_bytes(target), "currLevel = 2\n");
+    const int status = other.finish();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Once the first copy is gone the link's own folder saves again.
+    PrefsStore later;
+    ASSERT_TRUE(later.open(dir_ + "/b/prefs.txt"));
     EXPECT_TRUE(later.saving());
 }
 
