@@ -1,4 +1,4 @@
-// Fuzz target: WAV sound files.
+// Fuzz target: the audio folder's files, WAV clips and MIDI scores (each input read as both).
 #include <cmath>
 #include <cstdlib>
 #include <span>
@@ -10,6 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fd::fuzz::setup_engine();
     std::string error;
+    auto score = fd::AudioClip::midi_from_bytes(std::span<const uint8_t>(data, size), "fuzz.mid", error);
+    if (!score && error.empty()) std::abort();
+    if (score && (!std::isfinite(score->length()) || score->length() <= 0 || score->samples.size() != size)) std::abort();
+    error.clear();
     auto clip = fd::AudioClip::from_bytes(std::span<const uint8_t>(data, size), "fuzz.wav", error);
     if (!clip) {
         if (error.empty()) std::abort();

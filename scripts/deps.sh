@@ -20,15 +20,19 @@ fd_install_deps() {
 # The window front-end: SDL2 and SDL2_mixer, OpenGL through libepoxy with Mesa's EGL and
 # software renderer (so screenshots work off screen, with no X server), Dear ImGui, stb,
 # and the DejaVu Sans font.
+# The music's instruments: the mixer plays our scores through FluidSynth with a General MIDI
+# soundfont (FluidR3, TimGM6mb the smaller fallback).
 FD_FRONTEND_PACKAGES=(libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0
-                      libgl1-mesa-dri libimgui-dev libstb-dev fonts-dejavu-core)
+                      libgl1-mesa-dri libimgui-dev libstb-dev fonts-dejavu-core
+                      fluid-soundfont-gm timgm6mb-soundfont)
 # Bullet: the collision world (broadphase, sweeps, triangle meshes); Recast/Detour: navigation;
 # librsvg2-bin renders the icon's PNG sizes from its SVG at build time; GLib's network monitor
 # tells whether the player is online without a packet of ours.
 FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev libbullet-dev librecast-dev librsvg2-bin libglib2.0-dev
                    "${FD_FRONTEND_PACKAGES[@]}")
 # appstream and desktop-file-utils check the metainfo and the desktop entry as desktops read them.
-FD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev appstream desktop-file-utils)
+# sox turns the tests' recorded mixes into WAV files and pictures of their spectrum, to listen and look.
+FD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev appstream desktop-file-utils sox)
 # The fuzz targets (fuzz/): libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer
 # need clang; Debian 12's clang 14 cannot compile the library headers we use, clang 16 can.
 FD_FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)

@@ -233,6 +233,7 @@ private:
     fd::Routine disable_after(fd::GameObjectRef obj, float wait);
     fd::Routine enable_after(fd::GameObjectRef obj, float wait);
     fd::Routine reverse_door_rotation(fd::GameObjectRef door);
+    void car_door_sound();
     fd::Routine rotate_object_and_then_reset(fd::GameObjectRef obj, float x, float y, float z, float wait);
     fd::Routine reverse_tween_animation(fd::GameObjectRef obj);
     fd::Routine enabler_trigger_object(fd::GameObjectRef obj, float wait);

@@ -113,7 +113,14 @@ void LevelDirector::get_in_car(GameObject& player) {
     third_person_camera->set_active(false);
 }
 
+// The driver's door, on the car's own source.
+void LevelDirector::car_door_sound() {
+    if (GameObject* car = car_player.get())
+        if (auto* door = car->get_component<AudioSource>()) door->play();
+}
+
 Routine LevelDirector::car_enabler_waiter(GameObjectRef player) {
+    car_door_sound();
     co_await fd::wait(0.5);
     getting_in_ = false;
     get_in_car(*player);
@@ -122,6 +129,7 @@ Routine LevelDirector::car_enabler_waiter(GameObjectRef player) {
 }
 
 Routine LevelDirector::car_disabler_waiter(GameObjectRef player) {
+    car_door_sound();
     co_await fd::wait(0.5);
     getting_out_ = false;
     car_canvas->set_active(false);

@@ -5,6 +5,7 @@
 
 #include "level/level_director.h"
 #include "engine/core/input.h"
+#include "sound/feedback_sounds.h"
 #include "engine/core/log.h"
 
 using namespace fd;
@@ -63,6 +64,7 @@ void LevelTimer::update() {
     if (time_remaining > 0) {
         time_remaining -= Time::delta_time();
         display_time(time_remaining);
+        FeedbackSounds::countdown(time_remaining);
         if ((time_remaining < kHurrySeconds) != hurry_) show_hurry(!hurry_);
         return;
     }

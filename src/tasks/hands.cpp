@@ -1,6 +1,7 @@
 // Taking and putting down the one carried thing.
 #include "tasks/hands.h"
 
+#include "engine/animation/tween.h"
 #include "engine/ui/navhud.h"
 #include "level/level_director.h"
 
@@ -15,6 +16,25 @@ void carry_pose(const GameObject& carrier, bool full) {
     if (director && NavHud::player().get() == &carrier) director->change_current_anim_player(full ? 1 : 0);
 }
 
+// A short swell of the thing as it is taken or put, so the hands' work shows: its own
+// scale tween, made the first time, from a little larger back to its size.
+void pop(GameObject& thing) {
+    TweenAnimation* tween = nullptr;
+    for (const auto& c : thing.components())
+        if (auto* t = dynamic_cast<TweenAnimation*>(c.get()); t && t->id == "handsPop") tween = t;
+    if (!tween) {
+        tween = thing.add_component<TweenAnimation>();
+        tween->id = "handsPop";
+        tween->property = TweenAnimation::Property::Scale;
+        tween->to = thing.transform().local_scale;
+        tween->from = tween->to * 1.2f;
+        tween->duration = 0.2f;
+        tween->ease = Ease::OutQuad;
+    }
+    tween->rewind();
+    tween->play();
+}
+
 }  // namespace
 
 bool Hands::take(GameObject& thing) {
@@ -25,6 +45,7 @@ bool Hands::take(GameObject& thing) {
     thing.transform().local_rotation = Quat{};
     held_ = GameObjectRef(&thing);
     carry_pose(game_object(), true);
+    pop(thing);
     return true;
 }
 
@@ -36,6 +57,7 @@ GameObject* Hands::put_at(GameObject& place) {
     thing->transform().local_rotation = Quat{};
     held_ = GameObjectRef();
     carry_pose(game_object(), false);
+    pop(*thing);
     return thing;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/navhud.h"
+#include "sound/feedback_sounds.h"
 #include "tasks/hands.h"
 #include "tasks/task_group.h"
 #include "tasks/task_chain.h"
@@ -122,6 +123,8 @@ void TaskStep::update() {
         // The member works at it while the key is held, where the member's set has the pose.
         if (!posing_) {
             posing_ = true;
+            on_work_start.raise();
+            FeedbackSounds::work_start(work_sound);
             Animator* a = player->get_component<Animator>();
             if (a && a->controller && a->controller->find("use") >= 0) {
                 a->set_pose("use");
@@ -141,6 +144,10 @@ void TaskStep::act(Mode mode, Hands& hands) {
     auto say = [&](std::string text) {
         if (prompt) prompt->flash(std::move(text));
     };
+    auto wrong = [&](std::string text) {
+        FeedbackSounds::play(FeedbackSounds::Cue::Wrong);
+        say(std::move(text));
+    };
     GameObject* need = carried();
     if (mode == Mode::TakeBack) {
         if (!hands.take(*need)) say("Your hands are full");
@@ -149,7 +156,7 @@ void TaskStep::act(Mode mode, Hands& hands) {
     }
     switch (kind) {
         case StepKind::Use:
-            if (need && hands.holding() != need) return say(hands.full() ? "That doesn't go here" : empty_text);
+            if (need && hands.holding() != need) return hands.full() ? wrong("That doesn't go here") : say(empty_text);
             break;
         case StepKind::Take:
             if (!thing.get()) return;
@@ -157,13 +164,14 @@ void TaskStep::act(Mode mode, Hands& hands) {
             break;
         case StepKind::Put:
             if (!hands.holding()) return say(empty_text);
-            if (hands.holding() != thing.get()) return say("That doesn't go here");
+            if (hands.holding() != thing.get()) return wrong("That doesn't go here");
             hands.put_at(place.get() ? *place.get() : game_object());
             break;
         case StepKind::Reach:
         case StepKind::Drive:
             break;
     }
+    FeedbackSounds::play_clip(sound);
     on_use.raise();
     complete();
 }
@@ -189,6 +197,7 @@ void TaskStep::complete() {
     aside_ = false;
     let_go();
     if (NavMarker* marker = get_component<NavMarker>()) marker->set_enabled(false);
+    FeedbackSounds::play(FeedbackSounds::Cue::StepDone);
     GameObjectRef self(&game_object());
     on_done.raise();
     GameObject* obj = self.get();
@@ -206,7 +215,12 @@ void TaskStep::on_trigger_enter(Collider& other) {
 void TaskStep::stop_hold() {
     pressing_ = false;
     held_ = 0;
+    const bool worked = posing_;
     posing_ = false;
+    if (worked) {
+        FeedbackSounds::work_end();
+        on_work_end.raise();
+    }
     if (Animator* a = posed_.get()) a->clear_pose();
     posed_ = {};
 }
@@ -256,6 +270,10 @@ void TaskStep::bind(Bind<TaskStep>& b) {
         .field("emptyText", &TaskStep::empty_text)
         .field("listLabel", &TaskStep::list_label)
         .field("onUse", &TaskStep::on_use)
+        .field("onWorkStart", &TaskStep::on_work_start)
+        .field("onWorkEnd", &TaskStep::on_work_end)
+        .field("sound", &TaskStep::sound)
+        .field("workSound", &TaskStep::work_sound)
         .field("onDone", &TaskStep::on_done)
         .field("onRestore", &TaskStep::on_restore);
 }

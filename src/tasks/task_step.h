@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 
 class Hands;
@@ -26,6 +27,10 @@ public:
     std::string empty_text = "Your hands are empty";
     std::string list_label;         // a gathering group's line for this step; empty: not listed
     fd::SceneEvent on_use;          // the thing reacts (a sound, a light, a part shown)
+    fd::SceneEvent on_work_start;   // a hold begins: the thing at work (the tap runs, the pan sizzles)
+    fd::SceneEvent on_work_end;     // the hold ends, done or let go
+    fd::AssetPtr<fd::AudioClip> sound;       // heard as the step is done
+    fd::AssetPtr<fd::AudioClip> work_sound;  // loops while the step is held at work
     fd::SceneEvent on_done;         // the chain goes on
     fd::SceneEvent on_restore;      // the lasting state of a passed step, for a checkpoint restart
 

@@ -2,6 +2,8 @@
 // and stop with their source; without a sound device the game plays in silence.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 
 #include "app/frontend/scene_view.h"
@@ -32,6 +34,7 @@ protected:
     }
     Sound sound;
     SceneSnapshot scene;
+    std::string error_;
 };
 
 TEST_F(FrontendSound, WithoutADeviceTheGamePlaysInSilence) {
@@ -41,9 +44,74 @@ TEST_F(FrontendSound, WithoutADeviceTheGamePlaysInSilence) {
     int lines = 0;
     for (auto& l : Log::captured()) lines += l.text.find("playing without sound") != std::string::npos;
     EXPECT_EQ(lines, 1);
-    load("objects:\n  - { name: M, components: [{ type: AudioSource, clip: audio/music_loop.wav, playOnAwake: true }] }\n");
+    load("objects:\n  - { name: M, components: [{ type: AudioSource, clip: audio/amb_night.wav, playOnAwake: true }] }\n");
     frame();  // nothing to play into: no harm done
     EXPECT_TRUE(sound.channels().empty());
+}
+
+TEST_F(FrontendSound, WithoutASoundfontTheEffectsPlayAndTheMusicIsSilent) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Sound quiet({"/no/such/soundfont.sf2"});
+    ASSERT_TRUE(quiet.open());
+    EXPECT_FALSE(quiet.plays_music());
+    load(R"(
+objects:
+  - name: Music
+    components: [{ type: AudioSource, clip: audio/music_menu.mid, loop: true, playOnAwake: true, group: music }]
+  - name: Click
+    components: [{ type: AudioSource, clip: audio/button_click.wav, playOnAwake: true }]
+)");
+    for (int i = 0; i < 3; ++i) {
+        frames(1);
+        gather_scene(scene);
+        quiet.update(scene.sources);
+    }
+    EXPECT_EQ(quiet.music().serial, 0u);
+    ASSERT_EQ(quiet.channels().size(), 1u) << "the click, on a channel; the score is no channel's";
+    int lines = 0;
+    for (auto& l : Log::captured()) lines += l.text.find("the music plays in silence") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    quiet.close();
+}
+
+TEST_F(FrontendSound, TheLoudestScoreIsTheMusicAndANewOneFadesTheOldOut) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(sound.open());
+    if (!sound.plays_music()) GTEST_FAIL() << "the General MIDI soundfont (fluid-soundfont-gm) is missing";
+    load(R"(
+objects:
+  - name: Menu
+    components: [{ type: AudioSource, clip: audio/music_menu.mid, loop: true, playOnAwake: true, group: music, volume: 0.5 }]
+)");
+    auto* menu = find("Menu")->get_component<AudioSource>();
+    // The piece opens off the game's thread; frames go on meanwhile.
+    for (int i = 0; i < 300 && !sound.music().playing; ++i) {
+        frame();
+        SDL_Delay(10);
+    }
+    Sound::Music m = sound.music();
+    EXPECT_TRUE(m.playing);
+    EXPECT_EQ(m.volume, 64);
+    const uint64_t first = m.serial;
+    menu->pause();
+    frame();
+    EXPECT_TRUE(sound.music().paused);
+    menu->unpause();
+    frame();
+    EXPECT_FALSE(sound.music().paused);
+    // The same piece asked for again goes on; another fades the first out before it starts.
+    menu->play();
+    frame();
+    EXPECT_FALSE(sound.music().fading_out);
+    EXPECT_TRUE(sound.music().playing);
+    const uint64_t kept = sound.music().serial;
+    EXPECT_NE(kept, first) << "the new voice is the one followed";
+    menu->clip = Assets::load<AudioClip>("audio/music_night.mid", error_);
+    menu->play();
+    frame();
+    m = sound.music();
+    EXPECT_EQ(m.serial, kept) << "the old piece sounds on while it fades";
+    EXPECT_TRUE(m.fading_out);
 }
 
 TEST_F(FrontendSound, VoicesFollowPlayPauseVolumeRestartAndTheirSource) {
@@ -52,7 +120,7 @@ TEST_F(FrontendSound, VoicesFollowPlayPauseVolumeRestartAndTheirSource) {
     load(R"(
 objects:
   - name: Music
-    components: [{ type: AudioSource, clip: audio/music_loop.wav, loop: true, playOnAwake: true, volume: 0.5 }]
+    components: [{ type: AudioSource, clip: audio/amb_night.wav, loop: true, playOnAwake: true, volume: 0.5 }]
 )");
     auto* src = find("Music")->get_component<AudioSource>();
     frame();

@@ -16,14 +16,14 @@ protected:
     std::string step(int k) { return "Triggers/Level_04/Trigger_" + std::to_string(k); }
 };
 
-TEST_F(LevelReloadTest, AReloadResumesAtTheStepThatIsOnAndACheckpointAtTheNext) {
+TEST_F(LevelReloadTest, AReloadAndACheckpointBothResumeAtTheStepThatIsOn) {
     struct Case {
         const char* name;
         std::function<void(LevelDirector&)> restart;
         int on;
     } cases[] = {
         {"reload", [](LevelDirector& g) { g.restart_at_current_step(); }, 2},
-        {"checkpoint", [](LevelDirector& g) { g.restart_current_scene(0); }, 3},
+        {"checkpoint", [](LevelDirector& g) { g.restart_current_scene(0); }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

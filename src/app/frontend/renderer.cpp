@@ -350,11 +350,13 @@ bool Renderer::begin_target(int width, int height) {
     return true;
 }
 
-// Stretched over the window with a linear filter: the HUD is drawn over it at full size.
+// Stretched over the window, the HUD drawn over it at full size. Nearest texels, not a
+// filter: a software rasteriser's filtered stretch of the whole window cost more than the
+// pixels the scale saved (at 75 % the frame took longer than at full size).
 void Renderer::end_target(int width, int height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target_fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, target_w_, target_h_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, target_w_, target_h_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -1,9 +1,10 @@
 // SDL2_mixer playback of audio sources: clips converted once to the device format,
-// voices started, paused, turned up or down and stopped as the model says.
+// voices started, paused, turned up or down, placed and stopped as the model says;
+// scores played by the mixer's MIDI synthesizer with a General MIDI soundfont.
 #include "app/frontend/sound.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,39 @@
 namespace fd::frontend {
 
 namespace {
-constexpr int kChannels = 32;
+constexpr int kChannels = 48;
+constexpr int kEffectsMaster = 80;  // of 128
+
+}  // namespace
+
+// A piece being opened on a thread of its own (an SDL thread: SDL tidies its state on exit).
+struct Sound::Loading {
+    std::shared_ptr<const AudioClip> clip;
+    Mix_Music* music = nullptr;
+    std::atomic<bool> done{false};
+    SDL_Thread* thread = nullptr;
+
+    static int run(void* self) {
+        auto& l = *static_cast<Loading*>(self);
+        SDL_RWops* rw = SDL_RWFromConstMem(l.clip->samples.data(), int(l.clip->samples.size()));
+        l.music = rw ? Mix_LoadMUSType_RW(rw, MUS_MID, 1) : nullptr;
+        l.done = true;
+        return 0;
+    }
+};
+
+bool Sound::loaded() const { return loading_ && loading_->done; }
+
+Mix_Music* Sound::take_loaded() {
+    SDL_WaitThread(loading_->thread, nullptr);
+    Mix_Music* m = loading_->music;
+    loading_.reset();
+    return m;
+}
+
+std::vector<std::string> default_soundfonts() {
+    return {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+            "/usr/share/sounds/sf2/default-GM.sf2"};
 }
 
 struct Sound::Clip {
@@ -32,9 +65,17 @@ struct Sound::Playing {
     bool seen = false;
     Mix_Chunk chunk{};  // points into the converted clip
     std::shared_ptr<const AudioClip> keep;  // the clip's bytes stay while they sound
+    uint8_t left = 255, right = 255;
+    int volume = -1;
+    // A looping voice is read by our own resampler, so that its pitch can move.
+    const int16_t* pcm = nullptr;
+    size_t frames = 0;
+    int channels = 0;
+    double at = 0;                // frame, read by the audio thread only
+    std::atomic<float> pitch{1};  // written by the game's thread
 };
 
-Sound::Sound() = default;
+Sound::Sound(std::vector<std::string> soundfonts) : soundfonts_(std::move(soundfonts)) {}
 Sound::~Sound() { close(); }
 
 bool Sound::open() {
@@ -46,18 +87,52 @@ bool Sound::open() {
     }
     Mix_QuerySpec(&rate_, &format_, &channels_);
     Mix_AllocateChannels(kChannels);
+    // Headroom: the effects sum over the music, and the mixer only clamps.
+    Mix_MasterVolume(kEffectsMaster);
     open_ = true;
+    // The music needs a synthesizer and a soundfont; the effects need neither.
+    std::string font;
+    for (const std::string& f : soundfonts_)
+        if (access(f.c_str(), R_OK) == 0) {
+            font = f;
+            break;
+        }
+    if ((Mix_Init(MIX_INIT_MID) & MIX_INIT_MID) == 0)
+        Log::engine(LogLevel::Info, std::string("no MIDI synthesizer for the mixer (") + Mix_GetError() +
+                                        "): the music plays in silence");
+    else if (font.empty())
+        Log::engine(LogLevel::Info,
+                    "no General MIDI soundfont (install fluid-soundfont-gm): the music plays in silence");
+    else
+        midi_ok_ = Mix_SetSoundFonts(font.c_str()) != 0;
     return true;
 }
 
 void Sound::close() {
     if (!open_) return;
     Mix_HaltChannel(-1);
+    if (loading_)
+        if (Mix_Music* m = take_loaded()) Mix_FreeMusic(m);
     playing_.clear();
     clips_.clear();
+    if (music_) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
+    }
+    music_clip_.reset();
+    next_clip_.reset();
+    music_serial_ = next_serial_ = 0;
     Mix_CloseAudio();
+    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    open_ = false;
+    open_ = midi_ok_ = false;
+}
+
+void Sound::set_listener(Vec3 position, Vec3 right) {
+    ear_ = position;
+    Vec3 r{right.x, 0, right.z};
+    ear_right_ = r.length() > 1e-4f ? r.normalized() : Vec3{1, 0, 0};
 }
 
 Sound::Clip* Sound::converted(const AudioClip& clip) {
@@ -87,6 +162,27 @@ Sound::Clip* Sound::converted(const AudioClip& clip) {
     return c.ok ? &c : nullptr;
 }
 
+// Runs on the audio thread: the channel's samples read again at the voice's pitch.
+void Sound::resample(int, void* stream, int len, void* self) {
+    auto& p = *static_cast<Playing*>(self);
+    const double rate = p.pitch.load(std::memory_order_relaxed);
+    auto* out = static_cast<int16_t*>(stream);
+    const int ch = p.channels;
+    const int n = len / int(sizeof(int16_t)) / ch;
+    double at = p.at;
+    const double frames = double(p.frames);
+    for (int i = 0; i < n; ++i) {
+        size_t a = size_t(at);
+        size_t b = a + 1 < p.frames ? a + 1 : 0;
+        float t = float(at - double(a));
+        for (int c = 0; c < ch; ++c)
+            out[i * ch + c] = int16_t(float(p.pcm[a * ch + c]) * (1 - t) + float(p.pcm[b * ch + c]) * t);
+        at += rate;
+        if (at >= frames) at -= frames;
+    }
+    p.at = at;
+}
+
 void Sound::start(const AudioSource& src, const Voice& v, bool loop) {
     auto p = std::make_unique<Playing>();
     p->source = src.id();
@@ -106,13 +202,51 @@ void Sound::start(const AudioSource& src, const Voice& v, bool loop) {
             p->chunk.abuf = c->pcm.data() + skip;
             p->chunk.alen = static_cast<Uint32>(c->pcm.size() - skip);
             p->chunk.volume = MIX_MAX_VOLUME;
-            p->channel = Mix_PlayChannel(-1, &p->chunk, loop ? -1 : 0);
+            // A free channel is set up before it plays, so no buffer of it sounds unplaced.
+            int ch = Mix_GroupAvailable(-1);
+            if (ch >= 0) {
+                Mix_Volume(ch, 0);
+                if (loop && format_ == AUDIO_S16SYS) {
+                    p->pcm = reinterpret_cast<const int16_t*>(c->pcm.data());
+                    p->channels = channels_;
+                    p->frames = c->pcm.size() / size_t(c->frame_bytes);
+                    p->pitch = std::clamp(src.pitch, 0.25f, 4.0f);
+                    Mix_RegisterEffect(ch, &Sound::resample, nullptr, p.get());
+                }
+                p->channel = Mix_PlayChannel(ch, &p->chunk, loop ? -1 : 0);
+            }
         }
     }
     if (p->channel >= 0)
         for (auto& other : playing_)
             if (other->channel == p->channel) other->channel = -1;  // the mixer reused a finished channel
     playing_.push_back(std::move(p));
+}
+
+// The source's loudness for where it stands, and its pan, set on the channel.
+void Sound::place(Playing& p, const AudioSource& src, float& gain) {
+    uint8_t l = 255, r = 255;
+    if (src.spatial) {
+        Vec3 d = src.transform().position() - ear_;
+        float dist = d.length();
+        float near = std::max(0.01f, src.min_distance);
+        float far = std::max(near + 0.01f, src.max_distance);
+        // Inverse distance past `near`, eased to nothing at `far`.
+        float g = dist <= near ? 1.0f : near / dist;
+        g *= std::clamp((far - dist) / (far - near), 0.0f, 1.0f);
+        gain *= g;
+        Vec3 flat{d.x, 0, d.z};
+        // Full pan only once the source is well off to one side; at the ear, centred.
+        float side = flat.length() > 1e-3f ? dot(flat.normalized(), ear_right_) : 0;
+        side *= std::clamp(flat.length() / near, 0.0f, 1.0f);
+        l = uint8_t(std::lround(255 * std::clamp(1 - side, 0.0f, 1.0f)));
+        r = uint8_t(std::lround(255 * std::clamp(1 + side, 0.0f, 1.0f)));
+    }
+    if (l != p.left || r != p.right) {
+        Mix_SetPanning(p.channel, l, r);
+        p.left = l;
+        p.right = r;
+    }
 }
 
 void Sound::update(const std::vector<AudioSource*>& sources) {
@@ -122,6 +256,7 @@ void Sound::update(const std::vector<AudioSource*>& sources) {
         const std::vector<Voice>& voices = src->voices();
         for (size_t i = 0; i < voices.size(); ++i) {
             const Voice& v = voices[i];
+            if (v.clip && v.clip->is_midi()) continue;  // the music stream's
             Playing* found = nullptr;
             for (auto& p : playing_)
                 if (p->serial == v.serial && p->source == src->id()) found = p.get();
@@ -133,9 +268,14 @@ void Sound::update(const std::vector<AudioSource*>& sources) {
             }
             found->seen = true;
             if (found->channel < 0) continue;
-            int vol = static_cast<int>(std::lround(
-                std::clamp(src->effective_volume() * v.volume_scale, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-            Mix_Volume(found->channel, vol);
+            float gain = std::clamp(src->effective_volume() * v.volume_scale, 0.0f, 1.0f);
+            place(*found, *src, gain);
+            int vol = static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
+            if (vol != found->volume) {
+                Mix_Volume(found->channel, vol);
+                found->volume = vol;
+            }
+            if (found->pcm) found->pitch.store(std::clamp(src->pitch, 0.25f, 4.0f), std::memory_order_relaxed);
             bool paused = src->is_paused() || held_;
             if (paused && !Mix_Paused(found->channel)) Mix_Pause(found->channel);
             else if (!paused && Mix_Paused(found->channel)) Mix_Resume(found->channel);
@@ -143,9 +283,78 @@ void Sound::update(const std::vector<AudioSource*>& sources) {
     }
     std::erase_if(playing_, [](const std::unique_ptr<Playing>& p) {
         if (p->seen) return false;
-        if (p->channel >= 0) Mix_HaltChannel(p->channel);
+        if (p->channel >= 0) Mix_HaltChannel(p->channel);  // also takes its effects off
         return true;
     });
+    update_music(sources);
+}
+
+void Sound::update_music(const std::vector<AudioSource*>& sources) {
+    // The loudest score of a source that plays; a paused one only when none plays.
+    const AudioSource* want_src = nullptr;
+    const Voice* want = nullptr;
+    float best = -1;
+    for (AudioSource* src : sources)
+        for (const Voice& v : src->voices()) {
+            if (!v.clip || !v.clip->is_midi()) continue;
+            float score = src->is_paused() ? -0.5f : src->effective_volume() * v.volume_scale;
+            if (score > best) {
+                best = score;
+                want = &v;
+                want_src = src;
+            }
+        }
+    if (!midi_ok_) return;
+    if (want && want->serial != music_serial_ && music_ && want->clip == music_clip_ &&
+        Mix_FadingMusic() != MIX_FADING_OUT)
+        music_serial_ = want->serial;  // the same piece asked for again plays on
+    const uint64_t wanted = want ? want->serial : 0;
+    if (wanted != music_serial_) {
+        if (music_ && Mix_PlayingMusic() && Mix_FadingMusic() != MIX_FADING_OUT) Mix_FadeOutMusic(kFadeOutMs);
+        next_serial_ = wanted;
+        next_clip_ = want ? want->clip : nullptr;
+        next_loop_ = want && want_src->loop;
+        // The synthesizer reads its soundfont for every piece it opens: a few hundred
+        // milliseconds, spent off the game's thread while the old piece fades.
+        if (loading_ && loading_->clip != next_clip_ && loaded())
+            if (Mix_Music* stale = take_loaded()) Mix_FreeMusic(stale);
+        if (next_clip_ && !loading_) {
+            loading_ = std::make_unique<Loading>();
+            loading_->clip = next_clip_;
+            loading_->thread = SDL_CreateThread(&Loading::run, "music", loading_.get());
+            if (!loading_->thread) Loading::run(loading_.get());  // no thread: opened here, then
+        }
+        const bool old_gone = !music_ || !Mix_PlayingMusic();
+        const bool next_ready = !next_clip_ || (loading_ && loading_->clip == next_clip_ && loaded());
+        if (old_gone && next_ready) {
+            if (music_) Mix_FreeMusic(music_);
+            music_ = nullptr;
+            music_clip_ = next_clip_;
+            music_serial_ = next_serial_;
+            music_volume_ = -1;
+            if (music_clip_) {
+                music_ = take_loaded();
+                if (!music_ || Mix_FadeInMusic(music_, next_loop_ ? -1 : 1, kFadeInMs) != 0) {
+                    if (!music_failed_said_)
+                        Log::engine(LogLevel::Info, "music " + music_clip_->path() + " cannot play (" +
+                                                        Mix_GetError() + "): playing on in silence");
+                    music_failed_said_ = true;
+                    if (music_) Mix_FreeMusic(music_);
+                    music_ = nullptr;
+                }
+            }
+        }
+    }
+    if (!music_ || !want || want->serial != music_serial_) return;
+    int vol = static_cast<int>(std::lround(
+        std::clamp(want_src->effective_volume() * want->volume_scale, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    if (vol != music_volume_) {
+        Mix_VolumeMusic(vol);
+        music_volume_ = vol;
+    }
+    bool paused = want_src->is_paused() || held_;
+    if (paused && !Mix_PausedMusic()) Mix_PauseMusic();
+    else if (!paused && Mix_PausedMusic()) Mix_ResumeMusic();
 }
 
 std::vector<Sound::Channel> Sound::channels() const {
@@ -157,17 +366,35 @@ std::vector<Sound::Channel> Sound::channels() const {
             c.playing = Mix_Playing(p->channel) != 0;
             c.paused = Mix_Paused(p->channel) != 0;
             c.volume = Mix_Volume(p->channel, -1);
+            c.left = p->left;
+            c.right = p->right;
         }
         out.push_back(c);
     }
     return out;
 }
 
+Sound::Music Sound::music() const {
+    Music m;
+    if (!open_ || !music_) return m;
+    m.serial = music_serial_;
+    m.playing = Mix_PlayingMusic() != 0;
+    m.paused = Mix_PausedMusic() != 0;
+    m.fading_out = Mix_FadingMusic() == MIX_FADING_OUT;
+    m.volume = Mix_VolumeMusic(-1);
+    return m;
+}
+
 void Sound::hold(bool on) {
     held_ = on;
     if (!open_) return;
-    if (on) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    if (on) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
 }
 
 }  // namespace fd::frontend

@@ -1,14 +1,18 @@
-// Plays the audio model's voices through SDL2_mixer: one mixer channel per voice.
+// Plays the audio model's voices through SDL2_mixer: one mixer channel per clip voice,
+// the mixer's music stream (a General MIDI synthesizer) for scores.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/world.h"
+#include <SDL_mixer.h>
 
-struct Mix_Chunk;
+#include "engine/core/math.h"
+#include "engine/core/world.h"
 
 namespace fd {
 class AudioClip;
@@ -18,42 +22,78 @@ struct Voice;
 
 namespace fd::frontend {
 
+// Where Debian puts the General MIDI soundfonts, best first.
+std::vector<std::string> default_soundfonts();
+
 class Sound {
 public:
-    Sound();
+    // `soundfonts`: the files tried, in order, for the music's instruments.
+    explicit Sound(std::vector<std::string> soundfonts = default_soundfonts());
     ~Sound();
     // Opens the audio device. Without one the game plays in silence: false, and one
-    // log line says so.
+    // log line says so. Without a soundfont or a MIDI synthesizer the effects still
+    // play and one line says the music is silent.
     bool open();
     void close();
     bool is_open() const { return open_; }
+    bool plays_music() const { return midi_ok_; }
+
+    // The ear: a placed source is heard by its distance from `position` and panned by
+    // which side of `right` it stands on.
+    void set_listener(Vec3 position, Vec3 right);
 
     // Matches the mixer to what the sources play now: starts new voices (a restart is
-    // a new voice), stops those gone, follows pause and volume. Sources not listed are
-    // silenced.
+    // a new voice), stops those gone, follows pause, volume, place and pitch. Sources
+    // not listed are silenced. The loudest score any source plays is the music; a new
+    // one fades the old out, then fades in.
     void update(const std::vector<AudioSource*>& sources);
-    // Holds every channel (the window is minimised) or lets them go on.
+    // Holds every channel and the music (the window is minimised) or lets them go on.
     void hold(bool on);
 
-    // What the mixer does now, voice by voice (tests).
+    // What the mixer does now, voice by voice, and the music (tests).
     struct Channel {
         uint64_t serial = 0;
         bool playing = false, paused = false;
-        int volume = 0;  // 0..128
+        int volume = 0;  // 0..128, the place's loudness included
+        uint8_t left = 255, right = 255;  // the pan
     };
     std::vector<Channel> channels() const;
+    struct Music {
+        uint64_t serial = 0;  // 0: none
+        bool playing = false, paused = false, fading_out = false;
+        int volume = 0;
+    };
+    Music music() const;
+
+    static constexpr int kFadeOutMs = 900, kFadeInMs = 1200;
 
 private:
     struct Clip;
     struct Playing;
     Clip* converted(const AudioClip& clip);
     void start(const AudioSource& src, const Voice& v, bool loop);
+    void place(Playing& p, const AudioSource& src, float& gain);
+    void update_music(const std::vector<AudioSource*>& sources);
+    static void resample(int channel, void* stream, int len, void* self);
 
-    bool open_ = false, held_ = false;
+    std::vector<std::string> soundfonts_;
+    bool open_ = false, held_ = false, midi_ok_ = false;
     int rate_ = 0, channels_ = 0;
     uint16_t format_ = 0;
+    Vec3 ear_{}, ear_right_{1, 0, 0};
     std::unordered_map<const AudioClip*, std::unique_ptr<Clip>> clips_;
     std::vector<std::unique_ptr<Playing>> playing_;
+
+    // The music stream: what sounds, and what starts once its fade-out ends.
+    Mix_Music* music_ = nullptr;
+    std::shared_ptr<const AudioClip> music_clip_, next_clip_;
+    uint64_t music_serial_ = 0, next_serial_ = 0;
+    bool next_loop_ = false, music_failed_said_ = false;
+    struct Loading;
+    std::unique_ptr<Loading> loading_;  // the next piece, opened off the game's thread
+    bool loaded() const;
+    Mix_Music* take_loaded();
+    int music_volume_ = 0;
 };
 
 }  // namespace fd::frontend

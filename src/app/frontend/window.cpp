@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/frontend/ads_view.h"
+#include "app/frontend/ear.h"
 #include "app/frontend/gamepad.h"
 #include "engine/ui/ui.h"
 #include "app/frontend/input_map.h"
@@ -249,6 +250,7 @@ public:
             scene_.look = nullptr;
         }
         look_camera_ = scene_.look;
+        place_ear(sound_, scene_);
         sound_.update(scene_.sources);
         int w, h, dw, dh;
         win_.size(w, h);

@@ -53,6 +53,8 @@ void Tween::show() {
 
 void Tween::play() {
     if (dir_ == 1) return;
+    if (sound)
+        if (auto* source = get_component<AudioSource>()) source->play_one_shot(sound);
     if (at_end() && dir_ == 0) pos_ = 0;
     delay_left_ = pos_ == 0 ? std::max(0.0f, delay) : 0.0;
     dir_ = 1;
@@ -224,6 +226,7 @@ void Tween::bind_timing(Bind<T>& b) {
                 {"inOutQuad", int(Ease::InOutQuad)}})
         .field("loops", &Tween::loops)
         .field("loopType", &Tween::loop_type, {{"restart", int(LoopType::Restart)}, {"yoyo", int(LoopType::Yoyo)}})
+        .field("sound", &Tween::sound)
         .op("play", static_cast<None>(&Tween::op_play))
         .op("play", static_cast<Text>(&Tween::op_play_id))
         .op("playBackwards", static_cast<None>(&Tween::op_play_backwards))

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 
 namespace fd {
@@ -26,6 +27,8 @@ public:
     Ease ease = Ease::Linear;
     int32_t loops = 1;  // -1: for ever
     LoopType loop_type = LoopType::Restart;
+    // Heard on the object's AudioSource as a forward play sets off (a door's creak).
+    AssetPtr<AudioClip> sound;
 
     // Forward from where it stands; once finished, from the start again.
     void play();

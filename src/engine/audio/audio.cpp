@@ -139,10 +139,27 @@ std::shared_ptr<AudioClip> AudioClip::from_bytes(std::span<const uint8_t> bytes,
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::midi_from_bytes(std::span<const uint8_t> bytes, const std::string& name,
+                                                      std::string& error) {
+    MidiInfo m;
+    std::string why;
+    if (!parse_midi(bytes, m, why)) {
+        error = name + ": " + why;
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->kind = Kind::Midi;
+    clip->midi = m;
+    clip->samples.assign(bytes.begin(), bytes.end());
+    return clip;
+}
+
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& file, std::string& error) {
     std::string bytes;
     if (!read_input_file(file, kMaxAudioFileBytes, bytes, error)) return nullptr;
-    return from_bytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, file, error);
+    std::span<const uint8_t> view{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    if (file.ends_with(".mid")) return midi_from_bytes(view, file, error);
+    return from_bytes(view, file, error);
 }
 
 // ---- AudioSource ------------------------------------------------------------------------
@@ -262,6 +279,10 @@ void AudioSource::bind(Bind<AudioSource>& b) {
         .field("group", &AudioSource::group, {{"effects", 0}, {"music", 1}})
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::play_on_awake)
+        .field("pitch", &AudioSource::pitch)
+        .field("spatial", &AudioSource::spatial)
+        .field("minDistance", &AudioSource::min_distance)
+        .field("maxDistance", &AudioSource::max_distance)
         .op("play", &AudioSource::play)
         .op("pause", &AudioSource::pause)
         .op("unPause", &AudioSource::unpause)

@@ -28,17 +28,34 @@ struct WavFormat {
 // `error` (without a file name: the caller adds it).
 bool parse_wav(std::span<const uint8_t> bytes, WavFormat& out, std::string& error);
 
-// assets/audio/*.wav: uncompressed PCM, kept whole in memory (our clips are a few KB).
+// What a Standard MIDI File holds, as far as playing it needs.
+struct MidiInfo {
+    int format = 0, tracks = 0, division = 0;
+    double seconds = 0;  // to the end of its longest track
+};
+
+// Reads and checks a Standard MIDI File: header, every track's events to its end (running
+// status, meta and system-exclusive events), tempo changes. Like parse_wav on failure.
+bool parse_midi(std::span<const uint8_t> bytes, MidiInfo& out, std::string& error);
+
+// assets/audio/*.wav: uncompressed PCM, kept whole in memory; assets/audio/*.mid: a score
+// for the sound front-end's synthesizer, kept as the file's bytes.
 class AudioClip : public Asset {
 public:
-    WavFormat format;
-    std::vector<uint8_t> samples;  // interleaved little-endian PCM, as in the file
-    float length() const { return format.length(); }
+    enum class Kind { Pcm, Midi };
+    Kind kind = Kind::Pcm;
+    WavFormat format;              // Pcm
+    MidiInfo midi;                 // Midi
+    std::vector<uint8_t> samples;  // Pcm: interleaved little-endian PCM as in the file; Midi: the file
+    float length() const { return kind == Kind::Midi ? float(midi.seconds) : format.length(); }
+    bool is_midi() const { return kind == Kind::Midi; }
 
     static std::shared_ptr<AudioClip> load(const std::string& file, std::string& error);
     // The same from bytes already in memory; `name` only labels errors.
     static std::shared_ptr<AudioClip> from_bytes(std::span<const uint8_t> bytes, const std::string& name,
                                                  std::string& error);
+    static std::shared_ptr<AudioClip> midi_from_bytes(std::span<const uint8_t> bytes, const std::string& name,
+                                                      std::string& error);
 };
 
 // One sound of a source: its own clip, or a one-shot mixed over it. Positions run in
@@ -63,6 +80,12 @@ public:
     Group group = Group::Effects;
     bool loop = false;
     bool play_on_awake = false;  // plays whenever the source is enabled
+    // Rate of a looping clip's playback (engines, tunes that rise with speed); 0.25..4.
+    float pitch = 1;
+    // Placed in the world: quieter with distance from the listener (full up to
+    // min_distance, silent from max_distance) and panned to its side.
+    bool spatial = false;
+    float min_distance = 1.5f, max_distance = 30;
 
     // The clip from its start, replacing the clip's voice; also lifts a pause.
     void play();

@@ -1,9 +1,10 @@
-// WAV header checks, the shipped clips, and what an audio source reports as it is driven.
+// WAV and MIDI checks, the shipped clips, and what an audio source reports as it is driven.
 #include "engine/audio/audio.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "engine/services/services.h"
@@ -119,16 +120,97 @@ TEST(WavTest, BadHeadersAreRefusedWithTheReason) {
     EXPECT_EQ(error.rfind("audio/broken.wav: too short", 0), 0u) << error;
 }
 
-TEST(WavTest, ShippedClipsLoadAndAreShort) {
-    for (const char* name : {"music_loop", "win", "lose", "button_click", "conversation_1", "conversation_2",
-                             "conversation_3"}) {
+// Every shipped clip is full-rate PCM and every score a piece of a minute or two.
+TEST(WavTest, ShippedAudioIsFullRateAndTheScoresLastAMinuteOrTwo) {
+    int wavs = 0, scores = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(FD_DEFAULT_ASSET_DIR) + "/audio")) {
+        const std::string name = "audio/" + entry.path().filename().string();
         std::string error;
-        auto clip = Assets::load<AudioClip>(std::string("audio/") + name + ".wav", error);
+        auto clip = Assets::load<AudioClip>(name, error);
         ASSERT_TRUE(clip) << error;
-        EXPECT_GE(clip->length(), 0.2f) << name;
-        EXPECT_LE(clip->length(), 2.0f) << name;
+        if (clip->is_midi()) {
+            ++scores;
+            EXPECT_GE(clip->length(), 60.0f) << name;
+            EXPECT_LE(clip->length(), 120.0f) << name;
+            continue;
+        }
+        ++wavs;
+        EXPECT_GE(clip->format.sample_rate, 44100) << name;
+        EXPECT_GE(clip->format.bits_per_sample, 16) << name;
+        EXPECT_LE(clip->length(), 12.0f) << name;
         EXPECT_EQ(clip->samples.size(), clip->format.data_size) << name;
     }
+    EXPECT_GT(wavs, 0);
+    EXPECT_EQ(scores, 5) << "the menu theme and the four parts of the day";
+}
+
+// ---- MIDI -----------------------------------------------------------------------------------
+
+Bytes be(uint32_t v, int n) {
+    Bytes b;
+    for (int i = n - 1; i >= 0; --i) b.push_back(uint8_t(v >> (8 * i)));
+    return b;
+}
+Bytes midi_file(const std::vector<Bytes>& tracks, uint16_t division = 480, uint16_t format = 1) {
+    Bytes b = {'M', 'T', 'h', 'd'};
+    for (const Bytes& part : {be(6, 4), be(format, 2), be(uint32_t(tracks.size()), 2), be(division, 2)})
+        b.insert(b.end(), part.begin(), part.end());
+    for (const Bytes& t : tracks) {
+        b.insert(b.end(), {'M', 'T', 'r', 'k'});
+        Bytes size = be(uint32_t(t.size()), 4);
+        b.insert(b.end(), size.begin(), size.end());
+        b.insert(b.end(), t.begin(), t.end());
+    }
+    return b;
+}
+// Tempo 100 a minute (600000 us), then a note held 8 quarters (delta 3840 = 0x9E 0x00), then the end.
+const Bytes kTempoTrack = {0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0, 0x00, 0xFF, 0x2F, 0x00};
+const Bytes kNoteTrack = {0x00, 0x90, 60, 100, 0x9E, 0x00, 60, 0, 0x00, 0xFF, 0x2F, 0x00};  // running status
+
+TEST(MidiTest, LengthFollowsTheTempoAndTheLongestTrack) {
+    MidiInfo m;
+    std::string error;
+    ASSERT_TRUE(parse_midi(midi_file({kTempoTrack, kNoteTrack}), m, error)) << error;
+    EXPECT_EQ(m.tracks, 2);
+    EXPECT_NEAR(m.seconds, 8 * 0.6, 1e-6);
+    // Without a tempo event, 120 a minute.
+    ASSERT_TRUE(parse_midi(midi_file({kNoteTrack}, 480, 0), m, error)) << error;
+    EXPECT_NEAR(m.seconds, 4.0, 1e-6);
+}
+
+TEST(MidiTest, BrokenFilesAreRefusedWithTheReason) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* error;
+    };
+    Bytes no_end = kNoteTrack;
+    no_end.resize(no_end.size() - 4);
+    Bytes cut = midi_file({kTempoTrack, kNoteTrack});
+    cut.resize(cut.size() - 5);
+    Bytes wild = {0x00, 60, 100, 0x00, 0xFF, 0x2F, 0x00};  // data before any status
+    Bytes high = {0x00, 0x90, 200, 100, 0x00, 0xFF, 0x2F, 0x00};
+    const Case cases[] = {
+        {"not MIDI", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "not a MIDI file"},
+        {"no tracks", midi_file({}), "declares no tracks"},
+        {"frames timing", midi_file({kNoteTrack}, 0xE728), "ticks per quarter"},
+        {"no end of track", midi_file({no_end}), "end-of-track"},
+        {"cut short", cut, "runs past the end"},
+        {"no running status", midi_file({wild}), "without a status byte"},
+        {"data over 127", midi_file({high}), "over 127"},
+        {"silent", midi_file({Bytes{0x00, 0xFF, 0x2F, 0x00}}), "plays for no time"},
+    };
+    for (const Case& c : cases) {
+        MidiInfo m;
+        m.tracks = 42;
+        std::string error;
+        EXPECT_FALSE(parse_midi(c.file, m, error)) << c.what;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(m.tracks, 42) << c.what << ": a refused file leaves the result alone";
+    }
+    std::string error;
+    EXPECT_EQ(AudioClip::midi_from_bytes(Bytes{}, "audio/broken.mid", error), nullptr);
+    EXPECT_EQ(error.rfind("audio/broken.mid: not a MIDI file", 0), 0u) << error;
 }
 
 // ---- the source -----------------------------------------------------------------------------
@@ -145,9 +227,13 @@ objects:
       - { type: AudioSource, clip: audio/win.wav, playOnAwake: true, volume: 0.5 }
 )");
         src = find("Speaker")->get_component<AudioSource>();
+        // Clips of known lengths: a second for the source, a fifth of one for the click.
         std::string error;
-        click = Assets::load<AudioClip>("audio/button_click.wav", error);
-        ASSERT_TRUE(src && click) << error;
+        AssetPtr<AudioClip> second = AudioClip::from_bytes(wav(1, 44100, 16, 44100), "second.wav", error);
+        click = AudioClip::from_bytes(wav(1, 44100, 16, 8820), "click.wav", error);
+        ASSERT_TRUE(src && second && click) << error;
+        src->clip = second;
+        src->play();
     }
     AudioSource* src = nullptr;
     AssetPtr<AudioClip> click;
@@ -159,7 +245,7 @@ TEST_F(AudioSourceTest, StateFollowsPlayPauseUnpauseStopAndTheClipsEnd) {
         Act act;
         double then;  // seconds of frames after the act
         bool playing, paused;
-        float time;   // into win.wav (1 s long)
+        float time;   // into the clip (1 s long)
         size_t voices;
     };
     // playOnAwake started it at load.

@@ -1,0 +1,165 @@
+// The game's sound components as the model sees them: which piece a scene plays, a step's
+// work heard while held, its chime and its own sound when done, the wrong thing's buzz,
+// the countdown's ticks.
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio.h"
+#include "engine/core/input.h"
+#include "engine/services/prefs.h"
+#include "engine/ui/navhud.h"
+#include "progress/keys.h"
+#include "sound/feedback_sounds.h"
+#include "sound/time_of_day_sound.h"
+#include "support/fixture.h"
+#include "tasks/hands.h"
+
+namespace fd::test {
+namespace {
+
+// The clip paths of the voices a source has now, the clip's own first.
+std::vector<std::string> heard(const AudioSource& s) {
+    std::vector<std::string> out;
+    for (const Voice& v : s.voices()) out.push_back(v.clip ? v.clip->path() : "");
+    return out;
+}
+
+class SoundComponents : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        use_game_scenes();
+    }
+    AudioSource& source(const std::string& path) { return *find(path)->get_component<AudioSource>(); }
+};
+
+TEST_F(SoundComponents, EachPartOfTheDayHasItsPieceAndAPausedMusicStaysPaused) {
+    const char* scene = R"(
+objects:
+  - name: Music
+    tag: gameMusic
+    components: [{ type: AudioSource, clip: audio/music_menu.mid, loop: true, playOnAwake: true, group: music }]
+  - name: Cue
+    components:
+      - type: TimeOfDaySound
+        tag: gameMusic
+        morning: audio/music_morning.mid
+        day: audio/music_day.mid
+        evening: audio/music_evening.mid
+        night: audio/music_night.mid
+)";
+    struct Case {
+        int32_t level;
+        const char* piece;
+    };
+    for (Case c : {Case{0, "audio/music_morning.mid"}, Case{7, "audio/music_day.mid"},
+                   Case{8, "audio/music_evening.mid"}, Case{15, "audio/music_night.mid"},
+                   Case{99, "audio/music_night.mid"}}) {
+        Engine::get().reset();
+        use_game_scenes();
+        PlayerPrefs::SetInt(keys::curr_level, c.level);
+        load(scene);
+        frames(1);
+        EXPECT_EQ(heard(source("Music")), std::vector<std::string>{c.piece}) << "level " << c.level;
+    }
+    EXPECT_EQ(TimeOfDaySound::part_of(-3), 0);
+
+    // The sound switch paused the menu theme before the scene's piece was chosen; a
+    // piece asked for again while it plays goes on.
+    Engine::get().reset();
+    use_game_scenes();
+    PlayerPrefs::SetInt(keys::curr_level, 4);
+    load(R"(
+objects:
+  - name: Music
+    tag: gameMusic
+    components: [{ type: AudioSource, clip: audio/music_menu.mid, loop: true, playOnAwake: true, group: music }]
+  - name: Cue
+    components: [{ type: TimeOfDaySound, tag: gameMusic, day: audio/music_day.mid }]
+  - name: Again
+    active: false
+    components: [{ type: TimeOfDaySound, tag: gameMusic, day: audio/music_night.mid, always: audio/music_day.mid }]
+)");
+    source("Music").pause();
+    frames(1);
+    EXPECT_TRUE(source("Music").is_paused());
+    EXPECT_EQ(heard(source("Music")), std::vector<std::string>{"audio/music_day.mid"});
+    source("Music").unpause();
+    const uint64_t voice = source("Music").voices().at(0).serial;
+    find("Again")->set_active(true);  // "always" wins over the parts: the same piece
+    frames(1);
+    EXPECT_EQ(source("Music").voices().at(0).serial, voice);
+}
+
+// A player at a sink with a step held at work, and the errands' feedback object.
+const char* kSink = R"(
+objects:
+  - { name: Player, components: [{ type: Hands }] }
+  - { name: Spoon }
+  - name: Feedback
+    components:
+      - { type: AudioSource }
+      - { type: FeedbackSounds, stepDone: audio/step_done.wav, wrong: audio/wrong.wav, tick: audio/tick.wav, work: Feedback/Work }
+    children:
+      - { name: Work, components: [{ type: AudioSource }] }
+  - { name: Cup, transform: { position: [9, 0.9, 0] } }
+  - { name: Shelf, transform: { position: [-1, 0.9, 0] } }
+  - name: Wash
+    transform: { position: [1, 0, 0] }
+    components:
+      - { type: TaskStep, kind: use, action: "Wash up", hold: 1, workSound: audio/tap_water.wav, sound: audio/plate_clink.wav }
+  - name: PutCup
+    transform: { position: [-1, 0, 0] }
+    active: false
+    components:
+      - { type: TaskStep, kind: put, action: "Put the cup away", thing: Cup, place: Shelf }
+)";
+
+TEST_F(SoundComponents, WorkSoundsWhileHeldAndTheStepEndsWithItsSoundAndTheChime) {
+    load(kSink);
+    NavHud::set_player(find("Player"));
+    frames(1);
+    Input::set_key(Key::Action, true);
+    frames(1);
+    seconds(0.4);
+    EXPECT_TRUE(source("Feedback/Work").is_playing());
+    EXPECT_TRUE(source("Feedback/Work").loop);
+    EXPECT_EQ(heard(source("Feedback/Work")), std::vector<std::string>{"audio/tap_water.wav"});
+    Input::set_key(Key::Action, false);  // let go early: the water stops, nothing is done
+    frames(1);
+    EXPECT_FALSE(source("Feedback/Work").is_playing());
+    EXPECT_TRUE(heard(source("Feedback")).empty());
+
+    Input::set_key(Key::Action, true);
+    seconds(1.2);
+    Input::set_key(Key::Action, false);
+    frames(1);
+    EXPECT_FALSE(source("Feedback/Work").is_playing()) << "done: the work stops";
+    EXPECT_EQ(heard(source("Feedback")), (std::vector<std::string>{"audio/plate_clink.wav", "audio/step_done.wav"}));
+}
+
+TEST_F(SoundComponents, TheWrongThingBuzzesAndTheCountdownTicksThroughTheLastFifteenSeconds) {
+    load(kSink);
+    NavHud::set_player(find("Player"));
+    // Carrying a thing that does not go there.
+    find("PutCup")->set_active(true);
+    find("Wash")->set_active(false);
+    find("Player")->get_component<Hands>()->take(*find("Spoon"));
+    frames(1);
+    Input::set_key(Key::Action, true);
+    frames(1);
+    Input::set_key(Key::Action, false);
+    frames(1);
+    EXPECT_EQ(heard(source("Feedback")), std::vector<std::string>{"audio/wrong.wav"});
+
+    source("Feedback").stop();
+    int ticks = 0;
+    for (float left = 17.0f; left > -0.5f; left -= 1.0f / 60) {
+        FeedbackSounds::countdown(left);
+        ticks += int(source("Feedback").voices().size());
+        source("Feedback").stop();
+    }
+    EXPECT_EQ(ticks, 15);
+}
+
+}  // namespace
+}  // namespace fd::test
