@@ -1,6 +1,8 @@
 // The level countdown step, its "mm:ss" display and the time-out.
 #include "level/level_timer.h"
 
+#include "progress/game_state.h"
+
 #include <cmath>
 
 #include "level/level_director.h"
@@ -10,7 +12,15 @@
 
 using namespace fd;
 
-Ref<LevelTimer> LevelTimer::instance;
+namespace {
+struct LevelTimerState {
+    Ref<LevelTimer> instance;
+};
+const bool leveltimer_state_cleared = clear_on_reset<LevelTimerState>("LevelTimer");
+}  // namespace
+
+Ref<LevelTimer>& LevelTimer::instance() { return game_held<LevelTimerState>().instance; }
+
 
 namespace {
 
@@ -37,7 +47,7 @@ char* write_two_digits(char* p, float v) {
 
 }  // namespace
 
-void LevelTimer::awake() { instance = this; }
+void LevelTimer::awake() { instance() = this; }
 
 bool LevelTimer::waiting_for_start() {
     if (start_panel_ == StartPanel::Done) return false;
@@ -72,7 +82,7 @@ void LevelTimer::update() {
     time_remaining = 0;
     // Cleared before the call, so the failure is raised once.
     timer_is_running = false;
-    LevelDirector::instance->level_failed();
+    LevelDirector::instance()->outcome.level_failed();
 }
 
 void LevelTimer::display_time(float time_to_display) {
