@@ -13,7 +13,6 @@
 #include "engine/core/log.h"
 #include "engine/ui/navhud.h"
 #include "engine/services/prefs.h"
-#include "engine/core/registry.h"
 #include "engine/render/render_settings.h"
 #include "engine/services/services.h"
 #include "progress/game_state.h"
@@ -26,7 +25,6 @@ using namespace fd;
 
 namespace {
 const bool registered = clear_on_reset<Ref<LevelDirector>>("level director");
-
 }  // namespace
 
 Ref<LevelDirector>& LevelDirector::instance() { return game_held<Ref<LevelDirector>>(); }
