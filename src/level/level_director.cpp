@@ -8,6 +8,7 @@
 #include "analytics/level_analytics.h"
 #include "progress/game_settings.h"
 #include "level/level_timer.h"
+#include "engine/actors/character.h"
 #include "engine/actors/vehicle.h"
 #include "engine/core/log.h"
 #include "engine/ui/navhud.h"
@@ -85,6 +86,9 @@ void LevelDirector::place_character_at(GameObjectRef pose) {
     GameObject& character = level_character();
     character.transform().set_position(pose->transform().position());
     character.transform().set_rotation(pose->transform().rotation());
+    // The camera follows a teleport at once: else the frame is drawn from where she was.
+    if (auto* in = character.get_component<ThirdPersonInput>())
+        if (ThirdPersonCamera* cam = in->camera.get()) cam->snap();
 }
 
 void LevelDirector::play_level_start_cutscene() {
