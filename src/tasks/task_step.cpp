@@ -5,6 +5,7 @@
 
 #include "engine/core/input.h"
 #include "engine/physics/physics.h"
+#include "engine/render/highlight.h"
 #include "engine/ui/navhud.h"
 #include "sound/feedback_sounds.h"
 #include "tasks/hands.h"
@@ -91,8 +92,15 @@ void TaskStep::update() {
     // At a place shared by several steps (the ironing board), the one for what is carried
     // comes first.
     const float claim_distance = other_in_hands ? distance + 1.0f : distance;
-    if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, claim_distance))
+    if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, claim_distance)) {
+        named_ = false;
         return stop_hold();
+    }
+    // The prompt has just come up for this step: what it names glows briefly.
+    if (prompt && !named_) {
+        named_ = true;
+        Highlight::flash(mode == Mode::TakeBack ? *need : *target);
+    }
 
     // The press is this step's: a step or door later in the frame must not act on it too.
     if (Input::key_down(Key::Action)) {
@@ -216,6 +224,7 @@ void TaskStep::stop_hold() {
 }
 
 void TaskStep::let_go() {
+    named_ = false;
     stop_hold();
     if (TaskPrompt* prompt = TaskPrompt::instance.get()) prompt->release(*this);
 }
