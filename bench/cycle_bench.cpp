@@ -134,7 +134,7 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
         if (!g.play(kToMenu) || !count_steady(g, "mainMenu", state)) return;
         if (!g.play(to_level(0))) return;
         // Long enough for every counted frame, so the countdown never ends the level.
-        if (LevelTimer* timer = LevelTimer::instance.get()) timer->time_remaining = 1e9f;
+        if (LevelTimer* timer = LevelTimer::instance().get()) timer->time_remaining = 1e9f;
         if (!count_steady(g, "gameplay", state)) return;
         if (!finish_level(g, 0) || !count_steady(g, "result", state)) return;
     }

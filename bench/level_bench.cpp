@@ -57,8 +57,8 @@ bool start_level_in_play(benchmark::State& state) {
         return false;
     }
     for (int i = 0; i < 120; ++i) fd::world().step(kStep);
-    LevelTimer* timer = LevelTimer::instance.get();
-    if (!LevelDirector::instance || !timer || !timer->timer_is_running) {
+    LevelTimer* timer = LevelTimer::instance().get();
+    if (!LevelDirector::instance() || !timer || !timer->timer_is_running) {
         state.SkipWithError("the level is not in play");
         return false;
     }
@@ -100,8 +100,8 @@ void BM_GameplayFrame(benchmark::State& state) {
     }
 
     // The level director's and the timer's own per-frame work, called as the frame does.
-    LevelDirector& director = *LevelDirector::instance;
-    LevelTimer& timer = *LevelTimer::instance;
+    LevelDirector& director = *LevelDirector::instance();
+    LevelTimer& timer = *LevelTimer::instance();
     constexpr int kChecked = 10000;
     Counting own;
     for (int i = 0; i < kChecked; ++i) {

@@ -1,7 +1,12 @@
 # Fails when a file of the engine includes from a folder above its own, or from the game
-# or the app: the engine's folders are layered, lowest first, and includes point down.
+# or the app, and when a file of the game includes from a game folder above its own or
+# from the app: the folders are layered, lowest first, and includes point down. The
+# game's folders all stand on the engine.
 # Run by ctest: cmake -DSOURCE_DIR=<src> -P check_layers.cmake
 set(FD_LAYERS core services physics render ui audio animation actors nav sdk)
+set(FD_GAME_LAYERS progress analytics util world sound boot ads tasks level menus)
+list(JOIN FD_LAYERS " " engine_order)
+list(JOIN FD_GAME_LAYERS " " game_order)
 
 file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}/engine" "${SOURCE_DIR}/engine/*.h"
      "${SOURCE_DIR}/engine/*.cpp")
@@ -30,9 +35,46 @@ foreach(f ${files})
   endforeach()
 endforeach()
 
+set(game_files "")
+foreach(layer ${FD_GAME_LAYERS})
+  file(GLOB_RECURSE in_layer RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  list(APPEND game_files ${in_layer})
+endforeach()
+# Every folder of src/ is the engine, the app or one of the game's layers.
+file(GLOB top RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+foreach(d ${top})
+  if(IS_DIRECTORY "${SOURCE_DIR}/${d}" AND NOT d STREQUAL "engine" AND NOT d STREQUAL "app")
+    list(FIND FD_GAME_LAYERS "${d}" rank)
+    if(rank EQUAL -1)
+      list(APPEND violations "${d}/: a game folder that is not one of the game's layers (${game_order})")
+    endif()
+  endif()
+endforeach()
+foreach(f ${game_files})
+  string(REGEX MATCH "^[^/]+" own "${f}")
+  list(FIND FD_GAME_LAYERS "${own}" own_rank)
+  file(STRINGS "${SOURCE_DIR}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
+    if(inc MATCHES "^engine/")
+      continue()
+    elseif(inc MATCHES "^([a-z_]+)/")
+      set(dep "${CMAKE_MATCH_1}")
+      list(FIND FD_GAME_LAYERS "${dep}" dep_rank)
+      if(dep_rank EQUAL -1)
+        list(APPEND violations "${f}: includes ${inc}, outside the engine and the game")
+      elseif(dep_rank GREATER own_rank)
+        list(APPEND violations "${f}: includes ${inc}, a game layer above '${own}'")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
 if(violations)
   list(JOIN violations "\n" text)
-  message(FATAL_ERROR "Engine layering broken (order, lowest first: ${FD_LAYERS}):\n${text}")
+  message(FATAL_ERROR "Layering broken (engine, lowest first: ${engine_order}; game, lowest first: "
+                      "${game_order}):\n${text}")
 endif()
 list(LENGTH files n)
-message(STATUS "Engine layering holds for ${n} files")
+list(LENGTH game_files g)
+message(STATUS "Layering holds for ${n} engine files and ${g} game files")

@@ -1,6 +1,8 @@
 // The advertising log vocabulary shared by the ads components.
 #include "ads/ads_common.h"
 
+#include "ads/ads_config.h"
+
 #include <charconv>
 
 #include "engine/core/log.h"
@@ -45,6 +47,11 @@ std::string number(double v) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+}
+
+const Config& ConfigSlot::get() const {
+    if (config_) return *config_;
+    throw fd::NullReference("no AdsManager_Quillfen is running (it belongs on the advertising object of the start-up scene)");
 }
 
 }  // namespace ads

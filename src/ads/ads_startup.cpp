@@ -18,7 +18,7 @@ void AdsStartup::call_ads_now() { start_routine(*this, call_ads()); }
 Routine AdsStartup::call_ads() {
     // Real time: a paused game still gets its mediation network.
     co_await wait_real(2.5);
-    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "the mediation start-up"))
+    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance(), "ISAdsManager", "the mediation start-up"))
         mediation->start_mediation();
 }
 

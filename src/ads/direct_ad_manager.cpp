@@ -2,6 +2,8 @@
 // to the mediation network, the diagnostics, and its registration.
 #include "ads/direct_ad_manager.h"
 
+#include "progress/game_state.h"
+
 #include "ads/ads_facade.h"
 #include "ads/mediation_ad_manager.h"
 #include "ads/ads_common.h"
@@ -10,16 +12,28 @@
 
 using namespace fd;
 
-Ref<DirectAdManager> DirectAdManager::instance;
-std::optional<bool> DirectAdManager::is_initialized;
-std::vector<std::string> DirectAdManager::test_device_ids;
+namespace {
+struct DirectAdManagerState {
+    Ref<DirectAdManager> instance;
+    std::optional<bool> is_initialized;
+    std::vector<std::string> test_device_ids;
+};
+const bool directadmanager_state_cleared = clear_on_reset<DirectAdManagerState>("DirectAdManager");
+// The sandbox SDK forgets its start-up with the world; so does our record of it.
+const bool directadmanager_state_follows_world =
+    (layer_hooks::add_reset([] { game_held<DirectAdManagerState>() = {}; }), true);
+}  // namespace
+
+Ref<DirectAdManager>& DirectAdManager::instance() { return game_held<DirectAdManagerState>().instance; }
+std::optional<bool>& DirectAdManager::is_initialized() { return game_held<DirectAdManagerState>().is_initialized; }
+std::vector<std::string>& DirectAdManager::test_device_ids() { return game_held<DirectAdManagerState>().test_device_ids; }
+
 
 void DirectAdManager::awake() {
-    instance = this;
+    instance() = this;
     // The class-wide start-up state mirrors the SDK's: an SDK never asked to start (a new
     // run, or a fresh sandbox in tests) cannot be starting or started.
-    if (DirectAds::initialize_calls() == 0) is_initialized.reset();
-    test_device_ids = Settings::global().test_device_ids();
+    test_device_ids() = Settings::global().test_device_ids();
     Ref<DirectAdManager> self(this);
     app_state_token_ = DirectAds::app_state_changed().add([self](AppState s) {
         if (DirectAdManager* m = self.get()) m->on_app_state_changed(s);
@@ -56,7 +70,7 @@ bool DirectAdManager::can_request_ads() const {
 bool DirectAdManager::may_request_ads(std::string_view what) {
     // Why: no ad is asked for before the player's consent allows it; the show requests
     // then find nothing loaded and fall back as usual.
-    DirectAdManager* m = instance.get();
+    DirectAdManager* m = instance().get();
     if (m && m->can_request_ads()) return true;
     if (m && !m->privacy_.network_started()) {
         Log::info(ads::direct(std::string(what) + " request skipped: the privacy policy is not accepted yet."));
@@ -72,7 +86,7 @@ void DirectAdManager::ask_consent() {
     ConsentRequest request;
     request.under_age_of_consent = false;
     request.debug_geography = false;
-    request.test_device_ids = test_device_ids;
+    request.test_device_ids = test_device_ids();
     Ref<DirectAdManager> self(this);
     consent_controller->gather_consent(request, [self](const std::optional<std::string>& error) {
         DirectAdManager* m = self.get();
@@ -84,21 +98,21 @@ void DirectAdManager::ask_consent() {
 }
 
 void DirectAdManager::start_direct_ads() {
-    if (is_initialized.has_value()) return;
-    is_initialized = false;
+    if (is_initialized().has_value()) return;
+    is_initialized() = false;
     Log::info(ads::direct_sdk("Initializing."));
     Ref<DirectAdManager> self(this);
     DirectAds::initialize([self](const std::optional<InitStatus>& status) {
         if (!status) {
             Log::error(ads::direct_sdk("initialization failed."));
-            is_initialized.reset();  // a later call may start again
+            is_initialized().reset();  // a later call may start again
             return;
         }
         if (status->adapters)
             for (const auto& [name, adapter] : *status->adapters)
                 Log::info("Adapter " + name + " is " + adapter_state_name(adapter.state));
         Log::info(ads::direct(ads::direct_sdk("initialization complete.")));
-        is_initialized = true;
+        is_initialized() = true;
         DirectAdManager* m = self.get();
         if (!m) return;
         m->is_direct_started = true;
@@ -120,16 +134,16 @@ Routine DirectAdManager::load_direct_ads() {
 void DirectAdManager::create_banner_view() {
     Log::info("Creating banner view.");
     if (banner_view) destroy_banner_ad();
-    const AdsFacade& facade = ads::require(AdsFacade::instance, "AdsManager_Quillfen");
+    const ads::Config& config = config_.get();
     AdSize size;
-    switch (facade.direct_banner_type) {
-        case AdsFacade::DirectBannerType::Banner: size = AdSize::banner(); break;
-        case AdsFacade::DirectBannerType::IABBanner: size = AdSize::iab_banner(); break;
-        case AdsFacade::DirectBannerType::Adaptive: size = AdSize::adaptive_banner(AdSize::kFullWidth); break;
+    switch (config.direct_banner_type) {
+        case ads::DirectBannerType::Banner: size = AdSize::banner(); break;
+        case ads::DirectBannerType::IABBanner: size = AdSize::iab_banner(); break;
+        case ads::DirectBannerType::Adaptive: size = AdSize::adaptive_banner(AdSize::kFullWidth); break;
         default: return;  // no such size: the game goes without a main banner
     }
-    banner_view = DirectAds::create_banner_view(facade.direct_banner_id, size,
-                                                static_cast<AdPosition>(static_cast<int>(facade.direct_banner_position)));
+    banner_view = DirectAds::create_banner_view(config.direct_banner_id, size,
+                                                static_cast<AdPosition>(static_cast<int>(config.direct_banner_position)));
     listen_to_ad_events();
     Log::info(ads::direct(":Banner view created"));
 }
@@ -176,16 +190,16 @@ void DirectAdManager::listen_to_ad_events() {
         DirectAdManager* m = self.get();
         if (!m) return;
         m->is_banner_loaded = true;
-        if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "the direct banner's hand-back"))
+        if (MediationAdManager* mediation = ads::live(MediationAdManager::instance(), "ISAdsManager", "the direct banner's hand-back"))
             mediation->destroy_banner();
-        ads::require(AdsFacade::instance, "AdsManager_Quillfen").banner_ads_cp->set_active(false);
+        ads::require(AdsFacade::instance(), "AdsManager_Quillfen").banner_ads_cp->set_active(false);
     });
     ev.load_failed.add([self](const AdError& e) {
         Log::error("Banner view failed to load an ad with error : " + e.to_string());
         Log::info(ads::direct(":Banner loadtoFailed"));
         DirectAdManager* m = self.get();
         if (!m || m->banner_view || m->is_banner_loaded) return;
-        if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "the mediation banner fallback"))
+        if (MediationAdManager* mediation = ads::live(MediationAdManager::instance(), "ISAdsManager", "the mediation banner fallback"))
             mediation->load_banner();
     });
     ev.paid.add([](const AdValue& v) { Log::info("Banner view paid " + std::to_string(v.value) + " " + v.currency_code + "."); });

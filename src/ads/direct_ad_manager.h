@@ -11,16 +11,17 @@
 
 #include "engine/sdk/ads_consent.h"
 #include "engine/sdk/ads_direct.h"
+#include "ads/ads_config.h"
 #include "engine/core/engine.h"
 #include "ads/ads_common.h"
 
 class DirectAdManager : public fd::Component {
 public:
-    static fd::Ref<DirectAdManager> instance;
+    static fd::Ref<DirectAdManager>& instance();
     // None: start-up not asked for (or failed); false: in progress; true: complete.
-    static std::optional<bool> is_initialized;
+    static std::optional<bool>& is_initialized();
     // Handed to the consent request; filled from the settings' test_device_ids.
-    static std::vector<std::string> test_device_ids;
+    static std::vector<std::string>& test_device_ids();
 
     bool is_direct_started = false;
     bool is_banner_loaded = false;  // a main banner has loaded at least once; never cleared
@@ -32,6 +33,9 @@ public:
     const std::chrono::system_clock::duration kTimeout = std::chrono::hours(4);
     fd::AdClock::time_point expire_time{};
     fd::Ref<fd::ConsentController> consent_controller;
+
+    // The advertising configuration, handed by the facade on this object (none: nullptr).
+    void configure(const ads::Config* config) { config_.set(config); }
 
     void awake() override;
     void start() override;
@@ -73,6 +77,7 @@ public:
     static void bind(fd::Bind<DirectAdManager>& b);
 
 private:
+    ads::ConfigSlot config_;
     void start_direct_ads();
     void ask_consent();
     fd::Routine load_direct_ads();

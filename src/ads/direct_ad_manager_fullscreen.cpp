@@ -14,10 +14,9 @@ using namespace fd;
 
 namespace {
 
-const AdsFacade& facade() { return ads::require(AdsFacade::instance, "AdsManager_Quillfen"); }
 
 void hide_house_promotion(const char* request) {
-    if (AdsFacade* f = ads::live(AdsFacade::instance, "AdsManager_Quillfen", request)) f->hide_big_cp_ads();
+    if (AdsFacade* f = ads::live(AdsFacade::instance(), "AdsManager_Quillfen", request)) f->hide_big_cp_ads();
 }
 
 std::string paid_text(const char* format, const AdValue& v) {
@@ -82,7 +81,7 @@ void DirectAdManager::load_interstitial_ad() {
     Log::info(ads::direct("Loading interstitial ad."));
     Ref<DirectAdManager> self(this);
     DirectAds::load_interstitial(
-        facade().direct_interstitial_id, AdRequest{},
+        config_.get().direct_interstitial_id, AdRequest{},
         on_load<InterstitialAd>(self,
                                 {"Interstitial ad failed to load an ad with error : ",
                                  "Unexpected error: Interstitial load event fired with null ad and null error.",
@@ -101,7 +100,7 @@ void DirectAdManager::show_interstitial_ad() {
         return;
     }
     load_interstitial_ad();
-    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "ShowInterstitialAd"))
+    if (MediationAdManager* mediation = ads::live(MediationAdManager::instance(), "ISAdsManager", "ShowInterstitialAd"))
         mediation->show_interstitial();
     Log::error(ads::direct("Interstitial ad is not ready yet."));
 }
@@ -140,7 +139,7 @@ void DirectAdManager::load_rewarded_ad() {
     if (rewarded_ad) destroy_rewarded_ad();
     Log::info(ads::direct("Loading rewarded ad."));
     Ref<DirectAdManager> self(this);
-    DirectAds::load_rewarded(facade().direct_rewarded_id, AdRequest{},
+    DirectAds::load_rewarded(config_.get().direct_rewarded_id, AdRequest{},
                              on_load<RewardedAd>(self,
                                                  {"Rewarded ad failed to load an ad with error : ",
                                                   "Unexpected error: Rewarded load event fired with null ad and null error.",
@@ -163,12 +162,12 @@ void DirectAdManager::show_rewarded_ad() {
     }
     load_rewarded_ad();
     Log::error(ads::direct("Rewarded ad is not ready yet."));
-    if (GameObject* requester = RewardedRelay::call_back_object.get())
+    if (GameObject* requester = RewardedRelay::call_back_object().get())
         world().send_message(*requester, "RewardedVideoFailed");
 }
 
 void DirectAdManager::on_reward_earned(const AdReward& reward) {
-    if (GameObject* requester = RewardedRelay::call_back_object.get()) world().send_message(*requester, "VideoWatches");
+    if (GameObject* requester = RewardedRelay::call_back_object().get()) world().send_message(*requester, "VideoWatches");
     Log::info(ads::direct("Rewarded ad granted a reward: " + ads::number(reward.amount) + " " + reward.type));
 }
 
@@ -205,7 +204,7 @@ void DirectAdManager::load_app_open_ad() {
     Log::info("Loading app open ad.");
     Ref<DirectAdManager> self(this);
     DirectAds::load_app_open(
-        facade().direct_open_app_id, AdRequest{},
+        config_.get().direct_open_app_id, AdRequest{},
         on_load<AppOpenAd>(self,
                            {"App open ad failed to load an ad with error : ",
                             "Unexpected error: App open ad load event fired with  null ad and null error.",

@@ -2,6 +2,8 @@
 // house-promotion fallback, rewarded videos, the fallback banner and the test suite.
 #include "ads/mediation_ad_manager.h"
 
+#include "progress/game_state.h"
+
 #include "ads/direct_ad_manager.h"
 #include "ads/ads_facade.h"
 #include "ads/ads_common.h"
@@ -10,10 +12,19 @@
 
 using namespace fd;
 
-Ref<MediationAdManager> MediationAdManager::instance;
-bool MediationAdManager::banner_is_loaded = false;
+namespace {
+struct MediationAdManagerState {
+    Ref<MediationAdManager> instance;
+    bool banner_is_loaded = false;
+};
+const bool mediationadmanager_state_cleared = clear_on_reset<MediationAdManagerState>("MediationAdManager");
+}  // namespace
 
-void MediationAdManager::awake() { instance = this; }
+Ref<MediationAdManager>& MediationAdManager::instance() { return game_held<MediationAdManagerState>().instance; }
+bool& MediationAdManager::banner_is_loaded() { return game_held<MediationAdManagerState>().banner_is_loaded; }
+
+
+void MediationAdManager::awake() { instance() = this; }
 
 void MediationAdManager::start() {
     if (privacy_.scene_started(ads::tagged("waiting for the privacy policy to be accepted before starting the mediation network")))
@@ -42,7 +53,7 @@ void MediationAdManager::start_mediation() {
     MediationAds::validate_integration();
     Log::info(ads::tagged("engine version " + Application::version()));
     Log::info(ads::tagged("starting the mediation network"));
-    MediationAds::init(ads::require(AdsFacade::instance, "AdsManager_Quillfen").mediation_app_id);
+    MediationAds::init(config_.get().mediation_app_id);
     load_interstitial();
 }
 
@@ -64,7 +75,7 @@ void MediationAdManager::present_interstitial(const std::string& placement, bool
         return;
     }
     if (house_promotion_fallback)
-        if (AdsFacade* facade = ads::live(AdsFacade::instance, "AdsManager_Quillfen", "ShowInterstitial"))
+        if (AdsFacade* facade = ads::live(AdsFacade::instance(), "AdsManager_Quillfen", "ShowInterstitial"))
             facade->show_big_cp_ads();
     MediationAds::load_interstitial();
     Log::info(ads::tagged("the mediation interstitial is not ready yet"));
@@ -84,12 +95,11 @@ void MediationAdManager::present_rewarded_video(const std::string& placement) {
 bool MediationAdManager::has_mediation_rewarded() { return MediationAds::is_rewarded_video_available(); }
 
 void MediationAdManager::load_banner() {
-    DirectAdManager* direct = ads::live(DirectAdManager::instance, "AdmobManager", "LoadBanner");
+    DirectAdManager* direct = ads::live(DirectAdManager::instance(), "AdmobManager", "LoadBanner");
     if (direct && direct->is_banner_loaded) return;
     if (!may_ask("the banner load")) return;
     Log::info(ads::tagged("loadBannerButtonClicked_Open"));
-    const AdsFacade& facade = ads::require(AdsFacade::instance, "AdsManager_Quillfen");
-    MediationAds::load_banner(AdSize::banner(), facade.ads_position == AdsFacade::MediationBannerPosition::Top
+    MediationAds::load_banner(AdSize::banner(), config_.get().ads_position == ads::MediationBannerPosition::Top
                                                     ? MediationBannerPosition::Top
                                                     : MediationBannerPosition::Bottom);
 }

@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "engine/sdk/ads_mediation.h"
+#include "ads/ads_config.h"
 #include "engine/core/engine.h"
 #include "ads/ads_common.h"
 
 class MediationAdManager : public fd::Component {
 public:
-    static fd::Ref<MediationAdManager> instance;
-    static bool banner_is_loaded;
+    static fd::Ref<MediationAdManager>& instance();
+    static bool& banner_is_loaded();
+
+    // The advertising configuration, handed by the facade on this object (none: nullptr).
+    void configure(const ads::Config* config) { config_.set(config); }
 
     void awake() override;
     void on_enable() override;
@@ -38,6 +42,7 @@ public:
     static void bind(fd::Bind<MediationAdManager>& b);
 
 private:
+    ads::ConfigSlot config_;
     fd::Routine wait();
     // False, with a line naming `what`, before the privacy gate was passed.
     bool may_ask(const char* what) const;

@@ -189,7 +189,7 @@ void MediationAdManager::rewarded_video_ad_ended_event() { got("RewardedVideoAdE
 void MediationAdManager::rewarded_video_ad_rewarded_event(const MediationPlacement* placement) {
     // Why: the reward is for watching the video to the end, as on the direct network; a
     // click is no proof that the player watched it.
-    if (GameObject* requester = RewardedRelay::call_back_object.get()) world().send_message(*requester, "VideoWatches");
+    if (GameObject* requester = RewardedRelay::call_back_object().get()) world().send_message(*requester, "VideoWatches");
     got("RewardedVideoAdRewardedEvent", ", amount = " + (placement ? std::to_string(placement->reward_amount) : std::string()) +
                                             " name = " + (placement ? placement->reward_name : std::string()));
 }
@@ -284,14 +284,14 @@ void MediationAdManager::interstitial_ad_closed_demand_only_event(const std::str
 
 void MediationAdManager::banner_ad_loaded_event() {
     got("BannerAdLoadedEvent");
-    banner_is_loaded = true;
+    banner_is_loaded() = true;
 }
 
 void MediationAdManager::banner_ad_load_failed_event(const MediationError* error) {
     got("BannerAdLoadFailedEvent", error_suffix(error));
-    banner_is_loaded = false;
+    banner_is_loaded() = false;
     // The house-promotion banner stands in until a direct banner loads.
-    ads::require(AdsFacade::instance, "AdsManager_Quillfen").banner_ads_cp->set_active(true);
+    ads::require(AdsFacade::instance(), "AdsManager_Quillfen").banner_ads_cp->set_active(true);
 }
 
 void MediationAdManager::banner_ad_clicked_event() { got("BannerAdClickedEvent"); }
@@ -338,7 +338,7 @@ void MediationAdManager::interstitial_on_ad_load_failed(const MediationError* er
 }
 void MediationAdManager::interstitial_on_ad_opened_event(const MediationAdInfo* info) {
     got("InterstitialOnAdOpenedEvent", info_suffix(info));
-    ads::require(AdsFacade::instance, "AdsManager_Quillfen").hide_big_cp_ads();
+    ads::require(AdsFacade::instance(), "AdsManager_Quillfen").hide_big_cp_ads();
 }
 void MediationAdManager::interstitial_on_ad_clicked_event(const MediationAdInfo* info) { got("InterstitialOnAdClickedEvent", info_suffix(info)); }
 void MediationAdManager::interstitial_on_ad_show_succeeded_event(const MediationAdInfo* info) {

@@ -24,7 +24,7 @@ Routine NativeBanner::call_ad() {
 void NativeBanner::create_banner_view() {
     Log::info("Creating banner view.");
     if (banner_view) destroy_ad();
-    const std::string& unit = ads::require(AdsFacade::instance, "AdsManager_Quillfen").direct_big_banner_id;
+    const std::string& unit = ads::require(AdsFacade::instance(), "AdsManager_Quillfen").config.direct_big_banner_id;
     banner_view = DirectAds::create_banner_view(unit, AdSize::medium_rectangle(), ad_position);
     listen_to_ad_events();
     Log::info("Banner view created.");

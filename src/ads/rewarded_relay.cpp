@@ -2,6 +2,8 @@
 // network, then reports failure; the requester raises its scene events.
 #include "ads/rewarded_relay.h"
 
+#include "progress/game_state.h"
+
 #include <exception>
 
 #include "ads/direct_ad_manager.h"
@@ -13,10 +15,19 @@
 
 using namespace fd;
 
-GameObjectRef RewardedRelay::call_back_object;
-Ref<RewardedRelay> RewardedRelay::instance;
+namespace {
+struct RewardedRelayState {
+    GameObjectRef call_back_object;
+    Ref<RewardedRelay> instance;
+};
+const bool rewardedrelay_state_cleared = clear_on_reset<RewardedRelayState>("RewardedRelay");
+}  // namespace
 
-void RewardedRelay::start() { instance = this; }
+GameObjectRef& RewardedRelay::call_back_object() { return game_held<RewardedRelayState>().call_back_object; }
+Ref<RewardedRelay>& RewardedRelay::instance() { return game_held<RewardedRelayState>().instance; }
+
+
+void RewardedRelay::start() { instance() = this; }
 
 void RewardedRelay::call_rewarded_ad() { call(nullptr); }
 
@@ -26,18 +37,18 @@ void RewardedRelay::call(const std::string* placement_name) {
     try {
         // A missing manager counts as one with nothing ready, so the requester still
         // hears of the failure.
-        DirectAdManager* direct = ads::live(DirectAdManager::instance, "AdmobManager", "CallRewardedAd");
+        DirectAdManager* direct = ads::live(DirectAdManager::instance(), "AdmobManager", "CallRewardedAd");
         if (direct && direct->has_direct_rewarded()) {
             direct->show_rewarded_ad();
             return;
         }
-        MediationAdManager* mediation = ads::live(MediationAdManager::instance, "ISAdsManager", "CallRewardedAd");
+        MediationAdManager* mediation = ads::live(MediationAdManager::instance(), "ISAdsManager", "CallRewardedAd");
         if (mediation && mediation->has_mediation_rewarded()) {
             if (placement_name) mediation->show_rewarded_video(*placement_name);
             else mediation->show_rewarded_video();
             return;
         }
-        if (GameObject* requester = call_back_object.get()) world().send_message(*requester, "RewardedVideoFailed");
+        if (GameObject* requester = call_back_object().get()) world().send_message(*requester, "RewardedVideoFailed");
         Log::info("Rewarded not loaded , sending request ...");
     } catch (const std::exception& e) {
         Log::info(e.what());
@@ -63,8 +74,8 @@ void RewardedAdCaller::request(const std::string* placement_name) {
             on_watch_video_failed.raise();
             return;
         }
-        RewardedRelay::call_back_object = &game_object();
-        RewardedRelay& dispatcher = ads::require(RewardedRelay::instance, "WatchRewardedVideoAd");
+        RewardedRelay::call_back_object() = &game_object();
+        RewardedRelay& dispatcher = ads::require(RewardedRelay::instance(), "WatchRewardedVideoAd");
         if (placement_name) dispatcher.call_rewarded_ad(*placement_name);
         else dispatcher.call_rewarded_ad();
     } catch (const std::exception& e) {

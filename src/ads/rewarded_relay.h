@@ -9,8 +9,8 @@
 class RewardedRelay : public fd::Component {
 public:
     // The object of the last request that passed the network test; never cleared.
-    static fd::GameObjectRef call_back_object;
-    static fd::Ref<RewardedRelay> instance;
+    static fd::GameObjectRef& call_back_object();
+    static fd::Ref<RewardedRelay>& instance();
 
     void start() override;
 

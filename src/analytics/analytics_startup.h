@@ -1,4 +1,4 @@
-// FirebaseHandler: shortly after its scene starts, checks the analytics SDK's
+// AnalyticsStartup: shortly after its scene starts, checks the analytics SDK's
 // dependencies and switches collection on when they are all available.
 #pragma once
 

@@ -11,6 +11,32 @@
 
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/core/log.h"
+#include "progress/game_state.h"
+
+namespace {
+struct ScreensState {
+    Screens splash;
+    Screens main_menu;
+    Screens shop;
+    Screens mode_selection;
+    Screens chapter_selection;
+    Screens level_selection;
+    Screens game_play;
+    Screens win_screen;
+    Screens fail_screen;
+};
+const bool screens_cleared = clear_on_reset<ScreensState>("analytics screens");
+}  // namespace
+
+Screens& LevelAnalytics::splash() { return game_held<ScreensState>().splash; }
+Screens& LevelAnalytics::main_menu() { return game_held<ScreensState>().main_menu; }
+Screens& LevelAnalytics::shop() { return game_held<ScreensState>().shop; }
+Screens& LevelAnalytics::mode_selection() { return game_held<ScreensState>().mode_selection; }
+Screens& LevelAnalytics::chapter_selection() { return game_held<ScreensState>().chapter_selection; }
+Screens& LevelAnalytics::level_selection() { return game_held<ScreensState>().level_selection; }
+Screens& LevelAnalytics::game_play() { return game_held<ScreensState>().game_play; }
+Screens& LevelAnalytics::win_screen() { return game_held<ScreensState>().win_screen; }
+Screens& LevelAnalytics::fail_screen() { return game_held<ScreensState>().fail_screen; }
 
 namespace {
 
@@ -119,14 +145,14 @@ void LevelAnalytics::log_screen_view_event(const Screens& screen_name, int32_t l
 }
 
 void LevelAnalytics::init() {
-    splash = {"Splash", 1};
-    main_menu = {"MainMenu", 2};
-    shop = {"Shop", 3};
-    mode_selection = {"ModeSelection", 4};
-    chapter_selection = {"ChapterSelection", 5};
-    level_selection = {"LevelSelection", 6};
+    splash() = {"Splash", 1};
+    main_menu() = {"MainMenu", 2};
+    shop() = {"Shop", 3};
+    mode_selection() = {"ModeSelection", 4};
+    chapter_selection() = {"ChapterSelection", 5};
+    level_selection() = {"LevelSelection", 6};
     // The three in-game screens share 7; the digit in front of the name orders them.
-    game_play = {"1_GamePlay", 7};
-    win_screen = {"2_WinScreen", 7};
-    fail_screen = {"3_FailScreen", 7};
+    game_play() = {"1_GamePlay", 7};
+    win_screen() = {"2_WinScreen", 7};
+    fail_screen() = {"3_FailScreen", 7};
 }

@@ -1,4 +1,4 @@
-// CustomAnalytics: the static operations through which game code logs level events and
+// LevelAnalytics: the static operations through which game code logs level events and
 // screen views; an SDK failure never reaches the caller.
 #pragma once
 
@@ -10,15 +10,15 @@
 class LevelAnalytics {
 public:
     // Empty until init() names them.
-    static inline Screens splash;
-    static inline Screens main_menu;
-    static inline Screens shop;
-    static inline Screens mode_selection;
-    static inline Screens chapter_selection;
-    static inline Screens level_selection;
-    static inline Screens game_play;
-    static inline Screens win_screen;
-    static inline Screens fail_screen;
+    static Screens& splash();
+    static Screens& main_menu();
+    static Screens& shop();
+    static Screens& mode_selection();
+    static Screens& chapter_selection();
+    static Screens& level_selection();
+    static Screens& game_play();
+    static Screens& win_screen();
+    static Screens& fail_screen();
 
     static void log_level_started(const std::string& level_no);
     static void log_level_failed(const std::string& level_no);

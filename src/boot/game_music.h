@@ -9,5 +9,5 @@ public:
     static void bind(fd::Bind<GameMusic>&) {}
 
 private:
-    static fd::Ref<GameMusic> instance;
+    static fd::Ref<GameMusic>& instance();
 };

@@ -9,7 +9,7 @@
 
 class LoadingScreen : public fd::Component {
 public:
-    static fd::Ref<LoadingScreen> instance;
+    static fd::Ref<LoadingScreen>& instance();
 
     fd::GameObjectRef load;
     fd::Ref<fd::Slider> slider;
@@ -22,5 +22,5 @@ public:
     static void bind(fd::Bind<LoadingScreen>& b);
 
 private:
-    std::shared_ptr<fd::AsyncLoad> asyn;
+    std::shared_ptr<fd::AsyncLoad> load_;
 };

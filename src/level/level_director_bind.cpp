@@ -1,160 +1,56 @@
-// The level director's registry entry: every field and operation under its scene name.
+// The level director's registry entry: its own fields and operations under the scene
+// name `gameMan`, then each part's.
 #include "level/level_director.h"
 
 using namespace fd;
 
 void LevelDirector::bind(Bind<LevelDirector>& b) {
-    // Fields, in the order of the data model.
-    b.field("isTesting", &LevelDirector::is_testing)
-        .field("testingLevel", &LevelDirector::testing_level)
-        .field("isTestingPos", &LevelDirector::is_testing_pos)
-        .field("testingForcePos", &LevelDirector::testing_force_pos)
-        .field("playersArr", &LevelDirector::players_arr)
-        .field("initialPosArr", &LevelDirector::initial_pos_arr)
-        .field("animatorControllersAnimRuntime", &LevelDirector::animator_controllers_anim_runtime)
-        .field("userControlsInvector_UI", &LevelDirector::user_controls_ui)
-        .field("sprintBtn", &LevelDirector::sprint_btn)
-        .field("actionBtn", &LevelDirector::action_btn)
-        .field("VthirdPersonCamera", &LevelDirector::third_person_camera)
-        .field("senstivitySlider", &LevelDirector::sensitivity_slider)
-        .field("invectorGameControler", &LevelDirector::scene_controller)
-        .field("carPlayer", &LevelDirector::car_player)
-        .field("rccCamera", &LevelDirector::car_camera)
-        .field("rccCanvas", &LevelDirector::car_canvas)
-        .field("driversInCar", &LevelDirector::drivers_in_car)
-        .field("passengerInCar", &LevelDirector::passenger_in_car)
-        .field("enviroment", &LevelDirector::enviroment)
-        .field("birdsFlock", &LevelDirector::birds_flock)
-        .field("aiCar", &LevelDirector::ai_car)
-        .field("triggers", &LevelDirector::triggers)
-        .field("currTrigger", &LevelDirector::curr_trigger)
-        .field("activeDeactiveObjects", &LevelDirector::active_deactive_objects)
-        .field("doorOpeningForcedPos", &LevelDirector::door_opening_forced_pos)
-        .field("inLevelForcePos", &LevelDirector::in_level_force_pos)
-        .field("directorTimelineMan", &LevelDirector::cutscene_player)
-        .field("timelineClipsArrLevelStart", &LevelDirector::timeline_clips_arr_level_start)
-        .field("timelineClipsArrInLevel", &LevelDirector::timeline_clips_arr_in_level)
-        .field("fader", &LevelDirector::fader)
-        .field("fader2", &LevelDirector::fader2)
-        .field("faderEndLevel", &LevelDirector::fader_end_level)
-        .field("fader_withoutTimelineStart", &LevelDirector::fader_without_timeline_start)
-        .field("infoMainTask", &LevelDirector::info_main_task)
-        .field("tatorialInfoHand", &LevelDirector::tutorial_info_hand)
-        .field("taskBarLevel", &LevelDirector::task_bar_level)
-        .field("RCC_taskBarLevel", &LevelDirector::car_task_bar_level)
-        .field("infoTextTimeline", &LevelDirector::info_text_timeline)
-        .field("infoTextTimeline2", &LevelDirector::info_text_timeline2)
-        .field("infoInLevelText", &LevelDirector::info_in_level_text)
-        .field("isInfoTextDisplay", &LevelDirector::is_info_text_display)
-        .field("isInfoClosedByUser", &LevelDirector::is_info_closed_by_user)
-        .field("noInternetConnection_Vui", &LevelDirector::no_internet_connection_walking)
-        .field("noInternetConnection_Rcc", &LevelDirector::no_internet_connection_car)
-        .field("soundon", &LevelDirector::soundon)
-        .field("soundoff", &LevelDirector::soundoff)
-        .field("audioSourceBG", &LevelDirector::audio_source_bg)
-        .field("randomConvoOne", &LevelDirector::random_convo_one)
-        .field("randomConvoTwo", &LevelDirector::random_convo_two)
-        .field("randomConvoThree", &LevelDirector::random_convo_three)
-        .field("isAudioLisnerMuted", &LevelDirector::is_audio_listener_muted)
-        .field("skyDay", &LevelDirector::sky_day)
-        .field("skyGym", &LevelDirector::sky_gym)
-        .field("isSkyDay", &LevelDirector::is_sky_day)
-        .field("isRightRotateDoor", &LevelDirector::is_right_rotate_door)
-        .field("playersMapping", &LevelDirector::players_mapping)
-        .field("timerLevels", &LevelDirector::timer_levels)
-        .field("levelMainTasks", &LevelDirector::level_main_tasks)
-        .field("maapAssistantPlayer", &LevelDirector::assistant_player);
+    using D = LevelDirector;
+    // The director's own fields, in the order of the data model.
+    b.field("isTesting", &D::is_testing)
+        .field("testingLevel", &D::testing_level)
+        .field("isTestingPos", &D::is_testing_pos)
+        .field("testingForcePos", &D::testing_force_pos)
+        .field("playersArr", &D::players_arr)
+        .field("initialPosArr", &D::initial_pos_arr)
+        .field("animatorControllersAnimRuntime", &D::animator_controllers_anim_runtime)
+        .field("userControlsInvector_UI", &D::user_controls_ui)
+        .field("sprintBtn", &D::sprint_btn)
+        .field("actionBtn", &D::action_btn)
+        .field("VthirdPersonCamera", &D::third_person_camera)
+        .field("senstivitySlider", &D::sensitivity_slider)
+        .field("invectorGameControler", &D::scene_controller)
+        .field("enviroment", &D::enviroment)
+        .field("birdsFlock", &D::birds_flock)
+        .field("aiCar", &D::ai_car)
+        .field("triggers", &D::triggers)
+        .field("currTrigger", &D::curr_trigger)
+        .field("directorTimelineMan", &D::cutscene_player)
+        .field("timelineClipsArrLevelStart", &D::timeline_clips_arr_level_start);
 
-    // Catalogue.
-    b.op("initPlayerMapping", &LevelDirector::init_player_mapping)
-        .op("isLevelOfSStartTimeline", &LevelDirector::is_level_with_start_cutscene)
-        .op("isLevelWithoutStartTimeline", &LevelDirector::is_level_without_start_cutscene)
-        .op("__setSkyExposureForLevel", &LevelDirector::set_sky_exposure_for_level);
+    // Start-up, the chain and small switches; "activateBirds" is also invoked by name
+    // after a delay.
+    b.op("_initializeGame", &D::initialize_game)
+        .op("sceneRestartedForcefully", &D::scene_restarted_forcefully)
+        .op("PLayTimelineLevelStart", &D::play_level_start_cutscene)
+        .op("activateBirds", &D::activate_birds)
+        .op("_activateNextTrigger", &D::activate_next_trigger)
+        .op("____changeMouseSensitivity", &D::change_mouse_sensitivity)
+        .op("_changeCurrentAnimPlayer", &D::change_current_anim_player)
+        .op("____TimeScaleOne", &D::time_scale_one)
+        .op("____TimeScaleZero", &D::time_scale_zero)
+        .op("quitApp", &D::quit_app);
 
-    // Start-up, faders and small operations; "showMainTaskLevelPanel" and
-    // "activateBirds" are also invoked by name after a delay.
-    b.op("_initializeGame", &LevelDirector::initialize_game)
-        .op("sceneRestartedForcefully", &LevelDirector::scene_restarted_forcefully)
-        .op("PLayTimelineLevelStart", &LevelDirector::play_level_start_cutscene)
-        .op("disableAllFadersEmmediately", &LevelDirector::disable_all_faders_immediately)
-        .op("showMainTaskLevelPanel", &LevelDirector::show_main_task_level_panel)
-        .op("activateBirds", &LevelDirector::activate_birds)
-        .op("_playInitialLevelStaartFaading", &LevelDirector::play_initial_level_start_fading)
-        .op("_driverDisableFader", &LevelDirector::driver_disable_fader)
-        .op("_driverDisableFader_Two", &LevelDirector::driver_disable_fader_two)
-        .op("____changeMouseSensitivity", &LevelDirector::change_mouse_sensitivity)
-        .op("_changeCurrentAnimPlayer", &LevelDirector::change_current_anim_player)
-        .op("_changeSkyBox", &LevelDirector::change_sky_box)
-        .op("__setSkyBoxToDay", &LevelDirector::set_sky_box_to_day)
-        .op("____TimeScaleOne", &LevelDirector::time_scale_one)
-        .op("____TimeScaleZero", &LevelDirector::time_scale_zero)
-        .op("quitApp", &LevelDirector::quit_app);
-
-    // Trigger chain, mission bars, captions, tutorial, forced poses, object swap.
-    b.op("_activateNextTrigger", &LevelDirector::activate_next_trigger)
-        .op("__updateTaskBAR", &LevelDirector::update_task_bar)
-        .op("__updateTaskBAR__RCC", &LevelDirector::update_car_task_bar)
-        .op("_setTimelineInfoText", &LevelDirector::set_timeline_info_text)
-        .op("_Two_setTimelineInfoText", &LevelDirector::set_timeline_info_text_two)
-        .op("_updateInfoTextInLevel", &LevelDirector::update_info_text_in_level)
-        .op("invertInfoTextDisplay", &LevelDirector::invert_info_text_display)
-        .op("invertInfoTextDisplays", &LevelDirector::invert_info_text_displays)
-        .op("__playInfoBtnTatorial", &LevelDirector::play_info_button_tutorial)
-        .op("__showSecondtatporialFirstLevel", &LevelDirector::show_second_tutorial_first_level)
-        .op("_SetForcePositionDooropening", &LevelDirector::set_force_position_door_opening)
-        .op("_SetForcePositionInLevel", &LevelDirector::set_force_position_in_level)
-        .op("_activateDeactivateObjectsOnTrigger", &LevelDirector::activate_deactivate_objects_on_trigger);
-
-    // Scripted world actions.
-    b.op("___rotateDoorRight", &LevelDirector::rotate_door_right)
-        .op("___rotateDoorLeft", &LevelDirector::rotate_door_left)
-        .op("_rotateObjectRightTween", &LevelDirector::rotate_object_right_tween)
-        .op("_rotateObjectLeftTween", &LevelDirector::rotate_object_left_tween)
-        .op("_driverReverseAnimationDoTweenafterTenSECONDS", &LevelDirector::driver_reverse_tween_after_ten_seconds)
-        .op("_enableTrigerDoorAfterTime", &LevelDirector::enable_trigger_door_after_time)
-        .op("enableRccControls", &LevelDirector::enable_car_controls)
-        .op("disableRccControls", &LevelDirector::disable_car_controls)
-        .op("_changeCarPos", &LevelDirector::change_car_pos)
-        .op("__stopCarSpeed", &LevelDirector::stop_car_speed)
-        .op("_disableActionBtn", &LevelDirector::disable_action_btn)
-        .op("_disableGameObject", &LevelDirector::disable_object)
-        .op("_disableGameobjAfetrTwoSec", &LevelDirector::disable_object_after_two_seconds)
-        .op("_driverActivateControlsAfetrTime", &LevelDirector::driver_activate_controls_after_time)
-        .op("_playTimeline", &LevelDirector::play_timeline)
-        .op("__playAudioTimeline", &LevelDirector::play_audio_timeline)
-        .op("__carUiPresses", &LevelDirector::car_ui_presses)
-        .op("__carUiReleased", &LevelDirector::car_ui_released)
-        .op("invertMeshRenderer", &LevelDirector::invert_mesh_renderer);
-
-    // Countdown switches and outcome.
-    b.op("__pauseTimer", &LevelDirector::pause_timer)
-        .op("__resumeTimer", &LevelDirector::resume_timer)
-        .op("levelFailed", &LevelDirector::level_failed)
-        .op("skipLevel", &LevelDirector::skip_level)
-        .op("_____setPreferenceSkipLevelRewarede", &LevelDirector::set_preference_skip_level_rewarded)
-        .op("__skipCurrLevel", &LevelDirector::skip_curr_level)
-        .op("SkipLevelOnRewarded", &LevelDirector::skip_level_on_rewarded)
-        .op("restartGame", &LevelDirector::restart_game)
-        .op("_restartCurrentScene", &LevelDirector::restart_current_scene)
-        .op("_gotoSceneOfBuiltIndex", &LevelDirector::goto_scene_of_built_index)
-        .op("_gotoSceneOfBuiltIndex_3secWait", &LevelDirector::goto_scene_of_built_index_3sec_wait)
-        .op("____showAds", &LevelDirector::show_ads)
-        .op("____showAdmopBanner", &LevelDirector::show_admop_banner)
-        .op("____closeAdmopBanner", &LevelDirector::close_admop_banner)
-        .op("____showNativeAd", &LevelDirector::show_native_ad)
-        .op("____destroyNativeAd", &LevelDirector::destroy_native_ad)
-        .op("______loadHollowdesk", &LevelDirector::load_hollowdesk);
-
-    // In-level audio; "soundToggler" is invoked by name after a delay.
-    b.op("__playAudio", &LevelDirector::play_audio)
-        .op("___playSoundAfter5Sec", &LevelDirector::play_sound_after5_sec)
-        .op("__playAudioBackground", &LevelDirector::play_audio_background)
-        .op("___ToggleSound", &LevelDirector::toggle_sound)
-        .op("soundToggler", &LevelDirector::sound_toggler)
-        .op("____soundAllOn", &LevelDirector::sound_all_on)
-        .op("____soundAllOff", &LevelDirector::sound_all_off)
-        .op("__playGameMusic", &LevelDirector::play_game_music)
-        .op("__pauseGameMusic", &LevelDirector::pause_game_music)
-        .op("___playRandomConversation", &LevelDirector::play_random_conversation);
+    // The parts, each binding its own fields and operations: the screen (faders, skies,
+    // offline notices), the catalogue, the task bar and captions ("showMainTaskLevelPanel"
+    // is also invoked by name), the car switch, the scripted world actions, the countdown
+    // switches and outcome, and the level's audio ("soundToggler" is invoked by name).
+    LevelScreen::bind(b.part(&D::screen));
+    LevelCatalogue::bind(b.part(&D::catalogue));
+    TaskBar::bind(b.part(&D::task_bar));
+    CarSwitch::bind(b.part(&D::car));
+    ScriptedActions::bind(b.part(&D::actions));
+    LevelOutcome::bind(b.part(&D::outcome));
+    LevelAudio::bind(b.part(&D::audio));
 }
 FD_REGISTER_AS(LevelDirector, "gameMan");

@@ -1,6 +1,8 @@
 // The level countdown step, its "mm:ss" display and the time-out.
 #include "level/level_timer.h"
 
+#include "progress/game_state.h"
+
 #include <cmath>
 
 #include "level/level_director.h"
@@ -9,7 +11,15 @@
 
 using namespace fd;
 
-Ref<LevelTimer> LevelTimer::instance;
+namespace {
+struct LevelTimerState {
+    Ref<LevelTimer> instance;
+};
+const bool leveltimer_state_cleared = clear_on_reset<LevelTimerState>("LevelTimer");
+}  // namespace
+
+Ref<LevelTimer>& LevelTimer::instance() { return game_held<LevelTimerState>().instance; }
+
 
 namespace {
 
@@ -36,7 +46,7 @@ char* write_two_digits(char* p, float v) {
 
 }  // namespace
 
-void LevelTimer::awake() { instance = this; }
+void LevelTimer::awake() { instance() = this; }
 
 void LevelTimer::update() {
     if (!timer_is_running) return;
@@ -51,7 +61,7 @@ void LevelTimer::update() {
     time_remaining = 0;
     // Cleared before the call, so the failure is raised once.
     timer_is_running = false;
-    LevelDirector::instance->level_failed();
+    LevelDirector::instance()->outcome.level_failed();
 }
 
 void LevelTimer::display_time(float time_to_display) {

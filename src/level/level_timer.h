@@ -6,7 +6,7 @@
 
 class LevelTimer : public fd::Component {
 public:
-    static fd::Ref<LevelTimer> instance;
+    static fd::Ref<LevelTimer>& instance();
 
     float time_remaining = 1500.0f;  // seconds; the play set-up loads the level's countdown
     bool timer_is_running = false;

@@ -7,13 +7,13 @@
 using namespace fd;
 
 void MainTaskLabel::on_enable() {
-    LevelDirector* director = LevelDirector::instance.get();
+    LevelDirector* director = LevelDirector::instance().get();
     Text* label = get_component<Text>();
     if (!director || !label) return;
     int32_t level = director->played_level();
     if (level == own_words_level) label->text = own_words;
-    else if (level >= 0 && level < static_cast<int32_t>(director->level_main_tasks.size()))
-        label->text = director->level_main_tasks[level];
+    else if (level >= 0 && level < static_cast<int32_t>(director->catalogue.level_main_tasks.size()))
+        label->text = director->catalogue.level_main_tasks[level];
 }
 
 void MainTaskLabel::bind(Bind<MainTaskLabel>& b) {

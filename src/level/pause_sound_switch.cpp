@@ -11,13 +11,13 @@ using namespace fd;
 void PauseSoundSwitch::on_enable() { show(); }
 
 void PauseSoundSwitch::toggle() {
-    LevelDirector* level = LevelDirector::instance.get();
+    LevelDirector* level = LevelDirector::instance().get();
     if (!level) {
         Log::error("PauseSoundSwitch on " + game_object().path() + ": no gameMan in the scene; the sound stays as it is");
         return;
     }
-    if (PlayerPrefs::GetInt(keys::sound_all_on) == 1) level->sound_all_off();
-    else level->sound_all_on();
+    if (PlayerPrefs::GetInt(keys::sound_all_on) == 1) level->audio.sound_all_off();
+    else level->audio.sound_all_on();
     show();
 }
 

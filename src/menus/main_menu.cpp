@@ -1,6 +1,8 @@
 // Level selection: opening a part unlocks its buttons up to the saved frontier.
 #include "menus/main_menu.h"
 
+#include "progress/game_state.h"
+
 #include "ads/ads_facade.h"
 #include "analytics/level_analytics.h"
 #include "engine/animation/animator.h"
@@ -13,7 +15,15 @@
 
 using namespace fd;
 
-Ref<MainMenu> MainMenu::instance;
+namespace {
+struct MainMenuState {
+    Ref<MainMenu> instance;
+};
+const bool mainmenu_state_cleared = clear_on_reset<MainMenuState>("MainMenu");
+}  // namespace
+
+Ref<MainMenu>& MainMenu::instance() { return game_held<MainMenuState>().instance; }
+
 
 namespace {
 
@@ -28,7 +38,7 @@ void open_link(const char* name) { Application::open_url(Settings::global().link
 }  // namespace
 
 void MainMenu::awake() {
-    if (!instance) instance = this;
+    if (!instance()) instance() = this;
 }
 
 void MainMenu::start() {
@@ -98,7 +108,7 @@ void MainMenu::activate_level(int32_t level) {
     int chosen = level + multiplier_level_selected;
     PlayerPrefs::SetInt(keys::curr_level, chosen);
     Log::info("levelSelected = " + std::to_string(chosen));
-    AdsFacade::instance->call_interstitial_ad();
+    AdsFacade::instance()->call_interstitial_ad();
     LevelAnalytics::log_level_started("LevelSelected: " + std::to_string(level));
 }
 
@@ -116,7 +126,7 @@ void MainMenu::panel_off() {
     Tweens::play_backwards(small_panel);
 }
 
-void MainMenu::show_ads(std::string ads) { AdsFacade::instance->call_interstitial_ad(ads); }
+void MainMenu::show_ads(std::string ads) { AdsFacade::instance()->call_interstitial_ad(ads); }
 
 void MainMenu::play_audio(AssetPtr<AudioClip> clip) { require<AudioSource>().play_one_shot(clip); }
 

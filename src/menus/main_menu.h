@@ -8,7 +8,7 @@
 
 class MainMenu : public fd::Component {
 public:
-    static fd::Ref<MainMenu> instance;
+    static fd::Ref<MainMenu>& instance();
 
     fd::GameObjectRef no_internet_connection;
     fd::GameObjectRef small_panel;

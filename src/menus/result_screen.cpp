@@ -1,6 +1,8 @@
 // The result screen reads the outcome the gameplay scene stored and moves the level on.
 #include "menus/result_screen.h"
 
+#include "progress/game_state.h"
+
 #include "ads/ads_common.h"
 #include "ads/ads_facade.h"
 #include "analytics/level_analytics.h"
@@ -13,9 +15,17 @@
 
 using namespace fd;
 
-Ref<ResultScreen> ResultScreen::instance;
+namespace {
+struct ResultScreenState {
+    Ref<ResultScreen> instance;
+};
+const bool resultscreen_state_cleared = clear_on_reset<ResultScreenState>("ResultScreen");
+}  // namespace
 
-void ResultScreen::awake() { instance = this; }
+Ref<ResultScreen>& ResultScreen::instance() { return game_held<ResultScreenState>().instance; }
+
+
+void ResultScreen::awake() { instance() = this; }
 
 void ResultScreen::start() {
     Time::set_time_scale(1);
@@ -67,7 +77,7 @@ void ResultScreen::goto_next_level() {
     // that only changed "currLevel" would leave this screen up and make Replay start it.
     if (finished <= 13) PlayerPrefs::SetInt(keys::curr_level, finished + 1);
     else random_level_selected();
-    start_routine(*LoadingScreen::instance, LoadingScreen::instance->loading_screen(2));
+    start_routine(*LoadingScreen::instance(), LoadingScreen::instance()->loading_screen(2));
     Log::info(std::to_string(PlayerPrefs::GetInt(keys::curr_level)));
     Log::info(std::to_string(PlayerPrefs::GetInt(keys::levels_each_part_unlocked)));
     // Decided on the level just finished: judged on the new index, "next" from 13 would
@@ -106,7 +116,7 @@ void ResultScreen::setlevels_each_part_unlocked_preference() {
 
 // The facade lives in the start-up scene; a result screen started without it shows no ad.
 void ResultScreen::show_ads() {
-    if (AdsFacade* ads = ads::live(AdsFacade::instance, "AdsManager_Quillfen", "CallInterstitialAd"))
+    if (AdsFacade* ads = ads::live(AdsFacade::instance(), "AdsManager_Quillfen", "CallInterstitialAd"))
         ads->call_interstitial_ad();
 }
 

@@ -7,7 +7,7 @@
 
 class ResultScreen : public fd::Component {
 public:
-    static fd::Ref<ResultScreen> instance;
+    static fd::Ref<ResultScreen>& instance();
 
     fd::GameObjectRef no_internet_connection;
     fd::GameObjectRef rate_us_panel;

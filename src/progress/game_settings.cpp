@@ -1,6 +1,8 @@
 // Reading, checking, applying and changing the player's settings.
 #include "progress/game_settings.h"
 
+#include "progress/game_state.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,10 +54,11 @@ const char* kLabels[kBoundActions] = {"Walk forward", "Walk back", "Walk left", 
 
 }  // namespace
 
-GameSettings& GameSettings::current() {
-    static GameSettings s;
-    return s;
-}
+namespace {
+const bool settings_cleared = clear_on_reset<GameSettings>("game settings");
+}  // namespace
+
+GameSettings& GameSettings::current() { return game_held<GameSettings>(); }
 
 void GameSettings::load() {
     const GameSettings defaults;

@@ -8,7 +8,7 @@
 
 class FeedbackSounds : public fd::Component {
 public:
-    fd::AssetPtr<fd::AudioClip> stepDone, wrong, tick;
+    fd::AssetPtr<fd::AudioClip> step_done, wrong, tick;
     fd::Ref<fd::AudioSource> work;  // loops a step's work while it is held
     float volume = 0.8f;
 
@@ -26,7 +26,9 @@ public:
     void on_destroy() override;
     static void bind(fd::Bind<FeedbackSounds>& b);
 
+    // The one of the running gameplay scene.
+    static fd::Ref<FeedbackSounds>& instance();
+
 private:
-    static fd::Ref<FeedbackSounds> instance;
     int last_second_ = -1;
 };

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "progress/game_state.h"
 #include "tasks/hiding_place.h"
 #include "tasks/task_group.h"
 #include "tasks/task_step.h"
@@ -18,10 +19,8 @@ void each_hiding_place(const GameObject& obj, F&& fn) {
         if (GameObject* child = world().object(id)) each_hiding_place(*child, fn);
 }
 
-CheckpointProgress& kept() {
-    static CheckpointProgress progress;
-    return progress;
-}
+CheckpointProgress& kept() { return game_held<CheckpointProgress>(); }
+const bool kept_cleared = clear_on_reset<CheckpointProgress>("checkpoint progress");
 
 }  // namespace
 

@@ -2,19 +2,10 @@
 #include "tasks/hands.h"
 
 #include "engine/animation/tween.h"
-#include "engine/ui/navhud.h"
-#include "level/level_director.h"
 
 using namespace fd;
 
 namespace {
-
-// The player's member holds what it carries in both hands: the level director's set 1
-// (which also hides the sprint control), and set 0 again once the hands are empty.
-void carry_pose(const GameObject& carrier, bool full) {
-    LevelDirector* director = LevelDirector::instance.get();
-    if (director && NavHud::player().get() == &carrier) director->change_current_anim_player(full ? 1 : 0);
-}
 
 // A short swell of the thing as it is taken or put, so the hands' work shows: its own
 // scale tween, made the first time, from a little larger back to its size.
@@ -44,7 +35,7 @@ bool Hands::take(GameObject& thing) {
     thing.transform().local_position = anchor.get() ? Vec3{} : carry_offset;
     thing.transform().local_rotation = Quat{};
     held_ = GameObjectRef(&thing);
-    carry_pose(game_object(), true);
+    on_take.raise();
     pop(thing);
     return true;
 }
@@ -56,13 +47,16 @@ GameObject* Hands::put_at(GameObject& place) {
     thing->transform().local_position = Vec3{};
     thing->transform().local_rotation = Quat{};
     held_ = GameObjectRef();
-    carry_pose(game_object(), false);
+    on_put_down.raise();
     pop(*thing);
     return thing;
 }
 
 void Hands::bind(Bind<Hands>& b) {
-    b.field("anchor", &Hands::anchor).field("carryOffset", &Hands::carry_offset);
+    b.field("anchor", &Hands::anchor)
+        .field("carryOffset", &Hands::carry_offset)
+        .field("onTake", &Hands::on_take)
+        .field("onPutDown", &Hands::on_put_down);
 }
 
 FD_REGISTER(Hands);

@@ -9,6 +9,10 @@ public:
     // carrier's own origin (in front of the chest).
     fd::GameObjectRef anchor;
     fd::Vec3 carry_offset{0, 0.95f, 0.4f};
+    // Raised once a thing is in the hands, and once they are empty again: the figure the
+    // player walks binds them to its carrying pose.
+    fd::SceneEvent on_take;
+    fd::SceneEvent on_put_down;
 
     fd::GameObject* holding() const { return held_.get(); }
     bool full() const { return holding() != nullptr; }

@@ -1,14 +1,13 @@
 // A level's props switch themselves off in every other level.
 #include "tasks/level_props.h"
 
-#include "level/level_director.h"
+#include "progress/played_level.h"
 
 using namespace fd;
 
 // At scene start, when the director is awake whatever the order of the objects.
 void LevelProps::start() {
-    LevelDirector* director = LevelDirector::instance.get();
-    if (director && director->played_level() != level) {
+    if (played_level::in_play() && played_level::current() != level) {
         game_object().set_active(false);
         return;
     }
@@ -16,10 +15,9 @@ void LevelProps::start() {
 }
 
 bool LevelProps::played_here(const GameObject& obj) {
-    LevelDirector* director = LevelDirector::instance.get();
     for (const GameObject* o = &obj; o; o = o->parent())
         if (const LevelProps* props = o->get_component<LevelProps>())
-            return !director || director->played_level() == props->level;
+            return !played_level::in_play() || played_level::current() == props->level;
     return true;
 }
 

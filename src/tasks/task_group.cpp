@@ -40,16 +40,16 @@ std::string TaskGroup::list_text() const {
 }
 
 void TaskGroup::on_enable() {
-    if (TaskPrompt* prompt = TaskPrompt::instance.get()) prompt->set_list(list_text());
+    if (TaskPrompt* prompt = TaskPrompt::instance().get()) prompt->set_list(list_text());
 }
 
 void TaskGroup::on_disable() {
-    if (TaskPrompt* prompt = TaskPrompt::instance.get()) prompt->set_list("");
+    if (TaskPrompt* prompt = TaskPrompt::instance().get()) prompt->set_list("");
 }
 
 void TaskGroup::step_done(TaskStep&) {
     if (done_) return;
-    if (TaskPrompt* prompt = TaskPrompt::instance.get()) prompt->set_list(list_text());
+    if (TaskPrompt* prompt = TaskPrompt::instance().get()) prompt->set_list(list_text());
     if (done_count() < step_count()) return;
     done_ = true;  // before the event: the chain may switch this group off
     GameObjectRef self(&game_object());

@@ -1,9 +1,19 @@
 // The task prompt: who shows it, its ring and its messages.
 #include "tasks/task_prompt.h"
 
+#include "progress/game_state.h"
+
 using namespace fd;
 
-Ref<TaskPrompt> TaskPrompt::instance;
+namespace {
+struct TaskPromptState {
+    Ref<TaskPrompt> instance;
+};
+const bool taskprompt_state_cleared = clear_on_reset<TaskPromptState>("TaskPrompt");
+}  // namespace
+
+Ref<TaskPrompt>& TaskPrompt::instance() { return game_held<TaskPromptState>().instance; }
+
 
 namespace {
 void show(const Ref<Text>& t, bool on) {
@@ -12,7 +22,7 @@ void show(const Ref<Text>& t, bool on) {
 }  // namespace
 
 void TaskPrompt::awake() {
-    instance = this;
+    instance() = this;
     show(label, false);
     show(message, false);
     show(list, false);
@@ -20,7 +30,7 @@ void TaskPrompt::awake() {
 }
 
 void TaskPrompt::on_destroy() {
-    if (instance.get() == this) instance = Ref<TaskPrompt>();
+    if (instance().get() == this) instance() = Ref<TaskPrompt>();
 }
 
 bool TaskPrompt::claim(const Component& owner, const std::string& text, float distance) {

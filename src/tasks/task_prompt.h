@@ -16,7 +16,7 @@ public:
     fd::Ref<fd::Text> list;      // the gathering list, a line per thing
     float message_seconds = 2.5f;
 
-    static fd::Ref<TaskPrompt> instance;
+    static fd::Ref<TaskPrompt>& instance();
 
     // One step shows its prompt at a time, the nearest of those in range: a step
     // claims it every frame with its distance. True when `owner` holds the prompt

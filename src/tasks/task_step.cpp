@@ -86,7 +86,7 @@ void TaskStep::update() {
     if (distance > range) return let_go();
     if (!hands) hands = player->add_component<Hands>();  // a member without a hand anchor
 
-    TaskPrompt* prompt = TaskPrompt::instance.get();
+    TaskPrompt* prompt = TaskPrompt::instance().get();
     if (prompt && prompt->owned_by(*this) && mode != shown_) prompt->release(*this);
     shown_ = mode;
     // At a place shared by several steps (the ironing board), the one for what is carried
@@ -138,7 +138,7 @@ void TaskStep::update() {
 }
 
 void TaskStep::act(Mode mode, Hands& hands) {
-    TaskPrompt* prompt = TaskPrompt::instance.get();
+    TaskPrompt* prompt = TaskPrompt::instance().get();
     auto say = [&](std::string text) {
         if (prompt) prompt->flash(std::move(text));
     };
@@ -226,7 +226,7 @@ void TaskStep::stop_hold() {
 void TaskStep::let_go() {
     named_ = false;
     stop_hold();
-    if (TaskPrompt* prompt = TaskPrompt::instance.get()) prompt->release(*this);
+    if (TaskPrompt* prompt = TaskPrompt::instance().get()) prompt->release(*this);
 }
 
 void TaskStep::on_disable() { let_go(); }

@@ -1,7 +1,23 @@
 // The connectivity check and its listener list.
 #include "util/internet_checker.h"
 
+#include "progress/game_state.h"
+
 #include <algorithm>
+
+using fd::Ref;
+using fd::GameObjectRef;
+
+namespace {
+struct InternetCheckerState {
+    InternetEvent my_internet;
+    Ref<InternetChecker> latest;
+};
+const bool internetchecker_state_cleared = clear_on_reset<InternetCheckerState>("InternetChecker");
+}  // namespace
+
+InternetEvent& InternetChecker::my_internet() { return game_held<InternetCheckerState>().my_internet; }
+Ref<InternetChecker>& InternetChecker::latest() { return game_held<InternetCheckerState>().latest; }
 
 // ---- listeners --------------------------------------------------------------------------
 
@@ -40,13 +56,13 @@ size_t InternetEvent::count(const InternetListener& d) const {
 
 // ---- the checker ------------------------------------------------------------------------
 
-void InternetChecker::start() { latest = this; }
+void InternetChecker::start() { latest() = this; }
 
 void InternetChecker::start_internet_check() {
     fd::NetworkReachability r = fd::Application::internet_reachability();
     if (r == fd::NetworkReachability::ViaCarrierDataNetwork || r == fd::NetworkReachability::ViaLocalAreaNetwork) {
-        ping = fd::Application::ping(ping_address());
-        ping_start_time = fd::Time::time();
+        ping_ = fd::Application::ping(ping_address());
+        ping_start_time_ = fd::Time::time();
     } else {
         internet_is_not_available();
     }
@@ -55,25 +71,25 @@ void InternetChecker::start_internet_check() {
 void InternetChecker::internet_check() { start_internet_check(); }
 
 void InternetChecker::update() {
-    if (!ping) return;
+    if (!ping_) return;
     // Dropped before the listeners hear the result, so one of them may start the next check.
-    if (ping->is_done()) {
-        ping.reset();
+    if (ping_->is_done()) {
+        ping_.reset();
         internet_available();
-    } else if (fd::Time::time() - ping_start_time >= waiting_time) {
-        ping.reset();
+    } else if (fd::Time::time() - ping_start_time_ >= kWaitingTime) {
+        ping_.reset();
         internet_is_not_available();
     }
 }
 
 void InternetChecker::internet_available() {
-    my_internet.invoke(true);
-    internet_connect_bool = true;
+    my_internet().invoke(true);
+    internet_connected_ = true;
 }
 
 void InternetChecker::internet_is_not_available() {
-    my_internet.invoke(false);
-    internet_connect_bool = false;
+    my_internet().invoke(false);
+    internet_connected_ = false;
 }
 
 void InternetChecker::bind(fd::Bind<InternetChecker>& b) {

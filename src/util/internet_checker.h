@@ -58,10 +58,10 @@ private:
 
 class InternetChecker : public fd::Component {
 public:
-    static constexpr float waiting_time = 5.0f;  // seconds of scaled time a ping may take
+    static constexpr float kWaitingTime = 5.0f;  // seconds of scaled time a ping may take
 
-    static inline InternetEvent my_internet;               // outlives scenes
-    static inline fd::Ref<InternetChecker> latest;    // the checker that started last
+    static InternetEvent& my_internet();               // outlives scenes
+    static fd::Ref<InternetChecker>& latest();    // the checker that started last
 
     void start() override;
     // Advances a running check.
@@ -72,7 +72,7 @@ public:
     void internet_available();
     void internet_is_not_available();
 
-    bool checking() const { return ping != nullptr; }
+    bool checking() const { return ping_ != nullptr; }
 
     static void bind(fd::Bind<InternetChecker>& b);
 
@@ -80,7 +80,7 @@ private:
     // The address pinged, from the settings file (network.ping_address).
     static const std::string& ping_address() { return fd::Settings::global().ping_address(); }
 
-    bool internet_connect_bool = false;  // the last result; nothing reads it
-    std::shared_ptr<fd::Ping> ping;    // the ping in flight
-    float ping_start_time = 0;
+    bool internet_connected_ = false;  // the last result; nothing reads it
+    std::shared_ptr<fd::Ping> ping_;    // the ping in flight
+    float ping_start_time_ = 0;
 };

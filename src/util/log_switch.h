@@ -1,4 +1,4 @@
-// DisableLogs: switches the game's log output on or off when its scene starts.
+// LogSwitch: switches the game's log output on or off when its scene starts.
 #pragma once
 
 #include "engine/core/engine.h"

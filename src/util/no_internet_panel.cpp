@@ -1,11 +1,25 @@
 // The no-internet panel.
 #include "util/no_internet_panel.h"
 
+#include "progress/game_state.h"
+
 #include "engine/core/log.h"
 
+using fd::Ref;
+using fd::GameObjectRef;
+
+namespace {
+struct NoInternetPanelState {
+    Ref<NoInternetPanel> instance;
+};
+const bool nointernetpanel_state_cleared = clear_on_reset<NoInternetPanelState>("NoInternetPanel");
+}  // namespace
+
+Ref<NoInternetPanel>& NoInternetPanel::instance() { return game_held<NoInternetPanelState>().instance; }
+
 void NoInternetPanel::start() {
-    instance = this;
-    InternetChecker::my_internet += InternetListener::of<&NoInternetPanel::my_listener>(*this);
+    instance() = this;
+    InternetChecker::my_internet() += InternetListener::of<&NoInternetPanel::my_listener>(*this);
     if (!internet) {
         fd::Log::engine(fd::LogLevel::Error, "Demo on " + game_object().path() +
                                                  ": \"internet\" names no InternetChecker; no check was started");
@@ -15,13 +29,13 @@ void NoInternetPanel::start() {
 }
 
 void NoInternetPanel::check_internet_conn() {
-    InternetChecker::my_internet += InternetListener::of<&NoInternetPanel::my_listener>(*this);
-    if (!InternetChecker::latest) {
+    InternetChecker::my_internet() += InternetListener::of<&NoInternetPanel::my_listener>(*this);
+    if (!InternetChecker::latest()) {
         fd::Log::engine(fd::LogLevel::Error, "Demo on " + game_object().path() +
                                                  ": CheckInternetConn found no started InternetChecker; no check was started");
         return;
     }
-    InternetChecker::latest->start_internet_check();
+    InternetChecker::latest()->start_internet_check();
 }
 
 void NoInternetPanel::my_listener(bool is_internet_available) {
@@ -34,7 +48,7 @@ void NoInternetPanel::my_listener(bool is_internet_available) {
     }
 }
 
-void NoInternetPanel::on_disable() { InternetChecker::my_internet -= InternetListener::of<&NoInternetPanel::my_listener>(*this); }
+void NoInternetPanel::on_disable() { InternetChecker::my_internet() -= InternetListener::of<&NoInternetPanel::my_listener>(*this); }
 
 void NoInternetPanel::bind(fd::Bind<NoInternetPanel>& b) {
     b.field("internetPanel", &NoInternetPanel::internet_panel)

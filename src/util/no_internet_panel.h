@@ -1,4 +1,4 @@
-// Demo: shows the no-internet panel while the connectivity check says there is no connection.
+// NoInternetPanel: shows the no-internet panel while the connectivity check says there is no connection.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -8,7 +8,7 @@ class NoInternetPanel : public fd::Component {
 public:
     fd::GameObjectRef internet_panel;
     fd::Ref<InternetChecker> internet;  // the checker used for the first check
-    static inline fd::Ref<NoInternetPanel> instance;  // nothing reads it
+    static fd::Ref<NoInternetPanel>& instance();  // nothing reads it
 
     void start() override;
     void on_disable() override;

@@ -1,4 +1,4 @@
-// MeshCombinerScript: merges the meshes of its object and active descendants into one mesh when it is created.
+// MeshCombiner: merges the meshes of its object and active descendants into one mesh when it is created.
 #pragma once
 
 #include "engine/core/engine.h"

@@ -70,9 +70,9 @@ protected:
         seconds(settle);
     }
 
-    DirectAdManager& direct() { return *DirectAdManager::instance; }
-    MediationAdManager& mediation() { return *MediationAdManager::instance; }
-    AdsFacade& facade() { return *AdsFacade::instance; }
+    DirectAdManager& direct() { return *DirectAdManager::instance(); }
+    MediationAdManager& mediation() { return *MediationAdManager::instance(); }
+    AdsFacade& facade() { return *AdsFacade::instance(); }
     bool active(const std::string& path) { return find(path)->active_self(); }
 
     // The player's choice in the full-screen ad now showing, delivered.

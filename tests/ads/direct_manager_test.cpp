@@ -81,7 +81,7 @@ TEST_F(DirectManagerTest, ConsentGatheredTheNormalWayStartsTheSdkOnceAndListsThe
     EXPECT_EQ(DirectAds::initialize_calls(), 1);
     EXPECT_EQ(count_logged("DirectAds Initializing."), 1);
     EXPECT_TRUE(logged("DirectAds consent updated: Obtained"));
-    EXPECT_TRUE(DirectAdManager::is_initialized.value_or(false));
+    EXPECT_TRUE(DirectAdManager::is_initialized().value_or(false));
     EXPECT_FALSE(ConsentController::last_request()->under_age_of_consent);
     EXPECT_TRUE(DirectAds::events_on_main_thread());
     EXPECT_TRUE(DirectAds::ios_app_pause_on_background());
@@ -101,7 +101,7 @@ TEST_F(DirectManagerTest, AFailedStartUpReturnsToNotStartedAndLoadsNothing) {
     DirectAds::config().init = DirectAdsConfig::Init::Failed;
     start();
     EXPECT_TRUE(logged("DirectAds initialization failed."));
-    EXPECT_FALSE(DirectAdManager::is_initialized.has_value());
+    EXPECT_FALSE(DirectAdManager::is_initialized().has_value());
     EXPECT_FALSE(direct().is_direct_started);
     EXPECT_EQ(DirectAds::state(AdFormat::Interstitial), AdState::None);
     // A start-up status without an adapter map still completes, without adapter lines.
@@ -217,7 +217,7 @@ TEST_F(DirectManagerTest, BannerChainEndsAtTheHousePromotionBannerAndADirectBann
     view->events.load_failed.emit(AdError{AdError::kNoFill, "no fill"});
     seconds(1.0);
     EXPECT_TRUE(logged("[Ads] I got BannerAdLoadFailedEvent, code: 502, description : No fill: the sandbox mediation network has no ad"));
-    EXPECT_FALSE(MediationAdManager::banner_is_loaded);
+    EXPECT_FALSE(MediationAdManager::banner_is_loaded());
     EXPECT_TRUE(active("Advertising/PromotionBanner"));
 
     // A direct banner that loads later hides it and destroys the mediation banner.
@@ -244,7 +244,7 @@ TEST_F(DirectManagerTest, BannerOperationsWithoutAViewDoNothing) {
     direct().log_response_banner_info();
     EXPECT_TRUE(log_lines().empty());
     // An unknown banner size leaves the game without a main banner, and says nothing more.
-    facade().direct_banner_type = static_cast<AdsFacade::DirectBannerType>(7);
+    facade().config.direct_banner_type = static_cast<AdsFacade::DirectBannerType>(7);
     direct().create_banner_view();
     EXPECT_FALSE(direct().banner_view);
     EXPECT_EQ(log_lines(), std::vector<std::string>{"Creating banner view."});

@@ -218,12 +218,12 @@ TEST_F(MediationEventsTest, BannerCallbacksMoveTheFlagAndOnlyAFirstGenerationFai
     const MediationError err{502, "no fill"};
     info().banner.load_failed.emit(&err);
     EXPECT_FALSE(active("Advertising/PromotionBanner"));
-    MediationAdManager::banner_is_loaded = true;
+    MediationAdManager::banner_is_loaded() = true;
     ev().banner.load_failed.emit(&err);
-    EXPECT_FALSE(MediationAdManager::banner_is_loaded);
+    EXPECT_FALSE(MediationAdManager::banner_is_loaded());
     EXPECT_TRUE(active("Advertising/PromotionBanner"));
     ev().banner.loaded.emit();
-    EXPECT_TRUE(MediationAdManager::banner_is_loaded);
+    EXPECT_TRUE(MediationAdManager::banner_is_loaded());
     EXPECT_TRUE(active("Advertising/PromotionBanner"));  // only a direct banner hides it
 }
 

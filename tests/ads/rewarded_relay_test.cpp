@@ -35,7 +35,7 @@ TEST_F(RewardedRelayTest, RewardedAdComesFromTheFirstNetworkThatHasOne) {
         auto net = std::make_unique<ScriptedNetwork>();
         if (!c.network) net->state = NetworkReachability::NotReachable;
         Application::set_network(std::move(net));
-        RewardedRelay::call_back_object = {};
+        RewardedRelay::call_back_object() = {};
         Log::clear_capture();
 
         request_reward();
@@ -53,7 +53,7 @@ TEST_F(RewardedRelayTest, RewardedAdComesFromTheFirstNetworkThatHasOne) {
         EXPECT_EQ(logged("Rewarded not loaded , sending request ..."), c.network && !c.shown_by);
         EXPECT_EQ(logged("No, Network Available"), !c.network);
         // Without a network the request never reached the dispatcher.
-        EXPECT_EQ(static_cast<bool>(RewardedRelay::call_back_object), c.network);
+        EXPECT_EQ(static_cast<bool>(RewardedRelay::call_back_object()), c.network);
     }
 }
 
@@ -134,7 +134,7 @@ TEST_F(RewardedRelayTest, OneMediationCallbackGrantsOnceHoweverOftenTheManagerWa
 
 TEST_F(RewardedRelayTest, ARewardWithNoRequesterOnlyLogs) {
     start();
-    RewardedRelay::call_back_object = {};
+    RewardedRelay::call_back_object() = {};
     MediationPlacement placement{"DefaultPlacement", "coins", 10};
     MediationAds::events().rewarded_video.rewarded.emit(&placement);
     EXPECT_TRUE(logged("[Ads] I got RewardedVideoAdRewardedEvent, amount = 10 name = coins"));

@@ -62,17 +62,17 @@ std::vector<Case> cases() {
         {"screen view by text", [] { CA::log_screen_view_event("MainMenu"); }, kView, {{kName, "MainMenu"}}, {}},
         {"screen view text kept as is", [] { CA::log_screen_view_event("SkipLevel: 4"); }, kView,
          {{kName, "SkipLevel: 4"}}, {}},
-        {"splash", [] { CA::log_screen_view_event(CA::splash); }, kView, {{kName, "01_Splash"}}, {}},
-        {"game play", [] { CA::log_screen_view_event(CA::game_play); }, kView, {{kName, "07_1_GamePlay"}}, {}},
-        {"win screen", [] { CA::log_screen_view_event(CA::win_screen); }, kView, {{kName, "07_2_WinScreen"}}, {}},
-        {"fail screen", [] { CA::log_screen_view_event(CA::fail_screen); }, kView, {{kName, "07_3_FailScreen"}}, {}},
+        {"splash", [] { CA::log_screen_view_event(CA::splash()); }, kView, {{kName, "01_Splash"}}, {}},
+        {"game play", [] { CA::log_screen_view_event(CA::game_play()); }, kView, {{kName, "07_1_GamePlay"}}, {}},
+        {"win screen", [] { CA::log_screen_view_event(CA::win_screen()); }, kView, {{kName, "07_2_WinScreen"}}, {}},
+        {"fail screen", [] { CA::log_screen_view_event(CA::fail_screen()); }, kView, {{kName, "07_3_FailScreen"}}, {}},
         {"text and level text", [] { CA::log_screen_view_event("Gameplay", "3"); }, kView,
          {{kName, "Gameplay"}, {kLevel, "3"}}, {}},
-        {"screen and level", [] { CA::log_screen_view_event(CA::game_play, 3); }, kView,
+        {"screen and level", [] { CA::log_screen_view_event(CA::game_play(), 3); }, kView,
          {{kName, "010.01_GamePlay_3"}, {kLevel, 3}}, {"010.01_GamePlay_3"}},
-        {"screen and negative level", [] { CA::log_screen_view_event(CA::splash, -5); }, kView,
+        {"screen and negative level", [] { CA::log_screen_view_event(CA::splash(), -5); }, kView,
          {{kName, "0-4.0Splash_-5"}, {kLevel, -5}}, {"0-4.0Splash_-5"}},
-        {"screen number wraps as a 32-bit sum", [] { CA::log_screen_view_event(CA::game_play, INT_MAX); }, kView,
+        {"screen number wraps as a 32-bit sum", [] { CA::log_screen_view_event(CA::game_play(), INT_MAX); }, kView,
          {{kName, "0-2147483642.01_GamePlay_2147483647"}, {kLevel, INT_MAX}}, {"0-2147483642.01_GamePlay_2147483647"}},
     };
 }
@@ -112,15 +112,15 @@ TEST_F(CustomAnalyticsTest, InitNamesTheNineScreens) {
         const Screens& s;
         const char* value;
         int number;
-    } table[] = {{LevelAnalytics::splash, "Splash", 1},
-                 {LevelAnalytics::main_menu, "MainMenu", 2},
-                 {LevelAnalytics::shop, "Shop", 3},
-                 {LevelAnalytics::mode_selection, "ModeSelection", 4},
-                 {LevelAnalytics::chapter_selection, "ChapterSelection", 5},
-                 {LevelAnalytics::level_selection, "LevelSelection", 6},
-                 {LevelAnalytics::game_play, "1_GamePlay", 7},
-                 {LevelAnalytics::win_screen, "2_WinScreen", 7},
-                 {LevelAnalytics::fail_screen, "3_FailScreen", 7}};
+    } table[] = {{LevelAnalytics::splash(), "Splash", 1},
+                 {LevelAnalytics::main_menu(), "MainMenu", 2},
+                 {LevelAnalytics::shop(), "Shop", 3},
+                 {LevelAnalytics::mode_selection(), "ModeSelection", 4},
+                 {LevelAnalytics::chapter_selection(), "ChapterSelection", 5},
+                 {LevelAnalytics::level_selection(), "LevelSelection", 6},
+                 {LevelAnalytics::game_play(), "1_GamePlay", 7},
+                 {LevelAnalytics::win_screen(), "2_WinScreen", 7},
+                 {LevelAnalytics::fail_screen(), "3_FailScreen", 7}};
     for (auto& row : table) {
         EXPECT_EQ(row.s.value, row.value);
         EXPECT_EQ(row.s.number, row.number) << row.value;

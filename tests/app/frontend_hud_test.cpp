@@ -73,7 +73,7 @@ TEST_F(FrontendHud, WalkingAndDrivingHudPiecesNeverOverlap) {
 
 
     // In the car: the walking controls go, the pedals come, and nothing overlaps.
-    gm().enable_car_controls(GameObjectRef(find("Family/Father")));
+    gm().car.enable_car_controls(GameObjectRef(find("Family/Father")));
     seconds(1);
     for (const char* p : {"UI/Canvas/Controls/MoveStick", "UI/Canvas/Controls/SprintButton",
                           "UI/Canvas/Controls/ActionButton"})
@@ -89,7 +89,7 @@ TEST_F(FrontendHud, WalkingAndDrivingHudPiecesNeverOverlap) {
     expect_apart(driving, "driving");
 
     // Out of the car: the walking controls are back.
-    gm().disable_car_controls(GameObjectRef(find("Family/Father")));
+    gm().car.disable_car_controls(GameObjectRef(find("Family/Father")));
     seconds(1);
     for (const char* p : {"UI/Canvas/Controls/MoveStick", "UI/Canvas/Controls/SprintButton",
                           "UI/Canvas/Controls/ActionButton"})

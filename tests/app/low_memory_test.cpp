@@ -7,6 +7,7 @@
 #include <new>
 #include <sstream>
 
+#include "app/game.h"
 #include "support/fixture.h"
 
 namespace fd::test {

@@ -12,7 +12,7 @@
 #include "engine/sdk/ads_sandbox.h"
 #include "engine/ui/ui.h"
 #include "progress/keys.h"
-#include "support/fixture.h"
+#include "support/game_fixture.h"
 
 namespace fd::frontend {
 namespace {
@@ -31,7 +31,7 @@ protected:
     // A later start, offline (no reachability, no answer to the ping), with consent
     // given: the ads of the start-up are loaded and the app-open ad is closed.
     void start_offline() {
-        use_game_scenes();
+        test::use_game_scenes();
         AdSandbox::reset();
         PlayerPrefs::SetInt(keys::privacy_policy, 1);
         PlayerPrefs::SetInt(keys::levels_each_part_unlocked, 4);

@@ -67,9 +67,9 @@ TEST_F(CatalogueTest, EachLevelStartsAsItsRowSays) {
         world().reset();
         Log::clear_capture();
         start_level(row.level);
-        ASSERT_EQ(gm().players_mapping.size(), 16u);
-        EXPECT_EQ(gm().players_mapping[row.level], row.member);
-        EXPECT_EQ(gm().timer_levels[row.level], row.countdown);
+        ASSERT_EQ(gm().catalogue.players_mapping.size(), 16u);
+        EXPECT_EQ(gm().catalogue.players_mapping[row.level], row.member);
+        EXPECT_EQ(gm().catalogue.timer_levels[row.level], row.countdown);
 
         // Start kind, right after the scene start.
         EXPECT_EQ(playing_clip(),
@@ -93,7 +93,7 @@ TEST_F(CatalogueTest, EachLevelStartsAsItsRowSays) {
         play_out_cutscene();
         EXPECT_TRUE(active("UI/Canvas/MainTaskPanel"));
         EXPECT_EQ(find("UI/Canvas/MainTaskPanel/Body")->get_component<Text>()->text,
-                  row.level == 15 ? kLevel15Task : gm().level_main_tasks[row.level]);
+                  row.level == 15 ? kLevel15Task : gm().catalogue.level_main_tasks[row.level]);
         EXPECT_TRUE(active(kMembers[row.member]));
         Vec3 at = find(kMembers[row.member])->transform().position();
         Vec3 pose = find("StartPoses/" + level_name(row.level))->transform().position();
@@ -112,12 +112,12 @@ TEST_F(CatalogueTest, EachLevelStartsAsItsRowSays) {
 
 TEST_F(CatalogueTest, MainTasksKeepTheirExactText) {
     start_level(3);
-    ASSERT_EQ(gm().level_main_tasks.size(), 16u);
-    EXPECT_EQ(gm().level_main_tasks[0], "Make breakfast for your Lovely Family before they awake.");
-    EXPECT_EQ(gm().level_main_tasks[8],
+    ASSERT_EQ(gm().catalogue.level_main_tasks.size(), 16u);
+    EXPECT_EQ(gm().catalogue.level_main_tasks[0], "Make breakfast for your Lovely Family before they awake.");
+    EXPECT_EQ(gm().catalogue.level_main_tasks[8],
               "Items of your home are disorganized by your  lovely Princess. Place them back, correctly.");
-    EXPECT_EQ(gm().level_main_tasks[15], std::string(34, 'T'));
-    for (const std::string& task : gm().level_main_tasks) EXPECT_FALSE(task.empty());
+    EXPECT_EQ(gm().catalogue.level_main_tasks[15], std::string(34, 'T'));
+    for (const std::string& task : gm().catalogue.level_main_tasks) EXPECT_FALSE(task.empty());
 }
 
 // An edited store: the scene plays level 0 throughout, says so once, and keeps the value.
@@ -142,7 +142,7 @@ TEST_F(CatalogueTest, StoredLevelOutsideTheRangePlaysLevelZero) {
         EXPECT_TRUE(active("Triggers/Level_00/Trigger_0"));
         gm().activate_next_trigger();
         EXPECT_TRUE(active("Triggers/Level_00/Trigger_1"));
-        gm().play_info_button_tutorial();
+        gm().task_bar.play_info_button_tutorial();
         EXPECT_TRUE(active("UI/Canvas/Controls/TutorialHand"));
 
         const std::string line = "gameMan: saved level " + std::to_string(stored) + " is outside 0-15; playing level 0";

@@ -12,7 +12,7 @@
 #include "engine/core/input.h"
 #include "engine/render/mesh.h"
 #include "level/level_fixture.h"
-#include "support/fixture.h"
+#include "support/game_fixture.h"
 #include "tasks/hands.h"
 
 namespace fd::test {

@@ -61,7 +61,7 @@ TEST_F(GameManTest, FadersGoOffAfterHalfASecondTheEndFaderAtOnce) {
     start_level(3);
     seconds(1);
     for (const char* f : {"UI/Canvas/Fader", "UI/Canvas/Fader2", "UI/Canvas/FaderEndLevel"}) obj(f).set_active(true);
-    gm().set_sky_box_to_day();
+    gm().screen.set_sky_box_to_day();
     EXPECT_FALSE(obj("UI/Canvas/FaderEndLevel").active_self());
     EXPECT_FALSE(animator_on("UI/Canvas/FaderEndLevel"));
     seconds(0.45);
@@ -73,7 +73,7 @@ TEST_F(GameManTest, FadersGoOffAfterHalfASecondTheEndFaderAtOnce) {
         EXPECT_FALSE(animator_on(f)) << f;
     }
 
-    gm().play_initial_level_start_fading();
+    gm().screen.play_initial_level_start_fading();
     EXPECT_TRUE(animator_on("UI/Canvas/FaderEndLevel"));
     seconds(7.95);
     EXPECT_TRUE(obj("UI/Canvas/FaderEndLevel").active_self());
@@ -98,11 +98,11 @@ TEST_F(GameManTest, SkyToggleFollowsItsFlag) {
         world().reset();
         start_level(4);
         for (const char* s = c.steps; *s; ++s) {
-            if (*s == 'c') gm().change_sky_box();
-            else gm().set_sky_box_to_day();
+            if (*s == 'c') gm().screen.change_sky_box();
+            else gm().screen.set_sky_box_to_day();
         }
         EXPECT_EQ(RenderSettings::skybox()->path(), c.sky);
-        EXPECT_EQ(gm().is_sky_day, c.day_flag);
+        EXPECT_EQ(gm().screen.is_sky_day, c.day_flag);
     }
 }
 
@@ -115,12 +115,12 @@ TEST_F(GameManTest, HintsTutorialAndSwaps) {
         std::vector<bool> shown;
         for (int i = 0; i < 3; ++i) {
             hint.set_active(false);
-            gm().show_second_tutorial_first_level(&hint);
+            gm().task_bar.show_second_tutorial_first_level(&hint);
             shown.push_back(hint.active_self());
         }
         EXPECT_EQ(shown, (std::vector<bool>{false, level == 0, false}));
-        EXPECT_EQ(gm().is_info_closed_by_user, 3);
-        gm().play_info_button_tutorial();
+        EXPECT_EQ(gm().task_bar.is_info_closed_by_user, 3);
+        gm().task_bar.play_info_button_tutorial();
         EXPECT_EQ(obj("UI/Canvas/Controls/TutorialHand").active_self(), level == 0);
     }
 
@@ -129,16 +129,16 @@ TEST_F(GameManTest, HintsTutorialAndSwaps) {
     GameObject& b = obj("UI/Canvas/MainTaskPanel");
     auto* back = b.add_component<TweenAnimation>();
     back->id = "back";
-    gm().invert_info_text_display(&a);
-    gm().invert_info_text_displays(&b);
+    gm().task_bar.invert_info_text_display(&a);
+    gm().task_bar.invert_info_text_displays(&b);
     seconds(0.1);
     EXPECT_TRUE(a.get_component<TweenAnimation>()->is_playing());  // the first of A's is "forward"
     EXPECT_EQ(a.get_component<TweenAnimation>()->id, "forward");
     EXPECT_TRUE(back->is_playing());
-    EXPECT_FALSE(gm().is_info_text_display);
+    EXPECT_FALSE(gm().task_bar.is_info_text_display);
 
     // Entry 2 off and entry 3 on together, 1.5 s later.
-    gm().activate_deactivate_objects_on_trigger(2);
+    gm().actions.activate_deactivate_objects_on_trigger(2);
     seconds(1.45);
     EXPECT_TRUE(obj("Environment/Props/Bag_Hall").active_self());
     EXPECT_FALSE(obj("Environment/Props/Bag_Room").active_self());
@@ -175,28 +175,28 @@ TEST_F(GameManTest, DelayedWorldActionsWaitTheirTime) {
     auto trigger_on = [&] { return obj("Environment/House/DoorAction").get_component<GenericActionTrigger>()->enabled(); };
     auto door_y = [&] { return obj("Environment/House/FrontDoor").transform().local_euler_angles().y; };
     const Case cases[] = {
-        {"_disableActionBtn", 0.2f, [&] { gm().disable_action_btn(); },
+        {"_disableActionBtn", 0.2f, [&] { gm().actions.disable_action_btn(); },
          [&] { return !obj("UI/Canvas/Controls/ActionButton").active_self(); }},
-        {"_disableGameObject", 5.0f, [&] { gm().disable_object(&obj("Environment/Props/Bag_Hall")); },
+        {"_disableGameObject", 5.0f, [&] { gm().actions.disable_object(&obj("Environment/Props/Bag_Hall")); },
          [&] { return !obj("Environment/Props/Bag_Hall").active_self(); }},
-        {"_disableGameobjAfetrTwoSec", 2.5f, [&] { gm().disable_object_after_two_seconds(&obj("Environment/Props/Bag_Hall")); },
+        {"_disableGameobjAfetrTwoSec", 2.5f, [&] { gm().actions.disable_object_after_two_seconds(&obj("Environment/Props/Bag_Hall")); },
          [&] { return !obj("Environment/Props/Bag_Hall").active_self(); }},
         {"_driverActivateControlsAfetrTime", 3.0f,
          [&] {
              obj("UI/Canvas/Controls/SprintButton").get_component<Image>()->set_enabled(false);
-             gm().driver_activate_controls_after_time(&obj("UI/Canvas/Controls/SprintButton"));
+             gm().actions.driver_activate_controls_after_time(&obj("UI/Canvas/Controls/SprintButton"));
          },
          [&] { return image_on("UI/Canvas/Controls/SprintButton"); }},
         {"_enableTrigerDoorAfterTime", 15.0f,
          [&] {
              obj("Environment/House/DoorAction").get_component<GenericActionTrigger>()->set_enabled(false);
-             gm().enable_trigger_door_after_time(&obj("Environment/House/DoorAction"));
+             gm().actions.enable_trigger_door_after_time(&obj("Environment/House/DoorAction"));
          },
          trigger_on},
         {"_driverReverseAnimationDoTweenafterTenSECONDS", 10.0f,
          [&] {
              Tweens::play(&obj("Environment/House/FrontDoor"), "right");
-             gm().driver_reverse_tween_after_ten_seconds(&obj("Environment/House/FrontDoor"));
+             gm().actions.driver_reverse_tween_after_ten_seconds(&obj("Environment/House/FrontDoor"));
          },
          [&] { return std::fabs(door_y()) < 0.01f || std::fabs(door_y() - 360) < 0.01f; }},
     };
@@ -217,11 +217,11 @@ TEST_F(GameManTest, MeshToggleFlipsTheRenderer) {
     auto& lamp = *obj("Environment/House/Lamp").get_component<MeshRenderer>();
     std::vector<bool> seen;
     for (int i = 0; i < 3; ++i) {
-        gm().invert_mesh_renderer(&obj("Environment/House/Lamp"));
+        gm().actions.invert_mesh_renderer(&obj("Environment/House/Lamp"));
         seen.push_back(lamp.enabled());
     }
     EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
-    gm().invert_mesh_renderer(&obj("Environment/Props"));  // nothing to flip: left alone
+    gm().actions.invert_mesh_renderer(&obj("Environment/Props"));  // nothing to flip: left alone
     EXPECT_EQ(error_lines(), std::vector<std::string>{});
 }
 
@@ -244,7 +244,7 @@ TEST_F(GameManTest, InLevelCutsceneByIndexAfterAPause) {
         world().reset();
         start_level(4);
         gm().is_testing = true;
-        gm().play_timeline(c.index);
+        gm().actions.play_timeline(c.index);
         EXPECT_FALSE(gm().is_testing);
         auto& player = *obj("Director").get_component<CutscenePlayer>();
         seconds(0.75);
@@ -256,7 +256,7 @@ TEST_F(GameManTest, InLevelCutsceneByIndexAfterAPause) {
 
 TEST_F(GameManTest, ConversationPlaysItsThreePartsInOrder) {
     start_level(4);
-    gm().play_random_conversation(&obj("BackgroundAudio"));
+    gm().audio.play_random_conversation(&obj("BackgroundAudio"));
     EXPECT_EQ(one_shots("BackgroundAudio"), std::vector<std::string>{"audio/conversation_1.wav"});
     seconds(8.45);
     EXPECT_EQ(one_shots("BackgroundAudio"), std::vector<std::string>{});
@@ -270,14 +270,14 @@ TEST_F(GameManTest, ConversationPlaysItsThreePartsInOrder) {
 
 TEST_F(GameManTest, GlobalMuteFlipsATenthOfASecondAfterEachCall) {
     start_level(4);
-    gm().toggle_sound();
+    gm().audio.toggle_sound();
     seconds(0.05);
     EXPECT_EQ(AudioListener::volume, 1.0f);
     seconds(0.1);
     EXPECT_EQ(AudioListener::volume, 0.0f);
-    gm().toggle_sound();
-    gm().toggle_sound();  // two quick calls cancel each other out
-    gm().toggle_sound();
+    gm().audio.toggle_sound();
+    gm().audio.toggle_sound();  // two quick calls cancel each other out
+    gm().audio.toggle_sound();
     seconds(0.15);
     EXPECT_EQ(AudioListener::volume, 1.0f);
 }
@@ -287,12 +287,12 @@ TEST_F(GameManTest, SoundSettingPausesMusicAndCarAudioAndPersists) {
     start_level(4);
     obj("Car/RccCamera").set_active(true);  // its audio plays when it is switched on
     EXPECT_TRUE(source("Music").is_paused());
-    gm().sound_all_on();
+    gm().audio.sound_all_on();
     EXPECT_EQ(PlayerPrefs::GetInt(keys::sound_all_on), 1);
     EXPECT_FALSE(source("Music").is_paused());
     EXPECT_FALSE(obj("UI/Canvas/Controls/SoundOn").active_self());
     EXPECT_TRUE(obj("UI/Canvas/Controls/SoundOff").active_self());
-    gm().sound_all_off();
+    gm().audio.sound_all_off();
     EXPECT_EQ(PlayerPrefs::GetInt(keys::sound_all_on), 0);
     EXPECT_TRUE(source("Music").is_paused());
     EXPECT_TRUE(source("Car/RccCamera").is_paused());
@@ -301,11 +301,11 @@ TEST_F(GameManTest, SoundSettingPausesMusicAndCarAudioAndPersists) {
 
     // The development switch silences the music requests after their line.
     gm().is_testing = true;
-    gm().play_game_music();
+    gm().audio.play_game_music();
     EXPECT_TRUE(logged("isTesting= True"));
     EXPECT_TRUE(source("Music").is_paused());
     gm().is_testing = false;
-    gm().play_game_music();
+    gm().audio.play_game_music();
     EXPECT_TRUE(logged("isTesting= False"));
     EXPECT_TRUE(source("Music").is_playing());
 }
@@ -315,8 +315,8 @@ TEST_F(GameManTest, ClipsReplaceWhatTheDirectorsSourcePlays) {
     std::string error;
     auto win = Assets::load<AudioClip>("audio/win.wav", error);
     auto lose = Assets::load<AudioClip>("audio/lose.wav", error);
-    gm().play_sound_after5_sec(win);
-    gm().play_audio_timeline(lose);
+    gm().audio.play_sound_after5_sec(win);
+    gm().audio.play_audio_timeline(lose);
     seconds(0.25);
     EXPECT_EQ(source("GameManager").clip, lose);
     seconds(4.7);

@@ -7,7 +7,7 @@
 #include "level/level_director.h"
 #include "level/level_timer.h"
 #include "engine/core/assets.h"
-#include "support/fixture.h"
+#include "support/game_fixture.h"
 #include "progress/keys.h"
 
 namespace fd::test {
@@ -49,8 +49,8 @@ protected:
         return nullptr;
     }
 
-    LevelDirector& gm() { return *LevelDirector::instance; }
-    LevelTimer& timer() { return *LevelTimer::instance; }
+    LevelDirector& gm() { return *LevelDirector::instance(); }
+    LevelTimer& timer() { return *LevelTimer::instance(); }
     bool active(const std::string& path) {
         GameObject* o = find(path);
         EXPECT_NE(o, nullptr) << path;

@@ -34,7 +34,7 @@ TEST_F(LevelOpsTest, BirdsAndTrafficComeTenGameSecondsAfterThePlaySetUpOnly) {
     EXPECT_TRUE(active("AiCar"));
 
     // The checkpoint resume schedules neither them nor the main task panel.
-    gm().restart_current_scene(0);
+    gm().outcome.restart_current_scene(0);
     frames(2);
     seconds(12);
     EXPECT_FALSE(active("BirdsFlock"));
@@ -58,8 +58,8 @@ TEST_F(LevelOpsTest, SceneDrivenFadersWaitTheirOwnTimeEach) {
         obj(f).set_active(true);
         obj(f).get_component<Animator>()->set_enabled(true);
     }
-    gm().driver_disable_fader(2.0f);
-    gm().driver_disable_fader_two(1.0f);
+    gm().screen.driver_disable_fader(2.0f);
+    gm().screen.driver_disable_fader_two(1.0f);
     world().set_time_scale(0);  // scaled waits
     seconds(3);
     EXPECT_TRUE(obj("UI/Canvas/Fader2").active_self());
@@ -79,19 +79,19 @@ TEST_F(LevelOpsTest, CaptionsSetWhatTheyTypeNextAndTheHintAtOnce) {
     start_level(4);
     auto& first = *obj("UI/Canvas/infoTextTimeline").get_component<TextTyping>();
     auto& second = *obj("UI/Canvas/infoTextTimeline2").get_component<TextTyping>();
-    gm().set_timeline_info_text("Mom is cooking");
+    gm().task_bar.set_timeline_info_text("Mom is cooking");
     EXPECT_EQ(first.end_text, "Mom is cooking");
     EXPECT_EQ(obj("UI/Canvas/infoTextTimeline").get_component<Text>()->text, " ");  // not typed yet
-    gm().set_timeline_info_text_two("Dad is reading");
+    gm().task_bar.set_timeline_info_text_two("Dad is reading");
     EXPECT_TRUE(logged("string= Dad is reading"));
     EXPECT_EQ(second.end_text, "Dad is reading");
-    gm().update_info_text_in_level("Find the keys");
+    gm().task_bar.update_info_text_in_level("Find the keys");
     EXPECT_EQ(obj("UI/Canvas/InfoPanel/InLevelText").get_component<Text>()->text, "Find the keys");
 
     // A second caption without its typing animation: one line, text left alone.
-    gm().info_text_timeline2 = obj("UI/Canvas/InfoPanel/InLevelText").get_component<Text>();
+    gm().task_bar.info_text_timeline2 = obj("UI/Canvas/InfoPanel/InLevelText").get_component<Text>();
     Log::clear_capture();
-    gm().set_timeline_info_text_two("lost");
+    gm().task_bar.set_timeline_info_text_two("lost");
     EXPECT_EQ(log_lines().size(), 1u);
     EXPECT_FALSE(logged("string= lost"));
     EXPECT_EQ(obj("UI/Canvas/InfoPanel/InLevelText").get_component<Text>()->text, "Find the keys");
@@ -104,8 +104,8 @@ TEST_F(LevelOpsTest, ForcedPosesMoveTheLevelsCharacterOnly) {
         std::function<void()> call;
         const char* pose;
     } cases[] = {
-        {[&] { gm().set_force_position_in_level(3); }, "InLevelForcePos/Pos_3"},
-        {[&] { gm().set_force_position_door_opening(2); }, "DoorOpeningForcedPos/Pos_2"},
+        {[&] { gm().actions.set_force_position_in_level(3); }, "InLevelForcePos/Pos_3"},
+        {[&] { gm().actions.set_force_position_door_opening(2); }, "DoorOpeningForcedPos/Pos_2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pose);
@@ -129,13 +129,13 @@ TEST_F(LevelOpsTest, TimeScaleSwitchesAndBackgroundAndMusicPlayers) {
 
     std::string error;
     auto clip = Assets::load<AudioClip>("audio/conversation_1.wav", error);
-    gm().play_audio_background(clip);
+    gm().audio.play_audio_background(clip);
     auto& bg = *obj("BackgroundAudio").get_component<AudioSource>();
     EXPECT_EQ(bg.clip, clip);
     EXPECT_TRUE(bg.is_playing());
 
     auto& music = *obj("Music").get_component<AudioSource>();
-    gm().pause_game_music();
+    gm().audio.pause_game_music();
     EXPECT_TRUE(logged("isTesting= False"));
     EXPECT_TRUE(music.is_paused());
 }

@@ -22,8 +22,8 @@ TEST_F(LevelReloadTest, AReloadAndACheckpointBothResumeAtTheStepThatIsOn) {
         std::function<void(LevelDirector&)> restart;
         int on;
     } cases[] = {
-        {"reload", [](LevelDirector& g) { g.restart_at_current_step(); }, 2},
-        {"checkpoint", [](LevelDirector& g) { g.restart_current_scene(0); }, 2},
+        {"reload", [](LevelDirector& g) { g.outcome.restart_at_current_step(); }, 2},
+        {"checkpoint", [](LevelDirector& g) { g.outcome.restart_current_scene(0); }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

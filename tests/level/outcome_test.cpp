@@ -36,8 +36,8 @@ TEST_F(OutcomeTest, SkipsPastLevel13DrawALevelAndLeaveTheScene) {
             PlayerPrefs::SetInt(keys::levels_each_part_unlocked, 3);
             start_level(c.level);
             Random::seed(seed);
-            if (c.armed) gm().skip_curr_level();
-            else gm().skip_level_on_rewarded();
+            if (c.armed) gm().outcome.skip_curr_level();
+            else gm().outcome.skip_level_on_rewarded();
             const int32_t drawn = PlayerPrefs::GetInt(keys::curr_level);
             EXPECT_GE(drawn, 0);
             EXPECT_LE(drawn, 13);
@@ -51,7 +51,7 @@ TEST_F(OutcomeTest, SkipsPastLevel13DrawALevelAndLeaveTheScene) {
 TEST_F(OutcomeTest, SceneJumpAfterThreeSecondsWaitsForGameTime) {
     start_level(4);
     AudioListener::volume = 0;
-    gm().goto_scene_of_built_index_3sec_wait(3);
+    gm().outcome.goto_scene_of_built_index_3sec_wait(3);
     world().set_time_scale(0);
     seconds(5);
     EXPECT_EQ(world().scenes().active_build_index(), 2);
@@ -80,20 +80,20 @@ TEST_F(OutcomeTest, TestingSwitchForcesItsLevelAndPose) {
 TEST_F(OutcomeTest, AdAndPromotionHooksSayWhatTheyDo) {
     Settings::global().set_link("promotedGame", "https://store.example.com/app/promoted");
     start_level(4);
-    gm().load_hollowdesk();
+    gm().outcome.load_hollowdesk();
     EXPECT_TRUE(logged("hollowdeskLoading"));
     ASSERT_FALSE(Application::opened_urls().empty());
     EXPECT_EQ(Application::opened_urls().back(), "https://store.example.com/app/promoted");
 
-    gm().show_admop_banner();
-    gm().close_admop_banner();
+    gm().outcome.show_admop_banner();
+    gm().outcome.close_admop_banner();
     EXPECT_TRUE(logged("show admopBanner..."));
     EXPECT_TRUE(logged("close admopBanner..."));
 
     // The facade lives in the start-up scene; here it only has to be there.
     GameObject* ads = world().create_object("Advertising", world().scenes().active_scene());
-    AdsFacade::instance = ads->add_component<AdsFacade>();
-    gm().show_ads();
+    AdsFacade::instance() = ads->add_component<AdsFacade>();
+    gm().outcome.show_ads();
     const std::string marker = " > >>>>>>>>>>>>>>>>>>>>>   >>>>>> ";
     ASSERT_EQ(marker.size(), 34u);
     EXPECT_TRUE(logged(marker));

@@ -66,7 +66,7 @@ TEST_F(StoryPosesTest, TheMembersNotPlayedAreWhereTheLevelsStoryPutsThem) {
         collect(*find("Car"), seen);
         EXPECT_EQ(seen, expected);
 
-        const std::string played = gm().players_arr.at(gm().players_mapping.at(c.level))->name();
+        const std::string played = gm().players_arr.at(gm().catalogue.players_mapping.at(c.level))->name();
         for (const auto& [path, pose] : seen) {
             SCOPED_TRACE(path);
             GameObject& figure = *find(path);

@@ -13,7 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/audio/audio.h"
 #include "engine/render/particles.h"
-#include "support/fixture.h"
+#include "support/game_fixture.h"
 #include "progress/keys.h"
 
 namespace fd::test {
@@ -26,14 +26,14 @@ protected:
         use_game_scenes();
         // The facade normally comes from the start-up scene; here it only has to be there.
         GameObject* ads = world().create_object("Advertising", Scenes::kPersistent);
-        AdsFacade::instance = ads->add_component<AdsFacade>();
+        AdsFacade::instance() = ads->add_component<AdsFacade>();
     }
     void show_result() {
         std::vector<std::string> errors;
         ASSERT_TRUE(world().scenes().load_now(std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/result.yaml", 3, errors));
         frames(1);
     }
-    ResultScreen& screen() { return *ResultScreen::instance; }
+    ResultScreen& screen() { return *ResultScreen::instance(); }
     std::vector<std::string> one_shots() {
         std::vector<std::string> out;
         for (const Voice& v : find("Celebration")->get_component<AudioSource>()->voices())
@@ -99,9 +99,9 @@ TEST_F(ResultScreenTest, NextFromTheLastLevelsPlaysADrawnLevel) {
 // Started without the start-up scene's ads facade, the screen shows its outcome and says
 // why there is no ad, instead of faulting at its start.
 TEST_F(ResultScreenTest, NoAdsFacadeMeansNoAdAndNoFault) {
-    world().destroy(&AdsFacade::instance->game_object());
+    world().destroy(&AdsFacade::instance()->game_object());
     frames(1);
-    ASSERT_FALSE(AdsFacade::instance.get());
+    ASSERT_FALSE(AdsFacade::instance().get());
     PlayerPrefs::SetInt(keys::curr_level, 4);
     PlayerPrefs::SetInt(keys::level_failed, 1);
     const uint64_t mark = Log::capture_count();

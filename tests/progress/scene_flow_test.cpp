@@ -10,7 +10,7 @@
 #include "progress/main_menu_loader.h"
 #include "boot/splash.h"
 #include "boot/loading_screen.h"
-#include "support/fixture.h"
+#include "support/game_fixture.h"
 
 namespace fd::test {
 namespace {
@@ -74,10 +74,10 @@ objects:
 TEST_F(SceneFlowTest, LoadingScreenPollsOnceASecondAndActivatesAtNinetyPercent) {
     load(kLoadingScene);
     // The first screen created stays registered while its scene is loaded.
-    ASSERT_EQ(LoadingScreen::instance.get(), find("Loading")->get_component<LoadingScreen>());
+    ASSERT_EQ(LoadingScreen::instance().get(), find("Loading")->get_component<LoadingScreen>());
 
     world().set_time_scale(0);  // a paused game must not stall the load
-    LoadingScreen::instance->load_screen(1);
+    LoadingScreen::instance()->load_screen(1);
     EXPECT_EQ(Time::time_scale(), 1.0f);
     EXPECT_TRUE(find("Panel")->active_self());
     EXPECT_EQ(slider("Panel/Bar").value(), 0.0f);  // checked before the loader has moved
@@ -90,7 +90,7 @@ TEST_F(SceneFlowTest, LoadingScreenPollsOnceASecondAndActivatesAtNinetyPercent) 
     EXPECT_TRUE(in_main_menu());
 
     // The new scene's own screen takes over from the one of the scene that went.
-    LoadingScreen* menu_screen = LoadingScreen::instance.get();
+    LoadingScreen* menu_screen = LoadingScreen::instance().get();
     ASSERT_NE(menu_screen, nullptr);
     EXPECT_EQ(&menu_screen->game_object(), find("Loading"));
 }

@@ -11,7 +11,7 @@
 #include "progress/keys.h"
 #include "sound/feedback_sounds.h"
 #include "sound/time_of_day_sound.h"
-#include "support/fixture.h"
+#include "support/game_fixture.h"
 #include "tasks/hands.h"
 
 namespace fd::test {

@@ -1,4 +1,5 @@
-// Test fixture: a fresh engine (world, in-memory store, sandboxes, captured log), scenes from YAML text.
+// Test fixture: a fresh engine (world, in-memory store, sandboxes, the game's held state,
+// captured log), scenes from YAML text. Nothing of the game: see game_fixture.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/game.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/engine_state.h"
@@ -15,7 +15,6 @@
 #include "engine/services/prefs.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
-#include "progress/game_settings.h"
 
 namespace fd::test {
 
@@ -24,18 +23,10 @@ protected:
     void SetUp() override {
         Log::set_terminal(false);
         Engine::get().reset();
-        GameSettings::current() = GameSettings{};
     }
     void TearDown() override {
         Engine::get().reset();
-        GameSettings::current() = GameSettings{};
         Log::set_terminal(true);
-    }
-
-    // The shipped assets and the game's own build table, for tests that load real scenes.
-    void use_game_scenes() {
-        Assets::set_root(FD_DEFAULT_ASSET_DIR);
-        world().scenes().set_build_table(Game::build_table());
     }
 
     // Loads a scene from YAML text at once; fails the test with the loader's errors.

@@ -14,13 +14,13 @@ class SmallBehavioursTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        InternetChecker::my_internet.clear();
+        InternetChecker::my_internet().clear();
         heard().clear();
         saved_address_ = Settings::global().ping_address();
         Settings::global().set_ping_address("127.0.0.9");
     }
     void TearDown() override {
-        InternetChecker::my_internet.clear();
+        InternetChecker::my_internet().clear();
         Settings::global().set_ping_address(saved_address_);
         WorldTest::TearDown();
     }
@@ -122,7 +122,7 @@ objects:
 TEST_F(SmallBehavioursTest, NoNetworkIsHeardAsFalseWithinTheCallAndSendsNoPing) {
     load(kChecker);
     frames(1);
-    InternetChecker::my_internet += InternetListener::of(&listen);
+    InternetChecker::my_internet() += InternetListener::of(&listen);
     net().state = NetworkReachability::NotReachable;
     checker()->start_internet_check();
     EXPECT_EQ(heard(), (std::vector<bool>{false}));
@@ -136,8 +136,8 @@ TEST_F(SmallBehavioursTest, AnAnsweredPingIsHeardAsTrueOnTheNextFrameOnEitherKin
         heard().clear();
         load(kChecker);
         frames(1);
-        InternetChecker::my_internet.clear();
-        InternetChecker::my_internet += InternetListener::of(&listen);
+        InternetChecker::my_internet().clear();
+        InternetChecker::my_internet() += InternetListener::of(&listen);
         net().state = r;
         net().pinged.clear();
         checker()->internet_check();
@@ -154,7 +154,7 @@ TEST_F(SmallBehavioursTest, AnUnansweredPingFailsAfterFiveSecondsOfScaledTimeAnd
     const float dt = 0.25f;  // exact in binary, so 20 frames are exactly 5 s
     load(kChecker);
     frames(1, dt);
-    InternetChecker::my_internet += InternetListener::of(&listen);
+    InternetChecker::my_internet() += InternetListener::of(&listen);
     net().answer_pings = false;
 
     world().set_time_scale(0);
@@ -182,12 +182,12 @@ objects:
     components: [{ type: InternetChecker }]
     children: [{ name: Later, components: [{ type: InternetChecker }] }]
 )");
-    EXPECT_FALSE(InternetChecker::latest);
+    EXPECT_FALSE(InternetChecker::latest());
     frames(1);
-    EXPECT_EQ(InternetChecker::latest.get(), find("Net/Later")->get_component<InternetChecker>());
+    EXPECT_EQ(InternetChecker::latest().get(), find("Net/Later")->get_component<InternetChecker>());
     world().destroy(find("Net/Later"));
     frames(1);
-    EXPECT_FALSE(InternetChecker::latest);
+    EXPECT_FALSE(InternetChecker::latest());
 }
 
 // ---- the listener list --------------------------------------------------------------------
@@ -203,7 +203,7 @@ objects:
     auto* keeper = find("Keeper")->get_component<NoInternetPanel>();
     auto* goner = find("Goner")->get_component<NoInternetPanel>();
     auto* broken = find("Broken")->get_component<NoInternetPanel>();
-    auto& ev = InternetChecker::my_internet;
+    auto& ev = InternetChecker::my_internet();
     ev += InternetListener::of<&NoInternetPanel::my_listener>(*broken);  // its panel is none: it faults
     ev += InternetListener::of(&listen);
     ev += InternetListener::of<&NoInternetPanel::my_listener>(*keeper);
@@ -232,7 +232,7 @@ objects:
 TEST_F(SmallBehavioursTest, AListenerThatUnsubscribesWhileHearingCostsTheOthersNothing) {
     // A panel carrying its own Demo: hiding it disables the Demo, which unsubscribes.
     load("objects:\n  - { name: Panel, components: [{ type: Demo, internetPanel: Panel }] }\n");
-    auto& ev = InternetChecker::my_internet;
+    auto& ev = InternetChecker::my_internet();
     ev += InternetListener::of<&NoInternetPanel::my_listener>(*find("Panel")->get_component<NoInternetPanel>());
     ev += InternetListener::of(&listen);
     ev += InternetListener::of(&listen_too);
@@ -268,11 +268,11 @@ TEST_F(SmallBehavioursTest, ThePanelShowsWithoutInternetAndHidesWhenItComesBack)
     frames(1);
     EXPECT_FALSE(find("UI/NoInternet")->active_self());
     EXPECT_EQ(log_lines(), (std::vector<std::string>{"Internet is Available", "Internet is Available"}));
-    EXPECT_EQ(NoInternetPanel::instance.get(), find("Net")->get_component<NoInternetPanel>());
+    EXPECT_EQ(NoInternetPanel::instance().get(), find("Net")->get_component<NoInternetPanel>());
 
     // Disabled, it drops one subscription.
     find("Net")->get_component<NoInternetPanel>()->set_enabled(false);
-    EXPECT_EQ(InternetChecker::my_internet.size(), 1u);
+    EXPECT_EQ(InternetChecker::my_internet().size(), 1u);
 }
 
 TEST_F(SmallBehavioursTest, APanelWithoutItsCheckerSaysWhy) {
@@ -289,7 +289,7 @@ TEST_F(SmallBehavioursTest, APanelWithoutItsCheckerSaysWhy) {
     };
     for (const Case& c : cases) {
         world().reset();
-        InternetChecker::my_internet.clear();
+        InternetChecker::my_internet().clear();
         Log::clear_capture();
         // The checker is disabled, so it never becomes the shared one.
         load(std::string("objects:\n  - { name: Panel }\n  - { name: Box, components: [{ type: InternetChecker, "

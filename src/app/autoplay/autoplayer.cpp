@@ -207,7 +207,7 @@ void LevelPlayer::think(float dt) {
     watch_doors(dt);
 
     if (walker) {
-        const TaskPrompt* prompt = TaskPrompt::instance.get();
+        const TaskPrompt* prompt = TaskPrompt::instance().get();
         const Text* label = prompt ? prompt->label.get() : nullptr;
         if (label && label->game_object().active_in_hierarchy() && !label->text.empty()) {
             if (act_on_prompt(*prompt, label->text)) return;
@@ -394,8 +394,8 @@ void LevelPlayer::watch_progress(Vec3 at, float remaining, float dt) {
         run_.stuck = true;
         run_.stuck_at = at;
         const Text* bar = nullptr;
-        if (LevelDirector* gm = LevelDirector::instance.get())
-            if (GameObject* tb = gm->task_bar_level.get())
+        if (LevelDirector* gm = LevelDirector::instance().get())
+            if (GameObject* tb = gm->task_bar.task_bar_level.get())
                 if (GameObject* msg = tb->child(0)) bar = msg->get_component<Text>();
         run_.stuck_step = bar ? bar->text : std::string();
         return;
@@ -411,11 +411,11 @@ void LevelPlayer::watch_progress(Vec3 at, float remaining, float dt) {
 }
 
 void LevelPlayer::observe() {
-    if (LevelTimer* t = LevelTimer::instance.get()) {
+    if (LevelTimer* t = LevelTimer::instance().get()) {
         double left = t->time_remaining;
-        if (LevelDirector* gm = LevelDirector::instance.get())
-            if (run_.level >= 0 && run_.level < static_cast<int>(gm->timer_levels.size()))
-                run_.countdown = gm->timer_levels[run_.level];
+        if (LevelDirector* gm = LevelDirector::instance().get())
+            if (run_.level >= 0 && run_.level < static_cast<int>(gm->catalogue.timer_levels.size()))
+                run_.countdown = gm->catalogue.timer_levels[run_.level];
         if (run_.countdown > 0 && left <= run_.countdown) run_.time_used = run_.countdown - left;
     }
 }

@@ -41,7 +41,7 @@ void LevelReload::reload() {
     std::sort(saved.begin(), saved.end());
     saved.erase(std::unique(saved.begin(), saved.end()), saved.end());
     for (const std::string& f : saved) std::cerr << "familyday: saved " << f << "\n";
-    LevelDirector* director = LevelDirector::instance.get();
+    LevelDirector* director = LevelDirector::instance().get();
     if (world().scenes().active_build_index() != kGameplay || !director) {
         std::cerr << "familyday: the level reads them when it starts\n";
         return;
@@ -60,12 +60,12 @@ void LevelReload::reload() {
         *restart_ = Restart{director->id(), true, walker->transform().position(), walker->transform().rotation()};
     std::cerr << "familyday: level " << director->played_level() << " again from step "
               << std::max<int32_t>(0, director->curr_trigger - 1) << "\n";
-    director->restart_at_current_step();
+    director->outcome.restart_at_current_step();
 }
 
 // Once the new director has resumed the chain, the walker goes back where she stood.
 bool LevelReload::restarted() {
-    LevelDirector* director = LevelDirector::instance.get();
+    LevelDirector* director = LevelDirector::instance().get();
     if (!director || director->id() == restart_->director || director->curr_trigger == 0) {
         if (++restart_->frames > kRestartFrames) restart_.reset();
         return false;

@@ -20,6 +20,7 @@ const char* layer_name(Layer l) {
         case Layer::Actors: return "actors";
         case Layer::Nav: return "nav";
         case Layer::Sdk: return "sdk";
+        case Layer::Game: return "game";
     }
     return "?";
 }

@@ -8,7 +8,7 @@ namespace fd {
 class GameObject;
 
 // The engine's folders, lowest first; a higher layer's state is reset before a lower one's.
-enum class Layer { Core, Services, Physics, Render, Ui, Audio, Animation, Actors, Nav, Sdk };
+enum class Layer { Core, Services, Physics, Render, Ui, Audio, Animation, Actors, Nav, Sdk, Game };
 
 }  // namespace fd
 

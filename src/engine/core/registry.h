@@ -325,6 +325,74 @@ public:
         return *this;
     }
 
+    // A part of T: a member object of its own class whose fields and operations are bound
+    // under T's type, so scene files and scripts see one component while the code keeps one
+    // class per concern: `b.part(&LevelDirector::task_bar).op("__updateTaskBAR", &TaskBar::show)`.
+    template <class P>
+    class Part {
+    public:
+        Part(TypeInfo& t, P T::*part) : t_(t), part_(part) {}
+
+        template <class M>
+        Part& field(const char* name, M P::*member) {
+            using Tr = FieldTraits<M>;
+            P T::*part = part_;
+            auto get = [part, member](const Component& c) -> const M& {
+                return (static_cast<const T&>(c).*part).*member;
+            };
+            t_.fields.push_back(FieldInfo{
+                name, Tr::type(),
+                [part, member](Component& c, const FieldValue& v) {
+                    Tr::assign((static_cast<T&>(c).*part).*member, v);
+                },
+                [get](const Component& c) { return Tr::text(get(c)); },
+                [get](const Component& c) {
+                    std::vector<ObjectId> out;
+                    Tr::targets(get(c), out);
+                    return out;
+                },
+                {}});
+            return *this;
+        }
+        template <class E>
+        Part& field(const char* name, E P::*member, std::initializer_list<EnumName> names) {
+            static_assert(std::is_enum_v<E>);
+            field(name, member);
+            t_.fields.back().type.enum_names.assign(names.begin(), names.end());
+            return *this;
+        }
+        template <class R>
+        Part& op(const char* name, R (P::*fn)()) {
+            static_assert(!std::is_same_v<R, Routine>, "register a function that starts the routine");
+            P T::*part = part_;
+            t_.ops.push_back(OpInfo{name, ArgKind::None, nullptr, [part, fn](Component& c, const Arg&) {
+                                        ((static_cast<T&>(c).*part).*fn)();
+                                    }});
+            return *this;
+        }
+        template <class R, class Q>
+        Part& op(const char* name, R (P::*fn)(Q)) {
+            static_assert(!std::is_same_v<R, Routine>, "register a function that starts the routine");
+            using A = std::remove_cvref_t<Q>;
+            using Tr = ArgTraits<A>;
+            const std::type_info* asset = nullptr;
+            if constexpr (Tr::kind == ArgKind::Asset) asset = &typeid(typename A::element_type);
+            P T::*part = part_;
+            t_.ops.push_back(OpInfo{name, Tr::kind, asset, [part, fn](Component& c, const Arg& a) {
+                                        ((static_cast<T&>(c).*part).*fn)(Tr::get(a));
+                                    }});
+            return *this;
+        }
+
+    private:
+        TypeInfo& t_;
+        P T::*part_;
+    };
+    template <class P>
+    Part<P> part(P T::*member) {
+        return Part<P>(t_, member);
+    }
+
 private:
     TypeInfo& t_;
 };

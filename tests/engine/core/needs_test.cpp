@@ -8,7 +8,7 @@
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/registry.h"
-#include "support/fixture.h"
+#include "support/game_fixture.h"
 
 namespace fd::test {
 

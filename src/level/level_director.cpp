@@ -1,10 +1,11 @@
-// Level start-up: creation, scene start and its three paths, play set-up, checkpoint
-// resume, faders, the per-frame work and the small scene operations.
+// The level director: scene start and its three paths, play set-up, the trigger chain,
+// faders, the per-frame work and the small scene switches.
+#include "level/level_director.h"
+
 #include <algorithm>
 #include <string>
 
 #include "analytics/level_analytics.h"
-#include "level/level_director.h"
 #include "progress/game_settings.h"
 #include "level/level_timer.h"
 #include "engine/actors/vehicle.h"
@@ -14,16 +15,27 @@
 #include "engine/core/registry.h"
 #include "engine/render/render_settings.h"
 #include "engine/services/services.h"
+#include "progress/game_state.h"
 #include "progress/keys.h"
+#include "progress/played_level.h"
 #include "tasks/checkpoint.h"
 #include "tasks/task_chain.h"
-#include "tasks/task_step.h"
 
 using namespace fd;
 
-Ref<LevelDirector> LevelDirector::instance;
+namespace {
+const bool registered = clear_on_reset<Ref<LevelDirector>>("level director");
 
-void LevelDirector::awake() { instance = this; }
+}  // namespace
+
+Ref<LevelDirector>& LevelDirector::instance() { return game_held<Ref<LevelDirector>>(); }
+
+void LevelDirector::awake() {
+    instance() = this;
+    played_level::set_director(*this);
+}
+
+int32_t LevelDirector::played_level() { return played_level::current(); }
 
 void LevelDirector::start() {
     Time::set_time_scale(1);
@@ -32,40 +44,36 @@ void LevelDirector::start() {
     Application::target_frame_rate = 60;
     AudioListener::volume = 1;
 
-    is_sky_day = true;
-    is_audio_listener_muted = false;
+    screen.is_sky_day = true;
+    audio.is_audio_listener_muted = false;
     // The look slider starts where the player left it (the settings screen moves it too).
     sensitivity_slider->set_value(GameSettings::current().look_slider_value());
 
-    players_mapping.assign(kLevelCount, 0);
-    level_main_tasks.assign(kLevelCount, std::string());
-    timer_levels.assign(kLevelCount, 0.0f);
-    init_player_mapping();
+    catalogue.init_player_mapping();
 
     if (is_testing) PlayerPrefs::SetInt(keys::curr_level, testing_level);
 
     // The band goes onto the scene's own sky, which the day sky replaces right after.
-    set_sky_exposure_for_level();
-    RenderSettings::set_skybox(sky_day);
-    disable_all_faders_immediately();
+    catalogue.set_sky_exposure_for_level();
+    RenderSettings::set_skybox(screen.sky_day);
+    screen.disable_all_faders_immediately();
 
-    if (PlayerPrefs::GetInt(keys::sound_all_on) == 0) pause_music_and_car_audio();
+    if (PlayerPrefs::GetInt(keys::sound_all_on) == 0) audio.pause_music_and_car_audio();
 
     // Taken at every start, so a record never outlives the start that follows it.
-    const CarAtCheckpoint car = car_at_checkpoint();
-    car_at_checkpoint() = {};
+    const CarAtCheckpoint kept = CarSwitch::take_checkpoint();
 
     resumed_ = checkpoint::take();
 
     if (PlayerPrefs::GetInt(keys::is_restart_scene) == 1) {
-        const bool car_held = car.held && car.level == played_level() &&
-                             car.trigger == PlayerPrefs::GetInt(keys::trigger_from_start);
+        const bool car_held = kept.held && kept.level == played_level() &&
+                              kept.trigger == PlayerPrefs::GetInt(keys::trigger_from_start);
         scene_restarted_forcefully();
-        if (car_held) resume_car_at_checkpoint(car);
-    } else if (is_level_with_start_cutscene()) {
+        if (car_held) car.resume_at_checkpoint(kept);
+    } else if (catalogue.is_level_with_start_cutscene()) {
         play_level_start_cutscene();
     } else {
-        if (is_level_without_start_cutscene()) fader_without_timeline_start->set_active(true);
+        if (catalogue.is_level_without_start_cutscene()) screen.fader_without_timeline_start->set_active(true);
         initialize_game();
     }
 
@@ -73,32 +81,32 @@ void LevelDirector::start() {
     LevelAnalytics::log_screen_view_event(std::string("Gameplay"));
 }
 
-GameObject& LevelDirector::level_character() { return *players_arr.at(players_mapping.at(played_level())); }
+GameObject& LevelDirector::level_character() { return *players_arr.at(catalogue.players_mapping.at(played_level())); }
 
-void LevelDirector::pause_music_and_car_audio() {
-    set_music_paused(true);
-    if (auto* source = car_camera->get_component<AudioSource>()) source->pause();
+void LevelDirector::place_character_at(GameObjectRef pose) {
+    GameObject& character = level_character();
+    character.transform().set_position(pose->transform().position());
+    character.transform().set_rotation(pose->transform().rotation());
 }
 
 void LevelDirector::play_level_start_cutscene() {
     enviroment->set_active(true);
-    info_text_timeline->text = " ";
-    cutscene_player->play(timeline_clips_arr_level_start.at(start_clip_of_level(played_level())));
+    task_bar.info_text_timeline->text = " ";
+    cutscene_player->play(timeline_clips_arr_level_start.at(LevelCatalogue::start_clip_of_level(played_level())));
 }
 
 void LevelDirector::initialize_game() {
     const int32_t level = played_level();
     GameObject& character = level_character();
     if (auto* input = character.get_component<ThirdPersonInput>()) {
-        if (players_mapping.at(level) == 2) input->change_camera_state("child", true);
+        if (catalogue.players_mapping.at(level) == 2) input->change_camera_state("child", true);
         else input->reset_camera_state();
     }
 
-    is_sky_day = true;
-    RenderSettings::set_skybox(sky_day);
+    screen.set_day_sky();
     AudioListener::volume = 1;
-    is_audio_listener_muted = false;
-    disable_all_faders_immediately();
+    audio.is_audio_listener_muted = false;
+    screen.disable_all_faders_immediately();
 
     curr_trigger = 0;
     enviroment->set_active(true);
@@ -106,8 +114,8 @@ void LevelDirector::initialize_game() {
     change_current_anim_player(0);
     place_character_at(initial_pos_arr.at(level));
 
-    const float countdown = timer_levels.at(level);
-    LevelTimer::instance->time_remaining = countdown;
+    const float countdown = catalogue.timer_levels.at(level);
+    LevelTimer::instance()->time_remaining = countdown;
     Log::info("-->>TIMERtIME=" + format_float(countdown));
     Log::info("-->>CURRlEVEL=" + std::to_string(level));
     PlayerPrefs::SetInt(keys::level_failed, 0);
@@ -118,19 +126,19 @@ void LevelDirector::initialize_game() {
 
     begin_chain(0);
 
-    if (is_level_without_start_cutscene()) invoke("showMainTaskLevelPanel", 0.7f);
+    if (catalogue.is_level_without_start_cutscene()) invoke("showMainTaskLevelPanel", 0.7f);
     invoke("activateBirds", 10.0f);
 }
 
 void LevelDirector::scene_restarted_forcefully() {
     const int32_t level = played_level();
-    is_sky_day = true;
+    screen.is_sky_day = true;
     enviroment->set_active(true);
     GameObject& character = level_character();
     character.set_active(true);
     change_current_anim_player(0);
 
-    GameObject& poses = *in_level_force_pos;
+    GameObject& poses = *actions.in_level_force_pos;
     place_character_at(&poses.transform().child(PlayerPrefs::GetInt(keys::force_pos_to_set_restart_scene)).game_object());
     user_controls_ui->set_active(true);
 
@@ -146,87 +154,54 @@ void LevelDirector::scene_restarted_forcefully() {
 
     // Why: without it the resumed level would count down from the scene's initial
     // value (1500 s) instead of the level's own countdown.
-    LevelTimer::instance->time_remaining = timer_levels.at(level);
+    LevelTimer::instance()->time_remaining = catalogue.timer_levels.at(level);
 
     PlayerPrefs::SetInt(keys::is_restart_scene, 0);
     PlayerPrefs::SetInt(keys::force_pos_to_set_restart_scene, 0);
     PlayerPrefs::SetInt(keys::trigger_from_start, 0);
 }
 
-// The car where it stood, clear of the other cars, and the member at the wheel when driving
-// or when the step on is one only the car reaches.
-void LevelDirector::resume_car_at_checkpoint(const CarAtCheckpoint& car) {
-    car_player->transform().set_position(car.position);
-    car_player->transform().set_rotation(car.rotation);
-    if (auto* controller = car_player->get_component<VehicleController>()) controller->move_clear();
-    GameObject* resumed = curr_trigger > 0 ? triggers.at(played_level())->child(curr_trigger - 1) : nullptr;
-    const TaskStep* step = resumed ? resumed->get_component<TaskStep>() : nullptr;
-    const bool car_step = step && step->kind == StepKind::Drive;
-    if (car.driving || car_step) get_in_car(level_character());
-    passenger_after_start_ = car.passenger ? 1 : 0;
+// ---- the trigger chain -------------------------------------------------------------------
+
+// The level's steps are its chain's: a level root without one gets one here.
+TaskChain* LevelDirector::level_chain() {
+    const int32_t level = played_level();
+    GameObject* container = level < static_cast<int32_t>(triggers.size()) ? triggers[level].get() : nullptr;
+    if (!container) return nullptr;
+    if (TaskChain* chain = container->get_component<TaskChain>()) return chain;
+    return container->add_component<TaskChain>();
 }
 
-// ---- faders -------------------------------------------------------------------------------
-
-namespace {
-void stop_animator(GameObject& obj) {
-    if (auto* animator = obj.get_component<Animator>()) animator->set_enabled(false);
-}
-}  // namespace
-
-void LevelDirector::disable_all_faders_immediately() {
-    if (fader->active_self()) start_routine(*this, disable_fader(0.5f));
-    if (fader2->active_self()) start_routine(*this, disable_fader_two(0.5f));
-    if (fader_end_level->active_self()) {
-        stop_animator(*fader_end_level);
-        fader_end_level->set_active(false);
+// `curr_trigger` follows the chain's cursor: it is what a checkpoint restart saves.
+void LevelDirector::begin_chain(int32_t from) {
+    TaskChain* chain = level_chain();
+    if (!chain) {
+        Log::error("level " + std::to_string(played_level()) + " has no trigger container in gameMan.triggers");
+        return;
     }
+    Ref<LevelDirector> self(this);
+    chain->begin({task_bar.task_bar_level, task_bar.car_task_bar_level, task_bar.info_in_level_text}, from,
+                 [self](int32_t next) {
+                     if (LevelDirector* d = self.get()) d->curr_trigger = next;
+                 });
 }
 
-Routine LevelDirector::disable_fader(float wait) {
-    co_await fd::wait(wait);
-    fader->set_active(false);
-    stop_animator(*fader);
-}
-
-Routine LevelDirector::disable_fader_two(float wait) {
-    co_await fd::wait(wait);
-    fader2->set_active(false);
-    stop_animator(*fader2);
-}
-
-Routine LevelDirector::disable_faded_end_level_after_time(float wait) {
-    co_await fd::wait(wait);
-    fader_end_level->set_active(false);
-    stop_animator(*fader_end_level);
-}
-
-void LevelDirector::driver_disable_fader(float wait) { start_routine(*this, disable_fader(wait)); }
-
-void LevelDirector::driver_disable_fader_two(float wait) { start_routine(*this, disable_fader_two(wait)); }
-
-void LevelDirector::play_initial_level_start_fading() {
-    fader_end_level->set_active(true);
-    if (auto* animator = fader_end_level->get_component<Animator>()) animator->set_enabled(true);
-    start_routine(*this, disable_faded_end_level_after_time(8.0f));
+void LevelDirector::activate_next_trigger() {
+    TaskChain* chain = level_chain();
+    if (!chain) {
+        Log::info("<<---------->>null trigger found");
+        return;
+    }
+    chain->advance();
 }
 
 // ---- every frame --------------------------------------------------------------------------
 
 void LevelDirector::update() {
     // After every start of the scene, so a level's props shown at their start do not undo it.
-    if (passenger_after_start_ >= 0) {
-        if (GameObject* passenger = passenger_in_car.get()) passenger->set_active(passenger_after_start_ == 1);
-        passenger_after_start_ = -1;
-    }
+    car.after_every_start();
     change_mouse_sensitivity();
-    if (Application::internet_reachability() == NetworkReachability::NotReachable) {
-        no_internet_connection_car->set_active(true);
-        no_internet_connection_walking->set_active(true);
-    } else {
-        no_internet_connection_car->set_active(false);
-        no_internet_connection_walking->set_active(false);
-    }
+    screen.show_offline_notices();
 }
 
 void LevelDirector::change_mouse_sensitivity() {
@@ -245,8 +220,6 @@ void LevelDirector::change_mouse_sensitivity() {
 
 // ---- small operations ---------------------------------------------------------------------
 
-void LevelDirector::show_main_task_level_panel() { info_main_task->set_active(true); }
-
 void LevelDirector::activate_birds() {
     birds_flock->set_active(true);
     ai_car->set_active(true);
@@ -256,16 +229,6 @@ void LevelDirector::change_current_anim_player(int32_t anim) {
     sprint_btn->set_active(anim != 1);
     if (auto* animator = level_character().get_component<Animator>())
         animator->set_controller(animator_controllers_anim_runtime.at(anim));
-}
-
-void LevelDirector::change_sky_box() {
-    RenderSettings::set_skybox(is_sky_day ? sky_gym : sky_day);
-    is_sky_day = !is_sky_day;
-}
-
-void LevelDirector::set_sky_box_to_day() {
-    RenderSettings::set_skybox(sky_day);
-    disable_all_faders_immediately();
 }
 
 void LevelDirector::time_scale_one() { Time::set_time_scale(1); }

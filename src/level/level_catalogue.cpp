@@ -1,7 +1,10 @@
 // The level catalogue: member, main task, countdown, start kind and sky band of each level.
 #include <string>
 
+#include "level/level_catalogue.h"
+
 #include "level/level_director.h"
+#include "progress/played_level.h"
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
 #include "engine/render/render_settings.h"
@@ -18,7 +21,7 @@ struct LevelEntry {
 };
 
 // Level 8 keeps its two spaces before "lovely"; level 15 is a placeholder row of T.
-constexpr LevelEntry kLevels[LevelDirector::kLevelCount] = {
+constexpr LevelEntry kLevels[LevelCatalogue::kLevelCount] = {
     {0, "Make breakfast for your Lovely Family before they awake.", 200},
     {1, "Your Lovely Wife already prepared Breakfast, Read newspaper Quickly.", 170},
     {2, "Hurry Up! Brush your Teeths. Mom and Dad are waiting for you on breakfast.", 250},
@@ -51,21 +54,10 @@ constexpr SkyBand kSkyBands[] = {
 
 }  // namespace
 
-int32_t LevelDirector::played_level() {
-    int32_t stored = PlayerPrefs::GetInt(keys::curr_level);
-    if (stored >= 0 && stored < kLevelCount) return stored;
-    // Why: an edited store must not index past the per-level lists; the whole scene
-    // then plays level 0, and the store is left as it is. Said on the engine's channel,
-    // which the game's log switch does not silence.
-    if (!level_range_reported_) {
-        level_range_reported_ = true;
-        Log::engine(LogLevel::Error,
-                    "gameMan: saved level " + std::to_string(stored) + " is outside 0-15; playing level 0");
-    }
-    return 0;
-}
-
-void LevelDirector::init_player_mapping() {
+void LevelCatalogue::init_player_mapping() {
+    players_mapping.assign(kLevelCount, 0);
+    level_main_tasks.assign(kLevelCount, std::string());
+    timer_levels.assign(kLevelCount, 0.0f);
     // Four blocks of four: members and tasks first, then the countdowns.
     for (int32_t block = 0; block < kLevelCount / 4; ++block) {
         assistant_player = block * 4;
@@ -77,17 +69,17 @@ void LevelDirector::init_player_mapping() {
     }
 }
 
-bool LevelDirector::is_level_with_start_cutscene() {
-    int32_t level = played_level();
+bool LevelCatalogue::is_level_with_start_cutscene() {
+    int32_t level = played_level::current();
     return level == 0 || level == 1 || level == 2 || level == 5 || level == 8 || level == 9;
 }
 
-bool LevelDirector::is_level_without_start_cutscene() {
-    int32_t level = played_level();
+bool LevelCatalogue::is_level_without_start_cutscene() {
+    int32_t level = played_level::current();
     return level == 3 || level == 4 || level == 6 || level == 7 || (level >= 10 && level <= 14);
 }
 
-int32_t LevelDirector::start_clip_of_level(int32_t level) const {
+int32_t LevelCatalogue::start_clip_of_level(int32_t level) {
     switch (level) {
         case 5: return 3;
         case 8: return 4;
@@ -96,13 +88,25 @@ int32_t LevelDirector::start_clip_of_level(int32_t level) const {
     }
 }
 
-void LevelDirector::set_sky_exposure_for_level() {
+void LevelCatalogue::set_sky_exposure_for_level() {
     // Each band test reads the level again, as the rows are tried in order.
     for (const SkyBand& band : kSkyBands) {
-        int32_t level = played_level();
+        int32_t level = played_level::current();
         if (level < band.first || level > band.last) continue;
         if (const AssetPtr<Material>& sky = RenderSettings::skybox()) sky->set_float("_Exposure", band.exposure);
         RenderSettings::set_ambient_light(band.ambient);
         return;
     }
+}
+
+void LevelCatalogue::bind(Bind<LevelDirector>::Part<LevelCatalogue> b) {
+    using P = LevelCatalogue;
+    b.field("playersMapping", &P::players_mapping)
+        .field("timerLevels", &P::timer_levels)
+        .field("levelMainTasks", &P::level_main_tasks)
+        .field("maapAssistantPlayer", &P::assistant_player)
+        .op("initPlayerMapping", &P::init_player_mapping)
+        .op("isLevelOfSStartTimeline", &P::is_level_with_start_cutscene)
+        .op("isLevelWithoutStartTimeline", &P::is_level_without_start_cutscene)
+        .op("__setSkyExposureForLevel", &P::set_sky_exposure_for_level);
 }
