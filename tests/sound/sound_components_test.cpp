@@ -54,7 +54,7 @@ objects:
     };
     for (Case c : {Case{0, "audio/music_morning.mid"}, Case{7, "audio/music_day.mid"},
                    Case{8, "audio/music_evening.mid"}, Case{15, "audio/music_night.mid"},
-                   Case{99, "audio/music_night.mid"}}) {
+                   Case{99, "audio/music_morning.mid"}}) {
         Engine::get().reset();
         use_game_scenes();
         PlayerPrefs::SetInt(keys::curr_level, c.level);
