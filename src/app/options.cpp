@@ -83,6 +83,10 @@ const Option kOptions[] = {
      "with --autoplay: one level after the other from a first\nstart, through the privacy gate, menus and result "
      "screens",
      ""},
+    {"--as-player", Kind::Flag, &Options::as_player, 0, 0, "",
+     "with --autoplay: play with only what the screen shows (the\npath guide, the marker, the prompts, the countdown), "
+     "taking\n0.4 s to react and turning at most 180 degrees a second",
+     ""},
     {"--report", Kind::Path, &Options::report, 0, 0, "FILE", "with --autoplay: one JSON line per level in FILE",
      "a file name"},
     {"--pace", Kind::Pace, &Options::pace, 0, 100, "MIN-MAX",
@@ -173,8 +177,8 @@ bool check_combinations(const Options& out, std::string& error) {
         error = why;
         return false;
     };
-    if ((out.cycle || !out.report.empty() || out.pace) && out.autoplay.empty())
-        return refuse("--cycle, --report and --pace go with --autoplay LEVELS");
+    if ((out.cycle || out.as_player || !out.report.empty() || out.pace) && out.autoplay.empty())
+        return refuse("--cycle, --as-player, --report and --pace go with --autoplay LEVELS");
     if (!out.autoplay.empty() && (!out.script.empty() || out.frames || out.seconds || out.bench_frames))
         return refuse("--autoplay decides how long the run lasts; drop --script, --frames, --seconds and --bench-frames");
     if (out.frames && out.seconds) return refuse("--frames and --seconds cannot be used together");

@@ -30,6 +30,7 @@ struct Options {
     std::string asset_dir;  // empty: the installed data folder, else the source tree
     std::string autoplay;  // levels the machine plays: "0-15", "3", "0,4,8"
     bool cycle = false;    // ... one after the other through the menus, from a first start
+    bool as_player = false;  // ... with only what the screen shows, at a person's speed
     std::string report;    // one JSON line per level played
     // A passed level must end with this share of its countdown left, in percent (min, max).
     std::optional<std::pair<int, int>> pace;

@@ -8,11 +8,11 @@
 #include "analytics/level_analytics.h"
 #include "progress/game_settings.h"
 #include "level/level_timer.h"
+#include "engine/actors/character.h"
 #include "engine/actors/vehicle.h"
 #include "engine/core/log.h"
 #include "engine/ui/navhud.h"
 #include "engine/services/prefs.h"
-#include "engine/core/registry.h"
 #include "engine/render/render_settings.h"
 #include "engine/services/services.h"
 #include "progress/game_state.h"
@@ -25,7 +25,6 @@ using namespace fd;
 
 namespace {
 const bool registered = clear_on_reset<Ref<LevelDirector>>("level director");
-
 }  // namespace
 
 Ref<LevelDirector>& LevelDirector::instance() { return game_held<Ref<LevelDirector>>(); }
@@ -87,6 +86,9 @@ void LevelDirector::place_character_at(GameObjectRef pose) {
     GameObject& character = level_character();
     character.transform().set_position(pose->transform().position());
     character.transform().set_rotation(pose->transform().rotation());
+    // The camera follows a teleport at once: else the frame is drawn from where she was.
+    if (auto* in = character.get_component<ThirdPersonInput>())
+        if (ThirdPersonCamera* cam = in->camera.get()) cam->snap();
 }
 
 void LevelDirector::play_level_start_cutscene() {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "level/level_director.h"
+#include "engine/core/input.h"
 #include "sound/feedback_sounds.h"
 #include "engine/core/log.h"
 
@@ -48,8 +49,28 @@ char* write_two_digits(char* p, float v) {
 
 void LevelTimer::awake() { instance() = this; }
 
+bool LevelTimer::waiting_for_start() {
+    if (start_panel_ == StartPanel::Done) return false;
+    const GameObject* panel = start_panel.get();
+    const bool shown = panel && panel->active_in_hierarchy();
+    if (start_panel_ == StartPanel::NotYet) {
+        if (!shown) return false;
+        start_panel_ = StartPanel::Showing;
+    }
+    const bool moving = std::fabs(Input::move_x()) + std::fabs(Input::move_y()) > 0.1f || Input::key(Key::Up) ||
+                        Input::key(Key::Down) || Input::key(Key::Left) || Input::key(Key::Right);
+    if (shown && !moving) return true;
+    start_panel_ = StartPanel::Done;
+    return false;
+}
+
 void LevelTimer::update() {
     if (!timer_is_running) return;
+    // Reading the task the game puts up costs the player nothing.
+    if (waiting_for_start()) {
+        display_time(time_remaining);  // the countdown the set-up loaded, while it waits
+        return;
+    }
     if (time_remaining > 0) {
         time_remaining -= Time::delta_time();
         display_time(time_remaining);
@@ -97,6 +118,7 @@ void LevelTimer::bind(Bind<LevelTimer>& b) {
     b.field("timeRemaining", &LevelTimer::time_remaining)
         .field("timerIsRunning", &LevelTimer::timer_is_running)
         .field("timeText", &LevelTimer::time_text)
-        .field("Rcc_timeTex", &LevelTimer::car_time_text);
+        .field("Rcc_timeTex", &LevelTimer::car_time_text)
+        .field("startPanel", &LevelTimer::start_panel);
 }
 FD_REGISTER_AS(LevelTimer, "levelTimer");

@@ -12,6 +12,9 @@ public:
     bool timer_is_running = false;
     fd::Ref<fd::Text> time_text;     // walking controls
     fd::Ref<fd::Text> car_time_text;  // car controls
+    // The task panel the level opens with: the countdown waits while it is first shown,
+    // until it is closed or the player sets off.
+    fd::GameObjectRef start_panel;
     // Below this many seconds the countdown shows it is almost out: red and larger.
     static constexpr float kHurrySeconds = 15.0f;
 
@@ -23,6 +26,8 @@ public:
 private:
     void display_time(float time_to_display);
     void show_hurry(bool on);
+    bool waiting_for_start();
+    enum class StartPanel { NotYet, Showing, Done } start_panel_ = StartPanel::NotYet;
     bool hurry_ = false;
     fd::Color calm_color_{1, 1, 1, 1};
     float calm_size_ = 36;

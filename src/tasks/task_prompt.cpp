@@ -33,7 +33,7 @@ void TaskPrompt::on_destroy() {
     if (instance().get() == this) instance() = Ref<TaskPrompt>();
 }
 
-bool TaskPrompt::claim(const Component& owner, const std::string& text, float distance) {
+bool TaskPrompt::claim(const Component& owner, const std::string& text, float distance, bool hold) {
     if (owner_ == owner.id()) {
         owner_distance_ = distance;
         return true;
@@ -43,6 +43,7 @@ bool TaskPrompt::claim(const Component& owner, const std::string& text, float di
     if (component_of(owner_) && distance >= owner_distance_ - 0.2f) return false;
     owner_ = owner.id();
     owner_distance_ = distance;
+    hold_ = hold;
     if (Text* t = label.get()) {
         t->text = text;
         t->game_object().set_active(true);
@@ -54,6 +55,7 @@ bool TaskPrompt::claim(const Component& owner, const std::string& text, float di
 void TaskPrompt::release(const Component& owner) {
     if (owner_ != owner.id()) return;
     owner_ = ComponentId{};
+    hold_ = false;
     show(label, false);
     set_progress(0);
 }
@@ -62,7 +64,7 @@ void TaskPrompt::set_progress(float fraction) {
     Image* r = ring.get();
     if (!r) return;
     r->fill = fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
-    r->game_object().set_active(r->fill > 0);
+    r->game_object().set_active(r->fill > 0 || hold_);
 }
 
 void TaskPrompt::flash(std::string text) {

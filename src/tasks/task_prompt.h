@@ -21,7 +21,8 @@ public:
     // One step shows its prompt at a time, the nearest of those in range: a step
     // claims it every frame with its distance. True when `owner` holds the prompt
     // (the action key is then its).
-    bool claim(const fd::Component& owner, const std::string& text, float distance);
+    // A step to be held shows its empty ring from the start.
+    bool claim(const fd::Component& owner, const std::string& text, float distance, bool hold = false);
     void release(const fd::Component& owner);
     bool owned_by(const fd::Component& owner) const { return owner_ == owner.id(); }
     void set_progress(float fraction);
@@ -36,5 +37,6 @@ private:
     fd::Routine hide_message(uint32_t shown);
     fd::ComponentId owner_;
     float owner_distance_ = 0;
+    bool hold_ = false;
     uint32_t message_serial_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/input.h"
+#include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/render/highlight.h"
 #include "engine/ui/navhud.h"
@@ -30,6 +31,8 @@ bool in_hands_of_someone(const GameObject& thing) {
 }
 
 constexpr const char* kKeyName = "E  ";
+constexpr const char* kHoldWord = "Hold ";  // a step to be held says so before the key
+constexpr float kLongestHold = 5.0f;        // seconds a player is asked to hold at most
 constexpr const char* kCarTag = "playerCar";
 
 }  // namespace
@@ -37,7 +40,13 @@ constexpr const char* kCarTag = "playerCar";
 void TaskStep::awake() {
     if (action.empty()) action = label;
     if (NavMarker* marker = get_component<NavMarker>(); marker && marker->label.empty()) marker->label = label;
-    prompt_ = kKeyName + action;
+    if (hold > kLongestHold) {
+        Log::engine(LogLevel::Error, game_object().path() + " (TaskStep): a hold of " + std::to_string(hold) +
+                                         " s is longer than a player is asked to hold; it is " +
+                                         std::to_string(int(kLongestHold)) + " s");
+        hold = kLongestHold;
+    }
+    prompt_ = (hold > 0 ? kHoldWord : "") + (kKeyName + action);
     take_prompt_ = kKeyName + take_action;
 }
 
@@ -92,7 +101,8 @@ void TaskStep::update() {
     // At a place shared by several steps (the ironing board), the one for what is carried
     // comes first.
     const float claim_distance = other_in_hands ? distance + 1.0f : distance;
-    if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, claim_distance)) {
+    if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, claim_distance,
+                                 mode == Mode::Act && hold > 0)) {
         named_ = false;
         return stop_hold();
     }

@@ -65,10 +65,9 @@ TEST_F(FrontendHud, WalkingAndDrivingHudPiecesNeverOverlap) {
     // The task text as long as a level's longest, as the mission bar shows it.
     find("UI/Canvas/Controls/TaskBar/Message")->get_component<Text>()->text = "Drive to the school's drop-off bay";
     auto walking = pieces("UI/Canvas/Controls");
-    EXPECT_GE(walking.size(), 10u);
+    EXPECT_GE(walking.size(), 6u);
     expect_apart(walking, "walking");
-    for (const char* p : {"UI/Canvas/Controls/SensitivitySlider", "UI/Canvas/Controls/SensitivityLabel",
-                          "UI/Canvas/Controls/MoveStick", "UI/Canvas/Controls/SprintButton"})
+    for (const char* p : {"UI/Canvas/Controls/MoveStick", "UI/Canvas/Controls/SprintButton"})
         EXPECT_TRUE(std::any_of(walking.begin(), walking.end(), [&](const Piece& x) { return x.path == p; })) << p;
 
 

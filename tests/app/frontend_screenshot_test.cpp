@@ -230,8 +230,7 @@ TEST(FrontendScreenshot, TheHudsButtonLabelsFitTheirButtons) {
     struct Button {
         const char* label;
         int x0, x1;  // window pixels; the row spans y 10 to 70
-    } buttons[] = {{"Replay", 10, 130}, {"Checkpoint", 140, 290}, {"Skip", 300, 400},
-                   {"Pause", 1040, 1140}, {"Sound Off", 1150, 1270}};
+    } buttons[] = {{"Task", 1020, 1130}, {"Pause", 1150, 1270}};
     for (const Button& b : buttons) {
         Rgb fill = s.mean(b.x0 + 2, 12, b.x0 + 8, 18);
         EXPECT_GT(s.count_unlike(b.x0 + 20, 25, b.x1 - 20, 55, fill, 100), 30) << b.label << " has its label";

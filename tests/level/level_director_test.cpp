@@ -39,7 +39,7 @@ protected:
 
 TEST_F(GameManTest, EveryFrameCopiesTheSliderAndShowsTheNetworkNotices) {
     start_level(3);
-    obj("UI/Canvas/Controls/SensitivitySlider").get_component<Slider>()->set_value(2.5f);
+    obj("UI/Canvas/PausePanel/SensitivitySlider").get_component<Slider>()->set_value(2.5f);
     frames(1);
     CameraState& state = obj("Cameras/VthirdPersonCamera").get_component<ThirdPersonCamera>()->current_state();
     EXPECT_EQ(state.x_sensitivity, 2.5f);
@@ -290,14 +290,14 @@ TEST_F(GameManTest, SoundSettingPausesMusicAndCarAudioAndPersists) {
     gm().audio.sound_all_on();
     EXPECT_EQ(PlayerPrefs::GetInt(keys::sound_all_on), 1);
     EXPECT_FALSE(source("Music").is_paused());
-    EXPECT_FALSE(obj("UI/Canvas/Controls/SoundOn").active_self());
-    EXPECT_TRUE(obj("UI/Canvas/Controls/SoundOff").active_self());
+    EXPECT_FALSE(obj("UI/Canvas/Controls/SoundSwitch/SoundOn").active_self());
+    EXPECT_TRUE(obj("UI/Canvas/Controls/SoundSwitch/SoundOff").active_self());
     gm().audio.sound_all_off();
     EXPECT_EQ(PlayerPrefs::GetInt(keys::sound_all_on), 0);
     EXPECT_TRUE(source("Music").is_paused());
     EXPECT_TRUE(source("Car/RccCamera").is_paused());
-    EXPECT_TRUE(obj("UI/Canvas/Controls/SoundOn").active_self());
-    EXPECT_FALSE(obj("UI/Canvas/Controls/SoundOff").active_self());
+    EXPECT_TRUE(obj("UI/Canvas/Controls/SoundSwitch/SoundOn").active_self());
+    EXPECT_FALSE(obj("UI/Canvas/Controls/SoundSwitch/SoundOff").active_self());
 
     // The development switch silences the music requests after their line.
     gm().is_testing = true;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/input.h"
 #include "level_fixture.h"
 #include "progress/keys.h"
 
@@ -73,6 +74,44 @@ TEST_F(TimerTest, TheLastSecondsShowOnBothDisplays) {
         EXPECT_EQ(t->color.g, calm.g);
         EXPECT_EQ(t->font_size, size);
     }
+}
+
+// The task panel the level opens with costs the player no time: the countdown waits while
+// it shows, until it is closed or the player sets off; shown again later, it counts.
+TEST_F(TimerTest, TheOpeningTaskPanelIsNotTakenFromTheCountdown) {
+    const std::string scene = std::string(kTimerScene) +
+                              "  - { name: Panel, active: false }\n";
+    struct Case {
+        const char* what;
+        bool close;  // the panel is closed after two seconds
+        bool walk;   // the player sets off after two seconds
+        float left;  // of 100 s, four seconds after the panel showed
+    } cases[] = {
+        {"closed after two seconds", true, false, 98},
+        {"walked off after two seconds", false, true, 98},
+        {"read for four seconds", false, false, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world().reset();
+        Input::reset();
+        load(scene);
+        timer().start_panel = find("Panel");
+        timer().time_remaining = 100;
+        timer().timer_is_running = true;
+        find("Panel")->set_active(true);
+        seconds(2);
+        if (c.close) find("Panel")->set_active(false);
+        if (c.walk) Input::set_axis(0, 1);
+        seconds(2);
+        EXPECT_NEAR(timer().time_remaining, c.left, 0.05f);
+        // Once it has counted, the panel shown again (the Task button) does not stop it.
+        Input::set_axis(0, 0);
+        find("Panel")->set_active(true);
+        seconds(1);
+        if (c.left < 100) EXPECT_NEAR(timer().time_remaining, c.left - 1, 0.05f);
+    }
+    Input::reset();
 }
 
 TEST_F(TimerTest, StoppedTimerKeepsItsTextAndTime) {

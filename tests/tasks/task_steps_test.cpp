@@ -166,11 +166,15 @@ TEST_F(TaskStepTest, HoldFillsTheRingAndEndsOnlyWhenHeldThrough) {
     next("TakeMilk", "WarmMilk");
     stand_at(7, 0);
     frames(1);
-    EXPECT_EQ(text("HUD/Prompt"), "E  Warm the milk");
+    // The prompt says it is a hold, and its empty ring shows before the key goes down.
+    EXPECT_EQ(text("HUD/Prompt"), "Hold E  Warm the milk");
+    EXPECT_TRUE(shown("HUD/Ring"));
+    EXPECT_EQ(find("HUD/Ring")->get_component<Image>()->fill, 0);
 
     hold_for(1.0);  // released early: nothing, the ring empties
     EXPECT_FALSE(step("WarmMilk").done());
-    EXPECT_FALSE(shown("HUD/Ring"));
+    EXPECT_TRUE(shown("HUD/Ring"));
+    EXPECT_EQ(find("HUD/Ring")->get_component<Image>()->fill, 0);
     Input::set_key(Key::Action, true);
     seconds(1.0);
     EXPECT_TRUE(shown("HUD/Ring"));
@@ -181,6 +185,18 @@ TEST_F(TaskStepTest, HoldFillsTheRingAndEndsOnlyWhenHeldThrough) {
     EXPECT_TRUE(step("WarmMilk").done());
     EXPECT_EQ(count_logged("sizzle"), 1);
     EXPECT_EQ(count_logged("warmed"), 1);
+}
+
+// A hold longer than a player is asked for is cut to five seconds, and the level file's
+// mistake is said once.
+TEST_F(TaskStepTest, AHoldLongerThanFiveSecondsIsCutAndSaidSo) {
+    load(R"(
+objects:
+  - name: Long
+    components: [{ type: TaskStep, kind: use, action: "Fry the eggs", hold: 11.5 }]
+)");
+    EXPECT_EQ(find("Long")->get_component<TaskStep>()->hold, 5.0f);
+    EXPECT_EQ(count_logged("Long (TaskStep): a hold of 11.500000 s is longer than a player is asked to hold; it is 5 s"), 1);
 }
 
 // While the key is held the member works at the thing, where its set has a use pose.
@@ -231,7 +247,7 @@ TEST_F(TaskStepTest, UseThatNeedsAThingOffersToTakeItBack) {
     EXPECT_FALSE(step("WarmMilk").done());
     stand_at(7, 0);
     frames(1);
-    EXPECT_EQ(text("HUD/Prompt"), "E  Warm the milk");
+    EXPECT_EQ(text("HUD/Prompt"), "Hold E  Warm the milk");
     hold_for(2.2);
     EXPECT_TRUE(step("WarmMilk").done());
 }
@@ -493,7 +509,7 @@ objects:
 
     stand_at(5, 0.5f);  // at the board, both pieces' steps in reach: the carried one is offered
     frames(1);
-    EXPECT_EQ(text("HUD/Prompt"), "E  Iron the trousers");
+    EXPECT_EQ(text("HUD/Prompt"), "Hold E  Iron the trousers");
     hold_for(1.2);
     EXPECT_TRUE(done("IronTrousers"));
     EXPECT_FALSE(done("IronShirt"));

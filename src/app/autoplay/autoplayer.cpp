@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/actors/character.h"
 #include "engine/actors/vehicle.h"
@@ -38,64 +37,9 @@ float wrap(float deg) {
     return deg;
 }
 
-bool moves_by_itself(const GameObject& obj) {
-    for (const GameObject* o = &obj; o; o = o->parent())
-        if (o->get_component<Rigidbody>() || o->get_component<CharacterMovement>()) return true;
-    return false;
-}
-
-bool animated(const GameObject& obj) {
-    for (const GameObject* o = &obj; o; o = o->parent())
-        if (o->get_component<TweenAnimation>()) return true;
-    return false;
-}
-
 void release_all() {
     Input::set_axis(0, 0);
     for (Key k : {Key::Up, Key::Down, Key::Left, Key::Right, Key::Sprint}) Input::set_key(k, false);
-}
-
-// Every solid box and mesh of the level's world, as the walker meets them.
-template <class F>
-void each_solid(GameObject& obj, F&& fn) {
-    if (!obj.active_in_hierarchy()) return;
-    for (const auto& c : obj.components()) {
-        auto* col = dynamic_cast<Collider*>(c.get());
-        if (col && !col->is_trigger && col->enabled()) fn(obj, *col);
-    }
-    for (ObjectId id : obj.children())
-        if (GameObject* child = world().object(id)) each_solid(*child, fn);
-}
-
-void add_collider(NavGeometry& g, GameObject& obj, Collider& c) {
-    Mat4 m = obj.transform().local_to_world();
-    if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
-        g.add_box(m, box->center, box->size);
-    } else if (auto* mesh = dynamic_cast<TriangleMeshCollider*>(&c)) {
-        const TriangleSoup* soup = mesh->triangles().get();
-        if (!soup) return;
-        const size_t n = soup->vertices.size();
-        for (size_t i = 0; i + 2 < soup->indices.size(); i += 3) {
-            uint32_t a = soup->indices[i], b = soup->indices[i + 1], c3 = soup->indices[i + 2];
-            if (a >= n || b >= n || c3 >= n) continue;
-            g.add_triangle(m.transform_point(soup->vertices[a]), m.transform_point(soup->vertices[b]),
-                           m.transform_point(soup->vertices[c3]));
-        }
-    } else {
-        Bounds b = c.world_bounds();
-        g.add_box(Mat4{}, (b.min + b.max) * 0.5f, b.max - b.min);
-    }
-}
-
-// A fingerprint of the world's triangles, to tell whether a built mesh still fits it.
-uint64_t geometry_print(const NavGeometry& g) {
-    uint64_t h = 1469598103934665603ull ^ g.verts.size();
-    for (float f : g.verts) {
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        h = (h ^ bits) * 1099511628211ull;
-    }
-    return h;
 }
 
 }  // namespace
@@ -103,7 +47,6 @@ uint64_t geometry_print(const NavGeometry& g) {
 void LevelPlayer::begin(int level) {
     run_ = LevelRun{};
     run_.level = level;
-    nav_ready_ = false;
     has_plan_ = false;
     last_marker_ = nullptr;
     best_remaining_ = 1e30f;
@@ -113,68 +56,9 @@ void LevelPlayer::begin(int level) {
     last_prompt_.clear();
     refused_prompt_.clear();
     prompt_held_ = 0;
-    movers_.clear();
-}
-
-// The navigation mesh is built once the level's world is switched on: from every solid
-// collider that does not move by itself, with the open ground under it all.
-void LevelPlayer::ensure_nav() {
-    if (nav_ready_) return;
-    nav_ready_ = true;
-    statics_ = NavGeometry{};
-    movers_.clear();
-    for (GameObject* root : world().roots(world().scenes().active_scene()))
-        each_solid(*root, [&](GameObject& obj, Collider& c) {
-            if (moves_by_itself(obj)) return;
-            if (animated(obj)) {
-                Bounds b = c.world_bounds();
-                movers_.push_back({GameObjectRef(&obj), b.min, b.max});
-                return;
-            }
-            add_collider(statics_, obj, c);
-        });
-    if (statics_.empty()) {
-        nav_ready_ = false;  // the level's world is not on yet (a menu, a set-up to come): later
-        return;
-    }
-    Vec3 lo = statics_.min - Vec3{10, 0, 10}, hi = statics_.max + Vec3{10, 0, 10};
-    statics_.add_triangle({lo.x, 0, lo.z}, {lo.x, 0, hi.z}, {hi.x, 0, hi.z});
-    statics_.add_triangle({lo.x, 0, lo.z}, {hi.x, 0, hi.z}, {hi.x, 0, lo.z});
-    scratch_ = statics_;
-    for (const Mover& m : movers_)
-        if (GameObject* o = m.obj.get())
-            each_solid(*o, [&](GameObject& obj, Collider& c) { add_collider(scratch_, obj, c); });
-    // Fine cells, so a 0.9 m door stays open; the walker's own radius, so a path does not
-    // cut a door jamb closer than its capsule can; tiles are built where paths go.
-    // The same world as the last level played: the tiles built then still hold.
-    uint64_t print = geometry_print(scratch_);
-    if (print == nav_print_ && nav_.tile_count() > 0) return;
-    nav_print_ = print;
-    nav_.prepare(scratch_, NavConfig{.cell = 0.1f, .agent_radius = 0.25f, .tile = 16});
-}
-
-// A door that opened or closed changes the mesh where it stands.
-void LevelPlayer::watch_doors(float dt) {
-    door_check_ -= dt;
-    if (door_check_ > 0 || movers_.empty()) return;
-    door_check_ = 0.5f;
-    for (Mover& m : movers_) {
-        GameObject* o = m.obj.get();
-        if (!o) continue;
-        Bounds now = Bounds::none();
-        each_solid(*o, [&](GameObject&, Collider& c) { now.add(c.world_bounds()); });
-        if ((now.min - m.min).length() < 0.05f && (now.max - m.max).length() < 0.05f) continue;
-        Vec3 lo{std::min(now.min.x, m.min.x), 0, std::min(now.min.z, m.min.z)};
-        Vec3 hi{std::max(now.max.x, m.max.x), 0, std::max(now.max.z, m.max.z)};
-        m.min = now.min;
-        m.max = now.max;
-        scratch_ = statics_;
-        for (const Mover& k : movers_)
-            if (GameObject* ko = k.obj.get())
-                each_solid(*ko, [&](GameObject& obj, Collider& c) { add_collider(scratch_, obj, c); });
-        nav_.rebuild_area(scratch_, lo, hi);
-        has_plan_ = false;
-    }
+    camera_clock_ = 0;
+    prompt_seen_ = goal_seen_ = Noticed{};
+    walkable_.begin();
 }
 
 LevelPlayer::Goal LevelPlayer::current_goal() const {
@@ -203,13 +87,17 @@ void LevelPlayer::think(float dt) {
     VehicleController* car = walker ? nullptr : world().find_object_of_type<VehicleController>();
     if (car && !car->game_object().active_in_hierarchy()) car = nullptr;
     if (!walker && !car) return;
-    ensure_nav();
-    watch_doors(dt);
+    if (!as_player_) {
+        walkable_.ensure();
+        if (walkable_.watch_doors(dt)) has_plan_ = false;
+    }
 
     if (walker) {
         const TaskPrompt* prompt = TaskPrompt::instance().get();
         const Text* label = prompt ? prompt->label.get() : nullptr;
         if (label && label->game_object().active_in_hierarchy() && !label->text.empty()) {
+            // A person takes a moment to read a new prompt before pressing.
+            if (as_player_ && !react(prompt_seen_, label, label->text, dt)) return;
             if (act_on_prompt(*prompt, label->text)) return;
         } else {
             refused_prompt_.clear();
@@ -228,6 +116,13 @@ void LevelPlayer::think(float dt) {
         unstick_tries_ = 0;
         best_remaining_ = 1e30f;
         since_progress_ = 0;
+    }
+    if (as_player_) {
+        static const std::string none;
+        if (!react(goal_seen_, goal.marker, none, dt)) return;
+        if (walker) walk_by_sight(*walker, goal, dt);
+        else drive_by_sight(car->game_object(), goal, dt);
+        return;
     }
     if (walker) walk(*walker, goal, dt);
     else drive(car->game_object(), goal, dt);
@@ -267,31 +162,7 @@ bool LevelPlayer::act_on_prompt(const TaskPrompt& prompt, const std::string& tex
 }
 
 void LevelPlayer::plan_walk(Vec3 from, Vec3 to) {
-    path_.clear();
-    // The tiles round both ends first, then a wider area for a way round; no building
-    // here is bigger, so a goal still not reached is walked to straight (and the stuck
-    // detector takes over) rather than building the whole town.
-    bool found = false;
-    // A goal across town is a drive's, seen for the frame before the car is taken: no
-    // walk there is planned, so no tile on the way is built.
-    const bool walkable_distance = ground(from, to) < 60.0f;
-    for (float margin : {12.0f, 48.0f}) {
-        if (!walkable_distance) break;
-        Vec3 lo{std::min(from.x, to.x) - margin, 0, std::min(from.z, to.z) - margin};
-        Vec3 hi{std::max(from.x, to.x) + margin, 0, std::max(from.z, to.z) + margin};
-        nav_.ensure_area(scratch_, lo, hi);
-        // The floor right by the goal first: a wider look may find the far side of its wall.
-        Vec3 end = to;
-        bool near = nav_.nearest_point({to.x, from.y, to.z}, 0.8f, end) ||
-                    nav_.nearest_point({to.x, from.y, to.z}, 2.5f, end);
-        if (near && nav_.find_path(from, end, path_)) {
-            found = true;
-            break;
-        }
-    }
-    // The mesh ends short of things that stand in the way; the last metre is straight.
-    if (!found) path_.clear();
-    path_.push_back({to.x, from.y, to.z});
+    walkable_.walk(from, to, path_);
     next_ = 0;
     planned_goal_ = to;
     has_plan_ = true;
@@ -331,7 +202,6 @@ void LevelPlayer::walk(GameObject& walker, const Goal& goal, float dt) {
 }
 
 void LevelPlayer::drive(GameObject& car_obj, const Goal& goal, float dt) {
-    auto* car = car_obj.get_component<VehicleController>();
     Vec3 pos = car_obj.transform().position();
     if (!has_plan_ || !driving_plan_ || ground(goal.at, planned_goal_) > 2.0f) {
         if (!Roads::route(pos, goal.at, path_)) path_.assign(1, goal.at);
@@ -351,7 +221,13 @@ void LevelPlayer::drive(GameObject& car_obj, const Goal& goal, float dt) {
     Vec3 aim = path_[next_];
     float remaining = ground(pos, aim);
     for (size_t i = next_ + 1; i < path_.size(); ++i) remaining += ground(path_[i - 1], path_[i]);
+    steer_to(car_obj, aim, remaining, dt);
+}
 
+// Throttle, brake and steering towards `aim`, slowing for bends, the goal and what is ahead.
+void LevelPlayer::steer_to(GameObject& car_obj, Vec3 aim, float remaining, float dt) {
+    auto* car = car_obj.get_component<VehicleController>();
+    Vec3 pos = car_obj.transform().position();
     float heading = yaw_deg(car_obj.transform().forward());
     float error = wrap(yaw_deg({aim.x - pos.x, 0, aim.z - pos.z}) - heading);
     float target = std::abs(error) > 35 ? 15 : kTownSpeed;
@@ -410,7 +286,25 @@ void LevelPlayer::watch_progress(Vec3 at, float remaining, float dt) {
     }
 }
 
+void LevelPlayer::watch_camera() {
+    camera_clock_ += Time::delta_time();
+    if (camera_clock_ < 0.5) return;
+    camera_clock_ = 0;
+    if (auto* cut = world().find_object_of_type<CutscenePlayer>(); cut && cut->is_playing()) return;
+    ThirdPersonInput* in = ThirdPersonInput::controlled();
+    ThirdPersonCamera* cam = in ? in->camera.get() : nullptr;
+    if (!cam || !cam->is_active_and_enabled() || cam->target().get() != &in->game_object()) return;
+    const Vec3 at = cam->transform().position();
+    ++run_.camera_samples;
+    const bool inside =
+        Physics::penetrates_box(at, cam->transform().rotation(), {0.1f, 0.1f, 0.1f}, &in->game_object(), 0.005f);
+    const bool in_the_face = !cam->figure_hidden() && (at - cam->pivot()).length() < 0.4f;
+    if (!inside && !in_the_face) return;
+    if (run_.camera_faults++ == 0) run_.camera_fault_at = at;
+}
+
 void LevelPlayer::observe() {
+    watch_camera();
     if (LevelTimer* t = LevelTimer::instance().get()) {
         double left = t->time_remaining;
         if (LevelDirector* gm = LevelDirector::instance().get())

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/nav/navmesh.h"
+#include "engine/nav/walkable_world.h"
 
 class TaskPrompt;
 
@@ -27,12 +27,21 @@ struct LevelRun {
     bool stuck = false;     // gave up: no way on from `stuck_at` at step `stuck_step`
     Vec3 stuck_at;
     std::string stuck_step;
+    // The follow camera looked at every half second on foot: inside a collider, or so
+    // near the head that the figure fills the view while it is shown.
+    int camera_samples = 0;
+    int camera_faults = 0;
+    Vec3 camera_fault_at;
 };
 
 // Plays the gameplay scene's current level, one decision before each frame.
 class LevelPlayer {
 public:
     void begin(int level);
+    // Plays with only what the screen shows: the path guide's trail, the marker, the
+    // prompts; 0.4 s to react to a new prompt or goal, the view turned at most 180 degrees
+    // a second; no navigation mesh or road map of its own.
+    void set_as_player(bool on) { as_player_ = on; }
     // Sets the player's inputs for the coming frame.
     void think(float dt);
     // After the frame: reads the countdown and the marker.
@@ -51,23 +60,22 @@ private:
     bool act_on_prompt(const TaskPrompt& prompt, const std::string& text);
     void walk(GameObject& walker, const Goal& goal, float dt);
     void drive(GameObject& car, const Goal& goal, float dt);
-    void ensure_nav();
     void plan_walk(Vec3 from, Vec3 to);
     void watch_progress(Vec3 at, float remaining, float dt);
-    void watch_doors(float dt);
+    void watch_camera();
+    // True once what is seen (a prompt, a goal) has been in view for a person's reaction time.
+    struct Noticed {
+        const void* what = nullptr;
+        std::string text;
+        float left = 0;
+    };
+    static bool react(Noticed& n, const void* what, const std::string& text, float dt);
+    void walk_by_sight(GameObject& walker, const Goal& goal, float dt);
+    void drive_by_sight(GameObject& car, const Goal& goal, float dt);
+    void steer_to(GameObject& car, Vec3 aim, float remaining, float dt);
 
     LevelRun run_;
-    NavMesh nav_;
-    NavGeometry statics_;
-    NavGeometry scratch_;
-    struct Mover {
-        GameObjectRef obj;
-        Vec3 min, max;
-    };
-    std::vector<Mover> movers_;
-    bool nav_ready_ = false;
-    uint64_t nav_print_ = 0;
-    float door_check_ = 0;
+    WalkableWorld walkable_;
 
     std::vector<Vec3> path_;
     size_t next_ = 0;
@@ -81,6 +89,9 @@ private:
     bool message_at_press_ = false;  // a message already shown when the press began
     bool released_ = false;
 
+    double camera_clock_ = 0;
+    bool as_player_ = false;
+    Noticed prompt_seen_, goal_seen_;
     const void* last_marker_ = nullptr;
     float best_remaining_ = 1e30f;
     float since_progress_ = 0;

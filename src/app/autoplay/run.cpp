@@ -108,6 +108,7 @@ public:
         if (!frame_()) stopped_ = true;
     }
     bool stopped() const { return stopped_; }
+    void as_player(bool on) { player_.set_as_player(on); }
     // Frames until the scene is on, clicking `labels` whenever they show; false after `limit` s.
     bool reach_scene(const char* name, double limit, std::initializer_list<const char*> labels = {}) {
         for (double t = 0; t < limit && !stopped_; t += game_.dt()) {
@@ -184,6 +185,8 @@ std::string json_line(const LevelRun& r) {
                   r.countdown > 0 ? 1 - r.time_used / r.countdown : 0.0, r.steps, r.wall_seconds,
                   r.stuck ? "true" : "false");
     std::string line = buf;
+    std::snprintf(buf, sizeof buf, ",\"camera_samples\":%d,\"camera_faults\":%d", r.camera_samples, r.camera_faults);
+    line += buf;
     if (r.stuck) {
         std::snprintf(buf, sizeof buf, ",\"stuck_at\":[%.2f,%.2f,%.2f],\"stuck_step\":", r.stuck_at.x, r.stuck_at.y,
                       r.stuck_at.z);
@@ -196,6 +199,9 @@ void say(const LevelRun& r) {
     std::printf("level %2d: %s, %.1f s of %.0f s used (%.0f %% left), %d steps, %.2f s wall", r.level,
                 r.passed ? "passed" : "FAILED", r.time_used, r.countdown,
                 r.countdown > 0 ? 100 * (1 - r.time_used / r.countdown) : 0.0, r.steps, r.wall_seconds);
+    if (r.camera_faults)
+        std::printf("; the camera was in a wall or the face %d times of %d, first at (%.1f, %.1f, %.1f)",
+                    r.camera_faults, r.camera_samples, r.camera_fault_at.x, r.camera_fault_at.y, r.camera_fault_at.z);
     if (r.stuck)
         std::printf("; stuck at (%.1f, %.1f, %.1f) on \"%s\"", r.stuck_at.x, r.stuck_at.y, r.stuck_at.z,
                     r.stuck_step.c_str());
@@ -294,6 +300,7 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
         return frame();
     };
     Harness h(game, counted);
+    h.as_player(opt.as_player);
     bool all = true, report_failed = false;
     double game_seconds = 0;
     const double start = now_seconds();
@@ -318,7 +325,7 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
                           << (err ? std::strerror(err) : "write failed") << "\n";
             }
         }
-        all = all && r.passed && paced;
+        all = all && r.passed && paced && r.camera_faults == 0;
         game_seconds += r.time_used;
     };
 

@@ -1,6 +1,7 @@
 // UI drawing with ImGui draw lists, pointer handling of buttons, sliders and on-screen
 // controls, and the navigation pointer.
 #include "app/frontend/ui_view.h"
+#include "app/frontend/marker_labels.h"
 
 #include <imgui.h>
 
@@ -74,6 +75,7 @@ void draw_ring(ImDrawList* dl, const Rect& r, float fill, ImU32 colour) {
 
 void UiView::draw_item(ImDrawList* dl, const UiItem& it) const {
     if (it.alpha <= 0.001f || it.rect.w <= 0 || it.rect.h <= 0) return;
+    if (!touch_controls_ && (it.control || it.stick)) return;
     ImVec2 a(it.rect.x, it.rect.y), b(it.rect.x + it.rect.w, it.rect.y + it.rect.h);
     bool pressed = pressed_ && pressed_.get() == it.obj;
     if (it.stick) {
@@ -136,17 +138,37 @@ void UiView::draw_text(ImDrawList* dl, const UiItem& it, const Text& text) const
 void UiView::draw_nav(ImDrawList* dl, const SceneSnapshot& scene, int width, int height) {
     NavHud::pointers(scene.view_yaw, pointers_);
     if (pointers_.empty()) return;
-    float s = std::min(width / 1280.0f, height / 720.0f);
-    char label[96];
-    for (const NavPointer& p : pointers_) {
+    const float s = std::min(width / 1280.0f, height / 720.0f);
+    const float W = float(width), H = float(height);
+    // One goal is named: the one the path guide leads to, else the nearest; the others
+    // are small pips, so that labels never pile up.
+    size_t main = 0;
+    for (size_t i = 0; i < pointers_.size(); ++i) {
+        const NavPointer& p = pointers_[i];
+        const NavPointer& m = pointers_[main];
+        if (p.routed != m.routed ? p.routed : p.distance < m.distance) main = i;
+    }
+    hud_rects(items_, W, H, taken_);
+    ImU32 fill = IM_COL32(255, 196, 40, 235), edge = IM_COL32(60, 35, 0, 255);
+    for (size_t i = 0; i < pointers_.size(); ++i) {
+        const NavPointer& p = pointers_[i];
+        float sx = 0, sy = 0;
+        // A goal round a bend is shown by the arrow along the way, never a pin through a wall.
+        bool on_screen = !p.around && project_point(scene.view, W, H, p.target, sx, sy) && sx > 40 * s &&
+                         sx < W - 40 * s && sy > 60 * s && sy < H - 40 * s;
+        if (i != main) {
+            if (on_screen) {
+                dl->AddCircleFilled({sx, sy}, 7 * s, fill);
+                dl->AddCircle({sx, sy}, 7 * s, edge, 0, 1.5f * s);
+            }
+            continue;
+        }
+        char label[96];
         std::snprintf(label, sizeof label, "%s%s%.0f m", p.marker->label.c_str(), p.marker->label.empty() ? "" : "  ",
                       p.distance);
-        float font_size = 22 * s;
+        const float font_size = 22 * s;
         ImVec2 ts = font_->CalcTextSizeA(font_size, FLT_MAX, 0.0f, label);
-        float sx = 0, sy = 0;
-        bool on_screen = project_point(scene.view, float(width), float(height), p.target, sx, sy) &&
-                         sx > 40 * s && sx < width - 40 * s && sy > 60 * s && sy < height - 40 * s;
-        ImU32 fill = IM_COL32(255, 196, 40, 235), edge = IM_COL32(60, 35, 0, 255);
+        float ax, ay;
         if (on_screen) {
             // A pin standing on the marker's point.
             float r = 14 * s;
@@ -155,11 +177,12 @@ void UiView::draw_nav(ImDrawList* dl, const SceneSnapshot& scene, int width, int
             dl->AddCircleFilled(head, r, fill);
             dl->AddCircle(head, r, edge, 0, 2 * s);
             dl->AddCircleFilled(head, r * 0.4f, edge);
-            dl->AddText(font_, font_size, {sx - ts.x * 0.5f, head.y - r - ts.y - 2 * s}, IM_COL32(255, 255, 255, 255),
-                        label);
+            taken_.push_back({head.x - r, head.y - r, 2 * r, sy - head.y + r});
+            ax = sx;
+            ay = head.y - r;
         } else {
-            // An arrow under the mission text turned towards the marker.
-            ImVec2 c(width * 0.5f, 170 * s);
+            // An arrow under the mission text turned towards the marker (along the way there).
+            ImVec2 c(W * 0.5f, 170 * s);
             float rad = p.bearing * kDegToRad, len = 30 * s, half = 18 * s;
             ImVec2 dir(std::sin(rad), -std::cos(rad)), side(-dir.y, dir.x);
             ImVec2 tip(c.x + dir.x * len, c.y + dir.y * len);
@@ -167,8 +190,12 @@ void UiView::draw_nav(ImDrawList* dl, const SceneSnapshot& scene, int width, int
             ImVec2 r(c.x - dir.x * len * 0.6f - side.x * half, c.y - dir.y * len * 0.6f - side.y * half);
             dl->AddTriangleFilled(tip, l, r, fill);
             dl->AddTriangle(tip, l, r, edge, 2 * s);
-            dl->AddText(font_, font_size, {c.x - ts.x * 0.5f, c.y + len + 4 * s}, IM_COL32(255, 255, 255, 255), label);
+            taken_.push_back({c.x - len, c.y - len, 2 * len, 2 * len});
+            ax = c.x;
+            ay = c.y + len;
         }
+        const Rect at = place_label(ax, ay, ts.x + 8 * s, ts.y + 4 * s, W, H, 6 * s, taken_);
+        dl->AddText(font_, font_size, {at.x + 4 * s, at.y + 2 * s}, IM_COL32(255, 255, 255, 255), label);
     }
 }
 

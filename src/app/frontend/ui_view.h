@@ -53,6 +53,11 @@ public:
 
     const std::vector<UiItem>& items() const { return items_; }
 
+    // The on-screen stick and buttons show while the mouse or a finger plays, and hide
+    // while the keyboard or a gamepad does (a press where they are shows them again).
+    void use_touch_controls(bool on) { touch_controls_ = on; }
+    bool touch_controls() const { return touch_controls_; }
+
 private:
     void draw_item(ImDrawList* dl, const UiItem& it) const;
     void draw_text(ImDrawList* dl, const UiItem& it, const Text& text) const;
@@ -68,6 +73,8 @@ private:
     float font_base_ = 64;
     mutable std::vector<TextLine> lines_;
     std::vector<NavPointer> pointers_;
+    std::vector<Rect> taken_;
+    bool touch_controls_ = true;  // what a marker's label must keep clear of
 };
 
 template <class Measure>

@@ -181,7 +181,10 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);
-            if (pads_.on_event(e)) continue;
+            if (pads_.on_event(e)) {
+                ui_.use_touch_controls(false);
+                continue;
+            }
             switch (e.type) {
                 case SDL_QUIT: return false;
                 case SDL_WINDOWEVENT: on_window(e.window); break;
@@ -191,8 +194,12 @@ public:
                     // A key the settings screen waits for binds there and does nothing else.
                     if (e.type == SDL_KEYDOWN && GameSettings::current().offer_key(e.key.keysym.scancode)) break;
                     keyboard_.on_key(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+                    if (e.type == SDL_KEYDOWN) ui_.use_touch_controls(false);
                     break;
-                case SDL_MOUSEBUTTONDOWN: on_press(e.button); break;
+                case SDL_MOUSEBUTTONDOWN:
+                    ui_.use_touch_controls(true);
+                    on_press(e.button);
+                    break;
                 case SDL_MOUSEBUTTONUP: on_release(e.button); break;
                 case SDL_MOUSEMOTION: on_motion(e.motion); break;
                 default: break;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/actors/camera_clearance.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
@@ -116,8 +117,9 @@ void ThirdPersonCamera::settle_behind(float dt) {
     float travelled = std::sqrt(d.x * d.x + d.z * d.z);
     if (travelled < 0.3f * dt || travelled > 20 * dt) return;  // standing, or placed elsewhere
     float off = angle_delta(yaw, std::atan2(d.x, d.z) * kRadToDeg);
-    // Walking back at the camera keeps the view: swinging round would turn the walk too.
-    if (std::fabs(off) > 135) return;
+    // Only walking forwards settles it: a sidestep or a walk back at the camera keeps the
+    // view, since swinging round would turn the walk too (a held sidestep walks a circle).
+    if (std::fabs(off) > settle_cone) return;
     float limit = std::max(0.0f, settle_turn) * dt;
     yaw = std::fmod(yaw + std::clamp(off * (1.0f - std::exp(-settle_rate * dt)), -limit, limit), 360.0f);
 }
@@ -146,24 +148,53 @@ void ThirdPersonCamera::update() {
 
 void ThirdPersonCamera::snap() { place(true); }
 
+Vec3 ThirdPersonCamera::pivot() const {
+    GameObject* t = target_.get();
+    return t ? t->transform().position() + Vec3{0, height_, 0} : transform().position();
+}
+
+// Shown again (after a cut-scene): in place before the frame is drawn from it.
+void ThirdPersonCamera::on_enable() { snap(); }
+
+void ThirdPersonCamera::on_disable() { fade_.set(nullptr, false); }
+
 void ThirdPersonCamera::place(bool at_once) {
     GameObject* t = target_.get();
     if (!t) return;
     Quat view = Quat::euler({pitch, yaw, 0});
-    Vec3 pivot = t->transform().position() + Vec3{0, height_, 0};
+    Vec3 pivot = this->pivot();
     Vec3 back = view * Vec3{0, 0, -1};
-    // A wall between the character and the camera: the camera comes in front of it at
-    // once, and eases back out once the wall is no longer in the way.
-    float free = distance_;
-    SweepHit hit;
-    if (collision_radius > 0 &&
-        Physics::sweep_sphere(pivot, pivot + back * distance_, collision_radius, t, hit, Physics::Statics))
-        free = distance_ * hit.fraction;
-    if (at_once || free < reach_) reach_ = free;
-    else reach_ += (free - reach_) * (1.0f - std::exp(-std::max(0.0f, blend_speed) * Time::delta_time()));
-    if (free - reach_ < 1e-3f) reach_ = free;
-    transform().set_position(pivot + back * reach_);
+    Vec3 right = Quat::euler({0, yaw, 0}) * Vec3{1, 0, 0};
+    // Walls, furniture and people between the figure and the camera: the camera comes in
+    // front of them at once, and eases back out once they are no longer in the way; too
+    // close behind the head, it looks over a shoulder instead.
+    CameraRoom room{0, distance_};
+    if (collision_radius > 0) {
+        CameraClearance c;
+        c.radius = collision_radius;
+        room = find_camera_room(c, pivot, back, right, distance_, t);
+    }
+    const float ease = at_once ? 1.0f : 1.0f - std::exp(-std::max(0.0f, blend_speed) * Time::delta_time());
+    if (at_once || room.reach < reach_) reach_ = room.reach;
+    else reach_ += (room.reach - reach_) * ease;
+    if (room.reach - reach_ < 1e-3f) reach_ = room.reach;
+    // Aside twice as fast as back out: the room behind the head is short meanwhile.
+    side_ += (room.side - side_) * (at_once ? 1.0f : 1.0f - (1.0f - ease) * (1.0f - ease));
+    if (std::fabs(room.side - side_) < 1e-3f) side_ = room.side;
+    // Where the eased pose would cut a corner, it keeps to what is free now.
+    float aside = side_;
+    if (collision_radius > 0 && std::fabs(side_) > 1e-3f)
+        aside = free_run(pivot, right * (side_ > 0 ? 1.0f : -1.0f), std::fabs(side_), collision_radius, t) *
+                (side_ > 0 ? 1.0f : -1.0f);
+    Vec3 from = pivot + right * aside;
+    float reach = reach_;
+    if (collision_radius > 0 && std::fabs(aside - room.side) > 1e-3f)
+        reach = std::min(reach, free_run(from, back, reach, collision_radius, t));
+    Vec3 at = from + back * reach;
+    transform().set_position(at);
     transform().set_rotation(view);
+    // Nearer the head than a body's width, the figure would fill the view: it fades.
+    fade_.set(t, (at - pivot).length() < fade_distance);
 }
 
 void ThirdPersonCamera::bind(Bind<ThirdPersonCamera>& b) {
@@ -176,7 +207,9 @@ void ThirdPersonCamera::bind(Bind<ThirdPersonCamera>& b) {
         .field("settleDelay", &ThirdPersonCamera::settle_delay)
         .field("settleRate", &ThirdPersonCamera::settle_rate)
         .field("settleTurn", &ThirdPersonCamera::settle_turn)
+        .field("settleCone", &ThirdPersonCamera::settle_cone)
         .field("collisionRadius", &ThirdPersonCamera::collision_radius)
+        .field("fadeDistance", &ThirdPersonCamera::fade_distance)
         .op("reset_state", &ThirdPersonCamera::reset_state);
 }
 FD_REGISTER(ThirdPersonCamera);

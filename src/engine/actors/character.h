@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/engine.h"
+#include "engine/actors/camera_clearance.h"
 #include "engine/physics/physics.h"
 
 namespace fd {
@@ -28,9 +29,11 @@ public:
 // Follows the controlled character from behind at its current state's height and
 // distance. Look input turns it, scaled by the current state's sensitivities. With a
 // `settle_rate`, when the player has not looked around for `settle_delay` seconds, it
-// swings round behind the character's direction of travel while the character moves
-// (not while it walks back towards the camera), at most `settle_turn` degrees a second:
-// a stick held sideways then walks a wide circle, as the view follows.
+// swings round behind the character's direction of travel while the character walks
+// forwards (within `settle_cone` degrees of the view), at most `settle_turn` degrees a
+// second: a sidestep keeps the view. Walls, furniture and people keep it in front of
+// them; too tight behind the head it looks over a shoulder, and nearer the head than
+// `fade_distance` the followed figure is hidden.
 class ThirdPersonCamera : public Component {
 public:
     std::string default_state;  // empty: the first state
@@ -42,13 +45,17 @@ public:
     float settle_delay = 1.5f;  // seconds without look input before it settles
     float settle_rate = 0;      // per second: how fast it swings behind; 0 never (the game's camera: 0.8)
     float settle_turn = 60;     // degrees per second at most
+    float settle_cone = 50;     // degrees off the view within which a walk is forwards
     // Walls between the character and the camera bring it in front of them, this far off.
-    float collision_radius = 0.2f;
+    float collision_radius = 0.25f;
+    float fade_distance = 0.6f;
 
     // A camera with no CameraState components gets two built-in ones at creation:
     // "Default" and the shorter, closer "child".
     void awake() override;
     void update() override;
+    void on_enable() override;
+    void on_disable() override;
 
     // Switches to the named state; false (and a log line) when there is none.
     // Without blending the height and distance jump at once; sensitivity always does.
@@ -66,6 +73,10 @@ public:
     // Current, possibly still blending, height and distance.
     float height() const { return height_; }
     float distance() const { return distance_; }
+    // Where the view turns about (over the followed figure's head), and whether the camera
+    // stands so near it that the figure is hidden.
+    Vec3 pivot() const;
+    bool figure_hidden() const { return fade_.hidden(); }
     // Places the camera now (after a teleport, or at set-up).
     void snap();
 
@@ -83,6 +94,8 @@ private:
     GameObjectRef target_;
     float height_ = 0, distance_ = 0;
     float reach_ = 0;  // how far behind the pivot the camera is now, walls counted
+    float side_ = 0;   // how far right of the pivot (over the shoulder), eased
+    FigureFade fade_;
     bool blending_ = false;
 };
 

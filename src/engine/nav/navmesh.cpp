@@ -153,11 +153,11 @@ void NavMesh::rebuild_area(const NavGeometry& g, Vec3 lo, Vec3 hi) {
             if (m.built[static_cast<size_t>(tz * m.tiles_x + tx)]) build_tile(g, tx, tz);
 }
 
-bool NavMesh::build_tile(const NavGeometry& g, int tx, int tz) {
-    Impl& m = *impl_;
-    const NavConfig& c = m.cfg;
-    m.mesh->removeTile(m.mesh->getTileRefAt(tx, tz, 0), nullptr, nullptr);
+namespace {
 
+// Recast's voxel grid over one tile, widened by a border so the agent's radius is eroded
+// from walls just outside the tile too.
+rcConfig tile_config(const NavConfig& c, const float origin[3], const NavGeometry& g, int tx, int tz) {
     rcConfig rc{};
     rc.cs = c.cell;
     rc.ch = c.cell_height;
@@ -176,15 +176,18 @@ bool NavMesh::build_tile(const NavGeometry& g, int tx, int tz) {
     rc.height = rc.tileSize + rc.borderSize * 2;
     rc.detailSampleDist = rc.cs * 6;
     rc.detailSampleMaxError = rc.ch;
-    rc.bmin[0] = m.origin[0] + tx * c.tile - rc.borderSize * rc.cs;
+    rc.bmin[0] = origin[0] + tx * c.tile - rc.borderSize * rc.cs;
     rc.bmin[1] = g.min.y - 1;
-    rc.bmin[2] = m.origin[2] + tz * c.tile - rc.borderSize * rc.cs;
-    rc.bmax[0] = m.origin[0] + (tx + 1) * c.tile + rc.borderSize * rc.cs;
+    rc.bmin[2] = origin[2] + tz * c.tile - rc.borderSize * rc.cs;
+    rc.bmax[0] = origin[0] + (tx + 1) * c.tile + rc.borderSize * rc.cs;
     rc.bmax[1] = g.max.y + 1;
-    rc.bmax[2] = m.origin[2] + (tz + 1) * c.tile + rc.borderSize * rc.cs;
+    rc.bmax[2] = origin[2] + (tz + 1) * c.tile + rc.borderSize * rc.cs;
+    return rc;
+}
 
-    // The triangles that reach into this tile and its border.
-    m.tile_tris.clear();
+// The triangles that reach into the tile and its border.
+void tile_triangles(const NavGeometry& g, const rcConfig& rc, std::vector<int>& out) {
+    out.clear();
     const float* v = g.verts.data();
     for (size_t i = 0; i + 2 < g.tris.size(); i += 3) {
         float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
@@ -194,67 +197,94 @@ bool NavMesh::build_tile(const NavGeometry& g, int tx, int tz) {
             z0 = std::min(z0, p[2]), z1 = std::max(z1, p[2]);
         }
         if (x1 < rc.bmin[0] || x0 > rc.bmax[0] || z1 < rc.bmin[2] || z0 > rc.bmax[2]) continue;
-        m.tile_tris.insert(m.tile_tris.end(), {g.tris[i], g.tris[i + 1], g.tris[i + 2]});
+        out.insert(out.end(), {g.tris[i], g.tris[i + 1], g.tris[i + 2]});
     }
-    const int nt = static_cast<int>(m.tile_tris.size() / 3);
-    if (nt == 0) return false;
-    const int nv = static_cast<int>(g.verts.size() / 3);
-    m.areas.assign(nt, 0);
+}
 
-    rcContext* ctx = &m.ctx;
+// Voxelises the tile's triangles into `chf`: the spans an agent can stand in, eroded by its radius.
+bool walkable_field(rcContext* ctx, const rcConfig& rc, const NavGeometry& g, const std::vector<int>& tris,
+                    std::vector<unsigned char>& areas, rcCompactHeightfield& chf) {
+    const float* v = g.verts.data();
+    const int nv = static_cast<int>(g.verts.size() / 3);
+    const int nt = static_cast<int>(tris.size() / 3);
+    areas.assign(nt, 0);
     Owned<rcHeightfield, rcFreeHeightField> hf(rcAllocHeightfield());
     if (!rcCreateHeightfield(ctx, *hf, rc.width, rc.height, rc.bmin, rc.bmax, rc.cs, rc.ch)) return false;
-    rcMarkWalkableTriangles(ctx, rc.walkableSlopeAngle, v, nv, m.tile_tris.data(), nt, m.areas.data());
-    if (!rcRasterizeTriangles(ctx, v, nv, m.tile_tris.data(), m.areas.data(), nt, *hf, rc.walkableClimb)) return false;
+    rcMarkWalkableTriangles(ctx, rc.walkableSlopeAngle, v, nv, tris.data(), nt, areas.data());
+    if (!rcRasterizeTriangles(ctx, v, nv, tris.data(), areas.data(), nt, *hf, rc.walkableClimb)) return false;
     rcFilterLowHangingWalkableObstacles(ctx, rc.walkableClimb, *hf);
     rcFilterLedgeSpans(ctx, rc.walkableHeight, rc.walkableClimb, *hf);
     rcFilterWalkableLowHeightSpans(ctx, rc.walkableHeight, *hf);
+    if (!rcBuildCompactHeightfield(ctx, rc.walkableHeight, rc.walkableClimb, *hf, chf)) return false;
+    return rcErodeWalkableArea(ctx, rc.walkableRadius, chf);
+}
 
-    Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
-    if (!rcBuildCompactHeightfield(ctx, rc.walkableHeight, rc.walkableClimb, *hf, *chf)) return false;
-    if (!rcErodeWalkableArea(ctx, rc.walkableRadius, *chf)) return false;
-    if (!rcBuildLayerRegions(ctx, *chf, rc.borderSize, rc.minRegionArea)) return false;
+// The walkable field's regions traced into polygons, with their detail heights; false
+// when the tile holds no polygon.
+bool walkable_polygons(rcContext* ctx, const rcConfig& rc, rcCompactHeightfield& chf, rcPolyMesh& pmesh,
+                       rcPolyMeshDetail& dmesh) {
+    if (!rcBuildLayerRegions(ctx, chf, rc.borderSize, rc.minRegionArea)) return false;
     Owned<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
-    if (!rcBuildContours(ctx, *chf, rc.maxSimplificationError, rc.maxEdgeLen, *cset)) return false;
+    if (!rcBuildContours(ctx, chf, rc.maxSimplificationError, rc.maxEdgeLen, *cset)) return false;
     if (cset.p->nconts == 0) return false;
-    Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
-    if (!rcBuildPolyMesh(ctx, *cset, rc.maxVertsPerPoly, *pmesh)) return false;
-    Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-    if (!rcBuildPolyMeshDetail(ctx, *pmesh, *chf, rc.detailSampleDist, rc.detailSampleMaxError, *dmesh)) return false;
-    if (pmesh.p->npolys == 0) return false;
-    for (int i = 0; i < pmesh.p->npolys; ++i) pmesh.p->flags[i] = pmesh.p->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+    if (!rcBuildPolyMesh(ctx, *cset, rc.maxVertsPerPoly, pmesh)) return false;
+    if (!rcBuildPolyMeshDetail(ctx, pmesh, chf, rc.detailSampleDist, rc.detailSampleMaxError, dmesh)) return false;
+    if (pmesh.npolys == 0) return false;
+    for (int i = 0; i < pmesh.npolys; ++i) pmesh.flags[i] = pmesh.areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+    return true;
+}
 
+// Hands the tile's polygons to the navigation mesh, which then owns their data.
+bool add_tile(dtNavMesh& mesh, const NavConfig& c, const rcConfig& rc, const rcPolyMesh& pmesh,
+              const rcPolyMeshDetail& dmesh, int tx, int tz) {
     dtNavMeshCreateParams p{};
-    p.verts = pmesh.p->verts;
-    p.vertCount = pmesh.p->nverts;
-    p.polys = pmesh.p->polys;
-    p.polyAreas = pmesh.p->areas;
-    p.polyFlags = pmesh.p->flags;
-    p.polyCount = pmesh.p->npolys;
-    p.nvp = pmesh.p->nvp;
-    p.detailMeshes = dmesh.p->meshes;
-    p.detailVerts = dmesh.p->verts;
-    p.detailVertsCount = dmesh.p->nverts;
-    p.detailTris = dmesh.p->tris;
-    p.detailTriCount = dmesh.p->ntris;
+    p.verts = pmesh.verts;
+    p.vertCount = pmesh.nverts;
+    p.polys = pmesh.polys;
+    p.polyAreas = pmesh.areas;
+    p.polyFlags = pmesh.flags;
+    p.polyCount = pmesh.npolys;
+    p.nvp = pmesh.nvp;
+    p.detailMeshes = dmesh.meshes;
+    p.detailVerts = dmesh.verts;
+    p.detailVertsCount = dmesh.nverts;
+    p.detailTris = dmesh.tris;
+    p.detailTriCount = dmesh.ntris;
     p.walkableHeight = c.agent_height;
     p.walkableRadius = c.agent_radius;
     p.walkableClimb = c.max_climb;
     p.tileX = tx;
     p.tileY = tz;
     p.tileLayer = 0;
-    std::memcpy(p.bmin, pmesh.p->bmin, sizeof(p.bmin));
-    std::memcpy(p.bmax, pmesh.p->bmax, sizeof(p.bmax));
+    std::memcpy(p.bmin, pmesh.bmin, sizeof(p.bmin));
+    std::memcpy(p.bmax, pmesh.bmax, sizeof(p.bmax));
     p.cs = rc.cs;
     p.ch = rc.ch;
     p.buildBvTree = true;
     unsigned char* data = nullptr;
     int size = 0;
     if (!dtCreateNavMeshData(&p, &data, &size)) return false;
-    if (dtStatusFailed(m.mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+    if (dtStatusFailed(mesh.addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
         dtFree(data);
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool NavMesh::build_tile(const NavGeometry& g, int tx, int tz) {
+    Impl& m = *impl_;
+    m.mesh->removeTile(m.mesh->getTileRefAt(tx, tz, 0), nullptr, nullptr);
+    const rcConfig rc = tile_config(m.cfg, m.origin, g, tx, tz);
+    tile_triangles(g, rc, m.tile_tris);
+    if (m.tile_tris.empty()) return false;
+    Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!walkable_field(&m.ctx, rc, g, m.tile_tris, m.areas, *chf)) return false;
+    Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
+    Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+    if (!walkable_polygons(&m.ctx, rc, *chf, *pmesh, *dmesh)) return false;
+    if (!add_tile(*m.mesh, m.cfg, rc, *pmesh, *dmesh, tx, tz)) return false;
     ++builds_;
     return true;
 }

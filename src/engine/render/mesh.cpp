@@ -358,48 +358,47 @@ void run_tasks(std::initializer_list<std::function<void()>> tasks, bool parallel
     for (; it != tasks.end(); ++it) (*it)();
 }
 
-}  // namespace
+// ---- the merge's steps --------------------------------------------------------------------
 
-void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_meshes, bool use_matrices,
-                   bool use_lightmaps) {
-    // Entries are checked first, the ranges their sub-mesh uses found next; skipped entries
-    // are told in entry order once the merge is done.
-    std::vector<std::pair<size_t, std::string>> skipped;
+using Skipped = std::vector<std::pair<size_t, std::string>>;  // entry index, why
+
+// Why an entry cannot be merged; empty when it can.
+std::string entry_fault(const CombineInstance& e) {
+    if (!e.mesh) return "it has no mesh";
+    const Mesh& m = *e.mesh;
+    if (e.sub_mesh_index < 0 || e.sub_mesh_index >= m.sub_mesh_count())
+        return "sub-mesh " + std::to_string(e.sub_mesh_index) + " does not exist (the mesh has " +
+               std::to_string(m.sub_mesh_count()) + ")";
+    const size_t n = m.vertices.size();
+    if ((!m.normals.empty() && m.normals.size() != n) || (!m.uv.empty() && m.uv.size() != n) ||
+        (!m.uv2.empty() && m.uv2.size() != n))
+        return "its mesh's normals or uv sets do not match its " + std::to_string(n) + " vertices";
+    if (m.sub_meshes[static_cast<size_t>(e.sub_mesh_index)].indices.size() % 3 != 0)
+        return "its sub-mesh is not a whole number of triangles";
+    return {};
+}
+
+// The entries fit to merge, in order, and the bytes of index their sub-meshes hold.
+std::vector<Piece> mergeable_entries(const std::vector<CombineInstance>& entries, Skipped& skipped, size_t& index_bytes) {
     std::vector<Piece> candidates;
     candidates.reserve(entries.size());
-    size_t index_bytes = 0;
-    bool reads_itself = false;
+    index_bytes = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const CombineInstance& e = entries[i];
-        auto skip = [&](std::string why) { skipped.emplace_back(i, std::move(why)); };
-        if (!e.mesh) {
-            skip("it has no mesh");
+        if (std::string why = entry_fault(e); !why.empty()) {
+            skipped.emplace_back(i, std::move(why));
             continue;
         }
-        const Mesh& m = *e.mesh;
-        if (e.sub_mesh_index < 0 || e.sub_mesh_index >= m.sub_mesh_count()) {
-            skip("sub-mesh " + std::to_string(e.sub_mesh_index) + " does not exist (the mesh has " +
-                 std::to_string(m.sub_mesh_count()) + ")");
-            continue;
-        }
-        const size_t n = m.vertices.size();
-        if ((!m.normals.empty() && m.normals.size() != n) || (!m.uv.empty() && m.uv.size() != n) ||
-            (!m.uv2.empty() && m.uv2.size() != n)) {
-            skip("its mesh's normals or uv sets do not match its " + std::to_string(n) + " vertices");
-            continue;
-        }
-        const SubMesh& sub = m.sub_meshes[static_cast<size_t>(e.sub_mesh_index)];
-        if (sub.indices.size() % 3 != 0) {
-            skip("its sub-mesh is not a whole number of triangles");
-            continue;
-        }
+        const SubMesh& sub = e.mesh->sub_meshes[static_cast<size_t>(e.sub_mesh_index)];
         candidates.push_back(Piece{&e, &sub, static_cast<uint32_t>(i)});
         index_bytes += sub.indices.size() * sizeof(uint32_t);
-        reads_itself |= &m == this;
     }
-    const bool parallel = index_bytes >= kParallelBytes;
+    return candidates;
+}
 
-    // The ranges, in slices on threads for a big merge: reading every index is a pass over memory.
+// The vertex range each sub-mesh uses, in slices on threads for a big merge: reading
+// every index is a pass over memory.
+void find_vertex_ranges(std::vector<Piece>& candidates, bool parallel) {
     auto ranges = [&candidates](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k)
             if (!candidates[k].sub->indices.empty()) std::tie(candidates[k].lo, candidates[k].hi) = index_range(candidates[k].sub->indices);
@@ -408,11 +407,18 @@ void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_m
     run_tasks({[&] { ranges(0, c / 4); }, [&] { ranges(c / 4, c / 2); }, [&] { ranges(c / 2, 3 * c / 4); },
                [&] { ranges(3 * c / 4, c); }},
               parallel);
+}
 
+// The size of the result, and which channels it has.
+struct MergeTotals {
+    size_t vertices = 0, indices = 0;
+    bool normals = false, uv = false, uv2 = false;
+};
+
+// The candidates whose range lies within their mesh, each given its place in the result.
+std::vector<Piece> place_pieces(std::vector<Piece>& candidates, Skipped& skipped, MergeTotals& total) {
     std::vector<Piece> pieces;
     pieces.reserve(candidates.size());
-    size_t total_vertices = 0, total_indices = 0;
-    bool has_normals = false, has_uv = false, has_uv2 = false;
     for (Piece& p : candidates) {
         const Mesh& m = *p.entry->mesh;
         if (!p.sub->indices.empty() && p.hi >= m.vertices.size()) {
@@ -421,42 +427,73 @@ void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_m
             continue;
         }
         p.count = p.sub->indices.empty() ? 0 : p.hi - p.lo + 1;
-        p.base = total_vertices;
-        total_vertices += p.count;
-        total_indices += p.sub->indices.size();
-        has_normals |= !m.normals.empty();
-        has_uv |= !m.uv.empty();
-        has_uv2 |= !m.uv2.empty();
+        p.base = total.vertices;
+        total.vertices += p.count;
+        total.indices += p.sub->indices.size();
+        total.normals |= !m.normals.empty();
+        total.uv |= !m.uv.empty();
+        total.uv2 |= !m.uv2.empty();
         pieces.push_back(p);
     }
+    return pieces;
+}
 
-    // Written in place, reusing this mesh's memory, unless an entry reads this very mesh:
-    // then built aside.
-    Mesh aside;
-    Mesh& out = reads_itself ? aside : *this;
-    restart(out.vertices, total_vertices);
-    restart(out.normals, has_normals ? total_vertices : 0);
-    restart(out.uv, has_uv ? total_vertices : 0);
-    restart(out.uv2, has_uv2 ? total_vertices : 0);
+// Empties `out`'s channels and reserves what the merge writes into them.
+void make_room(Mesh& out, const std::vector<Piece>& pieces, const MergeTotals& total, bool merge_sub_meshes) {
+    restart(out.vertices, total.vertices);
+    restart(out.normals, total.normals ? total.vertices : 0);
+    restart(out.uv, total.uv ? total.vertices : 0);
+    restart(out.uv2, total.uv2 ? total.vertices : 0);
     out.sub_meshes.resize(merge_sub_meshes ? 1 : pieces.size());
     for (size_t k = 0; k < out.sub_meshes.size(); ++k)
-        restart(out.sub_meshes[k].indices, merge_sub_meshes ? total_indices : pieces[k].sub->indices.size());
+        restart(out.sub_meshes[k].indices, merge_sub_meshes ? total.indices : pieces[k].sub->indices.size());
+}
 
-    Bounds box = Bounds::none();
-    const MergeFlags how{use_matrices, use_lightmaps, merge_sub_meshes};
+// Writes every channel of the result, one task each; `box` grows around the positions.
+void fill_channels(Mesh& out, const std::vector<Piece>& pieces, const MergeFlags& how, const MergeTotals& total,
+                   bool parallel, Bounds& box) {
     run_tasks({[&] { merge_positions(pieces, how, out.vertices, box); },
                [&] {
-                   if (has_normals) merge_normals(pieces, how, out.normals);
+                   if (total.normals) merge_normals(pieces, how, out.normals);
                },
                [&] {
-                   if (has_uv) merge_uv(pieces, how, false, out.uv);
+                   if (total.uv) merge_uv(pieces, how, false, out.uv);
                },
                [&] {
-                   if (has_uv2) merge_uv(pieces, how, true, out.uv2);
+                   if (total.uv2) merge_uv(pieces, how, true, out.uv2);
                },
                [&] { merge_indices(pieces, how, out.sub_meshes); }},
               parallel);
+}
 
+// Told in entry order, whichever step skipped them.
+void report_skipped(Skipped& skipped) {
+    std::stable_sort(skipped.begin(), skipped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [i, why] : skipped)
+        Log::engine(LogLevel::Error, "mesh combine: entry " + std::to_string(i) + " skipped: " + why);
+}
+
+}  // namespace
+
+void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_meshes, bool use_matrices,
+                   bool use_lightmaps) {
+    Skipped skipped;
+    size_t index_bytes = 0;
+    std::vector<Piece> candidates = mergeable_entries(entries, skipped, index_bytes);
+    const bool parallel = index_bytes >= kParallelBytes;
+    find_vertex_ranges(candidates, parallel);
+    MergeTotals total;
+    const std::vector<Piece> pieces = place_pieces(candidates, skipped, total);
+
+    // Written in place, reusing this mesh's memory, unless an entry reads this very mesh:
+    // then built aside.
+    const bool reads_itself =
+        std::any_of(candidates.begin(), candidates.end(), [this](const Piece& p) { return p.entry->mesh.get() == this; });
+    Mesh aside;
+    Mesh& out = reads_itself ? aside : *this;
+    make_room(out, pieces, total, merge_sub_meshes);
+    Bounds box = Bounds::none();
+    fill_channels(out, pieces, MergeFlags{use_matrices, use_lightmaps, merge_sub_meshes}, total, parallel, box);
     if (reads_itself) {
         vertices = std::move(aside.vertices);
         normals = std::move(aside.normals);
@@ -464,14 +501,12 @@ void Mesh::combine(const std::vector<CombineInstance>& entries, bool merge_sub_m
         uv2 = std::move(aside.uv2);
         sub_meshes = std::move(aside.sub_meshes);
     }
-    bounds_ = total_vertices ? box : Bounds{};
-    std::stable_sort(skipped.begin(), skipped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [i, why] : skipped)
-        Log::engine(LogLevel::Error, "mesh combine: entry " + std::to_string(i) + " skipped: " + why);
+    bounds_ = total.vertices ? box : Bounds{};
+    report_skipped(skipped);
     index_format = IndexFormat::UInt16;
-    if (total_vertices > kMaxVertices16) {
+    if (total.vertices > kMaxVertices16) {
         index_format = IndexFormat::UInt32;
-        Log::engine(LogLevel::Info, "mesh combine: " + std::to_string(total_vertices) +
+        Log::engine(LogLevel::Info, "mesh combine: " + std::to_string(total.vertices) +
                                         " vertices are more than 16-bit indices address (" +
                                         std::to_string(kMaxVertices16) + "); the merged mesh uses 32-bit indices");
     }

@@ -217,6 +217,11 @@ std::string folder_of(const std::string& path) {
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
+std::string name_in_folder(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // One lock per data folder and process: stores of one process share it, another
 // process is refused. flock() on the folder itself leaves no file behind.
 struct FolderLock {
@@ -278,8 +283,7 @@ bool PrefsStore::open(const std::string& path) {
     file_ = path;
 
     const std::string dir = folder_of(path);
-    const size_t slash = path.find_last_of('/');
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string base = name_in_folder(path);
     if (base.empty() || base == "." || base == "..") {
         report("cannot open preferences " + path + ": not a file name");
         return false;
@@ -289,51 +293,9 @@ bool PrefsStore::open(const std::string& path) {
         report("cannot create folder " + dir + " for preferences " + path + ": " + os_error(err));
         return false;
     }
-    auto without_saving = [&](const std::string& why) {
-        report("preferences " + path + ": " + why + "; this run plays without saving");
-        saving_ = false;
-    };
-    switch (lock_folder(dir, err)) {
-        case LockResult::Held: locked_ = dir; break;
-        case LockResult::Busy:
-            without_saving("another copy of the game is using the folder " + dir);
-            break;
-        case LockResult::Unsupported:
-            // A filesystem without locks still saves: one copy is the common case.
-            report("preferences " + path + ": cannot lock the folder " + dir + " (" + os_error(err) +
-                   "); two copies of the game on it would overwrite each other's saves");
-            break;
-    }
-
-    // A link is kept: saves replace the file it points at.
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char* real = ::realpath(path.c_str(), nullptr);
-        if (!real) {
-            without_saving("it is a symbolic link to nothing that can be read (" + os_error(errno) +
-                           "); the link is kept");
-            return true;
-        }
-        file_ = real;
-        std::free(real);
-        Log::engine(LogLevel::Info, "preferences " + path + " is a link: saving to " + file_);
-        // Two data folders may link to one file: its own folder is locked too.
-        const std::string target_dir = folder_of(file_);
-        if (saving_ && target_dir != dir) {
-            switch (lock_folder(target_dir, err)) {
-                case LockResult::Held: locked_target_ = target_dir; break;
-                case LockResult::Busy:
-                    without_saving("another copy of the game is using the file it links to, " + file_);
-                    break;
-                case LockResult::Unsupported: break;  // said above for its own folder, if at all
-            }
-        }
-    }
-    if (saving_) {
-        const size_t real_slash = file_.find_last_of('/');
-        remove_stale_temporaries(folder_of(file_),
-                                 real_slash == std::string::npos ? file_ : file_.substr(real_slash + 1));
-    }
+    lock_data_folder(dir);
+    if (!follow_link(dir)) return true;
+    if (saving_) remove_stale_temporaries(folder_of(file_), name_in_folder(file_));
 
     std::string bytes, why;
     switch (read_input_file(file_, kMaxTextFileBytes, bytes, why, err)) {
@@ -341,12 +303,63 @@ bool PrefsStore::open(const std::string& path) {
             return true;
         case InputResult::Failed:
             // Not damage: the file may hold the player's progress, so it stays untouched.
-            without_saving("cannot read it: " + why + "; the file is kept as it is (fix it, or move it away, and start again)");
+            play_without_saving("cannot read it: " + why + "; the file is kept as it is (fix it, or move it away, and start again)");
             return true;
         case InputResult::Ok:
             break;
     }
+    if (read_lines(bytes) > 0) keep_damage_aside(bytes);
+    return true;
+}
 
+void PrefsStore::play_without_saving(const std::string& why) {
+    report("preferences " + path_ + ": " + why + "; this run plays without saving");
+    saving_ = false;
+}
+
+void PrefsStore::lock_data_folder(const std::string& dir) {
+    int err = 0;
+    switch (lock_folder(dir, err)) {
+        case LockResult::Held: locked_ = dir; break;
+        case LockResult::Busy:
+            play_without_saving("another copy of the game is using the folder " + dir);
+            break;
+        case LockResult::Unsupported:
+            // A filesystem without locks still saves: one copy is the common case.
+            report("preferences " + path_ + ": cannot lock the folder " + dir + " (" + os_error(err) +
+                   "); two copies of the game on it would overwrite each other's saves");
+            break;
+    }
+}
+
+// A link is kept: saves replace the file it points at.
+bool PrefsStore::follow_link(const std::string& dir) {
+    struct stat link {};
+    if (::lstat(path_.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    char* real = ::realpath(path_.c_str(), nullptr);
+    if (!real) {
+        play_without_saving("it is a symbolic link to nothing that can be read (" + os_error(errno) +
+                            "); the link is kept");
+        return false;
+    }
+    file_ = real;
+    std::free(real);
+    Log::engine(LogLevel::Info, "preferences " + path_ + " is a link: saving to " + file_);
+    // Two data folders may link to one file: its own folder is locked too.
+    const std::string target_dir = folder_of(file_);
+    if (!saving_ || target_dir == dir) return true;
+    int err = 0;
+    switch (lock_folder(target_dir, err)) {
+        case LockResult::Held: locked_target_ = target_dir; break;
+        case LockResult::Busy:
+            play_without_saving("another copy of the game is using the file it links to, " + file_);
+            break;
+        case LockResult::Unsupported: break;  // said above for its own folder, if at all
+    }
+    return true;
+}
+
+int PrefsStore::read_lines(const std::string& bytes) {
     std::map<std::string, int, std::less<>> first_line;
     int bad_lines = 0;
     int line_no = 0;
@@ -372,28 +385,29 @@ bool PrefsStore::open(const std::string& path) {
                 "expected each key once (first set on line " + std::to_string(it->second) + ")";
         }
         if (++bad_lines <= kMaxReportedLines) {
-            report(path + ":" + std::to_string(line_no) + ": " + expected + ", found " +
+            report(path_ + ":" + std::to_string(line_no) + ": " + expected + ", found " +
                    excerpt(raw));
         }
     }
-    if (bad_lines == 0) return true;
-
     if (bad_lines > kMaxReportedLines) {
-        report(path + ": " + std::to_string(bad_lines - kMaxReportedLines) +
+        report(path_ + ": " + std::to_string(bad_lines - kMaxReportedLines) +
                " more bad lines not shown");
     }
+    return bad_lines;
+}
+
+void PrefsStore::keep_damage_aside(const std::string& bytes) {
     // A copy that does not save leaves the repair to the one that does.
-    if (!saving_) return true;
-    const std::string kept = keep_copy_aside(path, bytes);
+    if (!saving_) return;
+    const std::string kept = keep_copy_aside(path_, bytes);
     if (kept.empty()) {
         // Rewriting it now would lose the lines that could not be read.
-        without_saving("it is damaged and no copy of it could be kept aside; the file is kept as it is");
-        return true;
+        play_without_saving("it is damaged and no copy of it could be kept aside; the file is kept as it is");
+        return;
     }
-    report(path + ": damaged preferences kept as " + kept + "; the readable values stay");
+    report(path_ + ": damaged preferences kept as " + kept + "; the readable values stay");
     // The next flush writes a clean file with what could be read.
     dirty_ = true;
-    return true;
 }
 
 void PrefsStore::open_in_memory() {

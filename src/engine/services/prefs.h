@@ -53,6 +53,12 @@ public:
 
 private:
     void release_folder();
+    // The steps of open().
+    void play_without_saving(const std::string& why);
+    void lock_data_folder(const std::string& dir);
+    bool follow_link(const std::string& dir);  // false: a link to nothing, so no file to read
+    int read_lines(const std::string& bytes);  // keeps what reads; returns how many lines did not
+    void keep_damage_aside(const std::string& bytes);
 
     std::string path_;
     std::string file_;    // what is read and replaced: path_, or the file its link points at

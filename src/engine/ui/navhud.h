@@ -31,6 +31,8 @@ struct NavPointer {
     Vec3 target;           // marker's world point
     float distance = 0;    // metres from the player, on the ground plane
     float bearing = 0;     // degrees from the view direction, clockwise seen from above, in (-180, 180]
+    bool routed = false;   // distance and bearing are along the way there, not straight
+    bool around = false;   // the way bends before it gets there: the arrow shows it, not a pin
 };
 
 class NavHud {
@@ -44,6 +46,11 @@ public:
     // One pointer per shown marker, seen from the tracked player (or the ride) looking along
     // `view_yaw` degrees (the camera's yaw). Empty without a live player. Reuses `out`.
     static void pointers(float view_yaw, std::vector<NavPointer>& out);
+    // The way to `marker` as the path guide found it: its pointer turns from `from`
+    // towards `toward` (the way's next bend) and gives `length` as its distance; `around`
+    // when that bend is not the goal itself.
+    static void set_route(const NavMarker* marker, Vec3 from, Vec3 toward, float length, bool around);
+    static void clear_route();
 };
 
 }  // namespace fd

@@ -100,8 +100,9 @@ TEST_F(CharacterTest, MovesRelativeToTheCameraYawAtWalkOrSprintSpeed) {
     }
 }
 
-// Without look input the camera swings round behind the walk, but not before the delay,
-// not while standing, and not when the character walks back towards it.
+// Without look input the camera swings round behind a forward walk, but not before the
+// delay, not while standing, not for a sidestep and not when the character walks back
+// towards it.
 TEST_F(CharacterTest, TheCameraSettlesBehindTheWalkWhenThePlayerDoesNotLook) {
     struct Case {
         const char* what;
@@ -113,7 +114,8 @@ TEST_F(CharacterTest, TheCameraSettlesBehindTheWalkWhenThePlayerDoesNotLook) {
         {"forwards: already behind", 0, 1, 0, 0, 0.01f},
         {"standing still", 0, 0, 0, 0, 0.01f},
         {"back towards the camera", 0, -1, 0, 0, 0.01f},
-        {"sideways: a circle to the right, at most 60 degrees a second after the delay", 1, 0, 0, 90, 0.5f},
+        {"sideways: the view stays, so the sidestep walks a straight line", 1, 0, 0, 0, 0.01f},
+        {"forwards and to the right: it comes round to the right after the delay", 1, 1, 0, 50, 25},
         {"sideways while looking around", 1, 0, 0.5f, 0, 0.01f},
     };
     for (const Case& c : cases) {

@@ -22,7 +22,7 @@ objects:
     components: [{ type: FirebaseHandler }]
 )";
 
-class FirebaseHandlerTest : public WorldTest {
+class AnalyticsStartupTest : public WorldTest {
 protected:
     AnalyticsStartup* handler() { return find("Analytics")->get_component<AnalyticsStartup>(); }
 
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(FirebaseHandlerTest, TheCheckDecidesCollectionOneFrameAfterItStarts) {
+TEST_F(AnalyticsStartupTest, TheCheckDecidesCollectionOneFrameAfterItStarts) {
     struct {
         const char* what;
         std::optional<DependencyStatus> result;
@@ -80,7 +80,7 @@ TEST_F(FirebaseHandlerTest, TheCheckDecidesCollectionOneFrameAfterItStarts) {
     }
 }
 
-TEST_F(FirebaseHandlerTest, StartUpWaitsTwoSecondsOfScaledTime) {
+TEST_F(AnalyticsStartupTest, StartUpWaitsTwoSecondsOfScaledTime) {
     struct {
         float time_scale;
         double run;  // seconds of frames after the scene's first frame
@@ -99,7 +99,7 @@ TEST_F(FirebaseHandlerTest, StartUpWaitsTwoSecondsOfScaledTime) {
     }
 }
 
-TEST_F(FirebaseHandlerTest, AFailingSdkAtStartUpLeavesOnlyTheMarkerLine) {
+TEST_F(AnalyticsStartupTest, AFailingSdkAtStartUpLeavesOnlyTheMarkerLine) {
     AnalyticsSdk::set_failing(true);
     load(kScene);
     Log::set_enabled(false);
@@ -111,7 +111,7 @@ TEST_F(FirebaseHandlerTest, AFailingSdkAtStartUpLeavesOnlyTheMarkerLine) {
     EXPECT_FALSE(AnalyticsSdk::collection_enabled());
 }
 
-TEST_F(FirebaseHandlerTest, AnAnswerForAHandlerThatIsGoneIsDropped) {
+TEST_F(AnalyticsStartupTest, AnAnswerForAHandlerThatIsGoneIsDropped) {
     load(kScene);
     Log::set_enabled(false);
     ASSERT_GT(frames_until_start_up(200), 0);

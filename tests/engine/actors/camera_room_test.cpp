@@ -1,0 +1,105 @@
+// The follow camera in tight places: never inside a wall, a wardrobe or a person, over a
+// shoulder where straight back is too close, the figure hidden where even that is.
+#include <gtest/gtest.h>
+
+#include "engine/actors/character.h"
+#include "engine/physics/physics.h"
+#include "engine/render/mesh.h"
+#include "support/fixture.h"
+
+namespace fd::test {
+namespace {
+
+// The mother at the origin looking along +Z: her camera would stand 3.5 m behind her
+// head, at (0, 1.6, -3.5); `extra` is what stands round her.
+std::string scene(const std::string& extra) {
+    return R"(
+objects:
+  - name: Camera
+    components: [{ type: ThirdPersonCamera, pitch: 0 }]
+  - name: Floor
+    transform: { position: [0, -0.5, 0] }
+    components: [{ type: BoxCollider, size: [40, 1, 40] }]
+  - name: Mother
+    components:
+      - { type: ThirdPersonInput, camera: Camera }
+      - { type: CharacterMovement }
+    children:
+      - name: Body
+        transform: { position: [0, 0.9, 0] }
+        components:
+          - { type: MeshFilter, primitive: box, size: [0.4, 1.7, 0.3] }
+          - { type: MeshRenderer }
+)" + extra;
+}
+
+// A solid box standing on the floor: centre x and z, size x and z, 2.2 m tall.
+std::string box(const char* name, float x, float z, float sx, float sz) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "  - name: %s\n    transform: { position: [%g, 1.1, %g] }\n"
+                  "    components: [{ type: BoxCollider, size: [%g, 2.2, %g] }]\n",
+                  name, x, z, sx, sz);
+    return buf;
+}
+
+class CameraRoomTest : public WorldTest {};
+
+TEST_F(CameraRoomTest, TheCameraStaysOutOfWallsFurnitureAndPeople) {
+    const std::string person =
+        "  - name: Father\n    transform: { position: [0, 0, -1.6] }\n    components:\n"
+        "      - { type: Rigidbody }\n      - { type: CapsuleCollider, center: [0, 0.9, 0], radius: 0.3, height: 1.8 }\n";
+    struct Case {
+        const char* what;
+        std::string extra;
+        float x_min, x_max;  // where the camera ends up across
+        float z_min, z_max;  // and behind her
+        bool hidden;
+    } cases[] = {
+        {"open floor: straight back", "", -0.01f, 0.01f, -3.51f, -3.49f, false},
+        {"a wall 1.5 m behind: in front of it", box("Wall", 0, -1.6f, 20, 0.2f), -0.01f, 0.01f, -1.26f, -1.1f, false},
+        {"a wardrobe right behind, open on her right: over the right shoulder",
+         box("Wardrobe", -0.5f, -0.8f, 1.4f, 0.6f), 0.5f, 0.56f, -3.51f, -3.49f, false},
+        {"a wardrobe right behind, open on her left: over the left shoulder",
+         box("Wardrobe", 0.5f, -0.8f, 1.4f, 0.6f), -0.56f, -0.5f, -3.51f, -3.49f, false},
+        {"a person behind: in front of him", person, -0.01f, 0.01f, -1.06f, -0.9f, false},
+        {"a wall right behind her back: no room anywhere, she is hidden", box("Wall", 0, -0.45f, 20, 0.2f),
+         -0.56f, 0.56f, -0.2f, 0.01f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world().reset();
+        load(scene(c.extra));
+        frames(60);  // a second to settle: the shoulder view eases in
+        const ThirdPersonCamera& cam = *find("Camera")->get_component<ThirdPersonCamera>();
+        const Vec3 at = find("Camera")->transform().position();
+        EXPECT_GE(at.x, c.x_min);
+        EXPECT_LE(at.x, c.x_max);
+        EXPECT_GE(at.z, c.z_min);
+        EXPECT_LE(at.z, c.z_max);
+        // Inside nothing, with nothing between it and her head (by way of the shoulder
+        // it looks over: the view is along +Z, so the shoulder is beside the head in x).
+        EXPECT_FALSE(Physics::penetrates_box(at, Quat::identity(), {0.12f, 0.12f, 0.12f}, find("Mother"), 0.001f));
+        const Vec3 shoulder{at.x, cam.pivot().y, cam.pivot().z};
+        SweepHit hit;
+        EXPECT_FALSE(Physics::sweep_sphere(cam.pivot(), shoulder, 0.1f, find("Mother"), hit));
+        EXPECT_FALSE(Physics::sweep_sphere(shoulder, at, 0.1f, find("Mother"), hit));
+        EXPECT_EQ(cam.figure_hidden(), c.hidden);
+        EXPECT_EQ(find("Mother/Body")->get_component<MeshRenderer>()->enabled(), !c.hidden);
+        if (!c.hidden) EXPECT_GT((at - cam.pivot()).length(), 0.5f);
+    }
+}
+
+// Hidden only while the camera is that close: she shows again once there is room.
+TEST_F(CameraRoomTest, TheHiddenFigureShowsAgainWhenThereIsRoom) {
+    load(scene(box("Wall", 0, -0.45f, 20, 0.2f)));
+    frames(2);
+    ASSERT_FALSE(find("Mother/Body")->get_component<MeshRenderer>()->enabled());
+    find("Wall")->set_active(false);
+    frames(60);
+    EXPECT_TRUE(find("Mother/Body")->get_component<MeshRenderer>()->enabled());
+    EXPECT_LT(find("Camera")->transform().position().z, -3.0f);
+}
+
+}  // namespace
+}  // namespace fd::test
