@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/services/prefs.h"
-#include "progress/keys.h"
+#include "progress/played_level.h"
 
 using namespace fd;
 
@@ -12,7 +11,8 @@ int TimeOfDaySound::part_of(int32_t level) { return std::clamp(level, 0, 15) / 4
 
 const AssetPtr<AudioClip>& TimeOfDaySound::chosen() const {
     if (always) return always;
-    switch (part_of(PlayerPrefs::GetInt(keys::curr_level))) {
+    // The level that plays: one stored outside the catalogue plays level 0, in the morning.
+    switch (part_of(played_level::current())) {
         case 0: return morning;
         case 1: return day;
         case 2: return evening;

@@ -16,7 +16,7 @@ public:
 
     // The part of the day of a level: four levels to a part.
     static int part_of(int32_t level);
-    // The clip for the played level (the saved "currLevel").
+    // The clip for the played level.
     const fd::AssetPtr<fd::AudioClip>& chosen() const;
 
     void start() override;

@@ -6,6 +6,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
+#include "engine/render/highlight.h"
 #include "engine/ui/navhud.h"
 #include "sound/feedback_sounds.h"
 #include "tasks/hands.h"
@@ -101,8 +102,15 @@ void TaskStep::update() {
     // comes first.
     const float claim_distance = other_in_hands ? distance + 1.0f : distance;
     if (prompt && !prompt->claim(*this, mode == Mode::TakeBack ? take_prompt_ : prompt_, claim_distance,
-                                 mode == Mode::Act && hold > 0))
+                                 mode == Mode::Act && hold > 0)) {
+        named_ = false;
         return stop_hold();
+    }
+    // The prompt has just come up for this step: what it names glows briefly.
+    if (prompt && !named_) {
+        named_ = true;
+        Highlight::flash(mode == Mode::TakeBack ? *need : *target);
+    }
 
     // The press is this step's: a step or door later in the frame must not act on it too.
     if (Input::key_down(Key::Action)) {
@@ -226,6 +234,7 @@ void TaskStep::stop_hold() {
 }
 
 void TaskStep::let_go() {
+    named_ = false;
     stop_hold();
     if (TaskPrompt* prompt = TaskPrompt::instance().get()) prompt->release(*this);
 }

@@ -66,5 +66,6 @@ private:
     float held_ = 0;
     Mode shown_ = Mode::Act;
     bool posing_ = false;           // the hold has asked for the use pose
+    bool named_ = false;            // the prompt is up for this step (its thing has glowed)
     fd::Ref<fd::Animator> posed_;   // who took it
 };

@@ -3,6 +3,7 @@
 // the countdown's ticks.
 #include <gtest/gtest.h>
 
+#include "app/frontend/scene_view.h"
 #include "engine/audio/audio.h"
 #include "engine/core/input.h"
 #include "engine/services/prefs.h"
@@ -53,7 +54,7 @@ objects:
     };
     for (Case c : {Case{0, "audio/music_morning.mid"}, Case{7, "audio/music_day.mid"},
                    Case{8, "audio/music_evening.mid"}, Case{15, "audio/music_night.mid"},
-                   Case{99, "audio/music_night.mid"}}) {
+                   Case{99, "audio/music_morning.mid"}}) {
         Engine::get().reset();
         use_game_scenes();
         PlayerPrefs::SetInt(keys::curr_level, c.level);
@@ -159,6 +160,43 @@ TEST_F(SoundComponents, TheWrongThingBuzzesAndTheCountdownTicksThroughTheLastFif
         source("Feedback").stop();
     }
     EXPECT_EQ(ticks, 15);
+}
+
+// The thing a prompt names glows as the prompt comes up: over it and its parts, for a
+// moment, and not again while the prompt stays.
+TEST_F(SoundComponents, ThePromptsThingGlowsBrieflyAsThePromptComesUp) {
+    load(R"(
+objects:
+  - { name: Player, components: [{ type: Hands }] }
+  - name: HUD
+    components:
+      - { type: TaskPrompt, label: HUD/Prompt, ring: HUD/Ring, message: HUD/Message }
+    children:
+      - { name: Prompt, components: [{ type: Text }] }
+      - { name: Ring, components: [{ type: Image, ring: true }] }
+      - { name: Message, components: [{ type: Text }] }
+  - name: Milk
+    transform: { position: [5, 0.9, 0] }
+    children:
+      - { name: Bottle, components: [{ type: MeshFilter, primitive: box, size: [0.1, 0.2, 0.1] }, { type: MeshRenderer }] }
+  - name: TakeMilk
+    components: [{ type: TaskStep, kind: take, action: "Take the milk", thing: Milk }]
+)");
+    NavHud::set_player(find("Player"));
+    frontend::SceneSnapshot scene;
+    auto bottle_flash = [&] {
+        frontend::gather_scene(scene);
+        for (const auto& m : scene.meshes)
+            if (m.object == find("Milk/Bottle")->id()) return m.flash;
+        return -1.0f;
+    };
+    frames(2);
+    EXPECT_EQ(bottle_flash(), 0.0f) << "far from it: no prompt, no glow";
+    find("Player")->transform().set_position({4, 0, 0});
+    seconds(0.35);
+    EXPECT_GT(bottle_flash(), 0.3f);
+    seconds(0.5);
+    EXPECT_EQ(bottle_flash(), 0.0f) << "a moment only, though the prompt stays";
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ private:
     struct Restart {
         ComponentId director;  // the one before: the new one resumes the chain
         bool walker = false;   // the walker was out (not at the wheel): where she stood
-        Vec3 position;
-        Quat rotation;
+        Vec3 position{};
+        Quat rotation{};
         int frames = 0;
     };
     FileWatch watch_;

@@ -197,7 +197,7 @@ void Renderer::batch_draws(const SceneSnapshot& scene) {
         bool opaque = !d.material || d.material->color.a >= 0.999f;
         // A lamp's glow comes and goes with the night: it is drawn on its own.
         still_[i] = still >= kStillFrames;
-        batched_[i] = still_[i] && opaque && d.glow == MeshDraw::Glow::None;
+        batched_[i] = still_[i] && opaque && d.glow == MeshDraw::Glow::None && d.flash == 0;
     }
     // One batch per material and patch, rebuilt when the still draws it holds change;
     // past the frame's time for merging, the rest wait for the next frame, drawn one by one.

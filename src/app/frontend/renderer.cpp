@@ -120,7 +120,8 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp, Vec3 eye)
             GpuMesh& g = upload(d.mesh);
             const Bounds box = world_box(g.bounds, d.model);
             if (!box_in_planes(planes, box) || sight_.hides(box)) continue;
-            use(lamps_reaching(box), c, d.glow == MeshDraw::Glow::None ? 0 : d.glow == MeshDraw::Glow::Always ? 1 : night_);
+            const float glow = d.glow == MeshDraw::Glow::None ? 0 : d.glow == MeshDraw::Glow::Always ? 1 : night_;
+            use(lamps_reaching(box), c, std::max(glow, d.flash));
             draw_placed(g, d.model);
         }
         if (const Batch* b = frame_batches_[group]; b && box_in_planes(planes, b->gpu.bounds)) {

@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/render/camera.h"
+#include "engine/render/highlight.h"
 #include "engine/render/light.h"
 #include "engine/render/room.h"
 #include "engine/actors/car_camera.h"
@@ -29,7 +30,7 @@ struct Found {
     ThirdPersonCamera* follow = nullptr;
 };
 
-enum class Kind : uint8_t { Other, Filter, Renderer, Lamp, Room, Opening, Audio, CarCam, Follow, Cam };
+enum class Kind : uint8_t { Other, Filter, Renderer, Lamp, Room, Opening, Audio, CarCam, Follow, Cam, Highlight };
 
 Kind kind_of(const std::type_info& t) {
     if (t == typeid(MeshFilter)) return Kind::Filter;
@@ -41,6 +42,7 @@ Kind kind_of(const std::type_info& t) {
     if (t == typeid(CarCamera)) return Kind::CarCam;
     if (t == typeid(ThirdPersonCamera)) return Kind::Follow;
     if (t == typeid(Camera)) return Kind::Cam;
+    if (t == typeid(Highlight)) return Kind::Highlight;
     return Kind::Other;
 }
 
@@ -93,7 +95,7 @@ void add_room(const Room& r, SceneSnapshot& out, int& room) {
     out.rooms.push_back({box_of(t, r.center, r.size), box_of(t, r.center, inside), r.open_top});
 }
 
-void visit(GameObject& obj, SceneSnapshot& out, Found& found, int room) {
+void visit(GameObject& obj, SceneSnapshot& out, Found& found, int room, float flash) {
     if (!obj.active_self()) return;
     MeshFilter* filter = nullptr;
     const Light* lamp = nullptr;
@@ -109,6 +111,8 @@ void visit(GameObject& obj, SceneSnapshot& out, Found& found, int room) {
             auto* l = static_cast<Light*>(c);
             lamp = l;
             out.lights.push_back({obj.transform().position(), l->color, l->range, l->intensity, l->night_only});
+        } else if (k == Kind::Highlight) {
+            flash = std::max(flash, static_cast<Highlight*>(c)->amount());
         } else if (k == Kind::Room) {
             add_room(*static_cast<Room*>(c), out, room);
         } else if (k == Kind::Opening) {
@@ -129,10 +133,11 @@ void visit(GameObject& obj, SceneSnapshot& out, Found& found, int room) {
             out.meshes.push_back({mesh, renderer->material.get(), obj.transform().local_to_world(), obj.id(),
                                   !lamp || lamp->intensity <= 0 ? MeshDraw::Glow::None
                                   : lamp->night_only        ? MeshDraw::Glow::AtNight
-                                                            : MeshDraw::Glow::Always});
+                                                            : MeshDraw::Glow::Always,
+                                  flash});
     }
     for (ObjectId id : obj.children())
-        if (GameObject* child = world().object(id)) visit(*child, out, found, room);
+        if (GameObject* child = world().object(id)) visit(*child, out, found, room, flash);
 }
 
 void take_pose(ViewPose& v, const Transform& t) {
@@ -159,7 +164,7 @@ void gather_scene(SceneSnapshot& out) {
     World& w = world();
     for (int scene : {w.scenes().active_scene(), Scenes::kPersistent}) {
         if (scene < 0) continue;
-        for (GameObject* root : w.roots(scene)) visit(*root, out, found, -1);
+        for (GameObject* root : w.roots(scene)) visit(*root, out, found, -1, 0);
         if (scene == Scenes::kPersistent) break;
     }
     if (found.car) {

@@ -34,6 +34,7 @@ struct MeshDraw {
     ObjectId object;  // the object whose renderer this is
     // A lamp's own shape glows in its colour while its light shines.
     enum class Glow : uint8_t { None, Always, AtNight } glow = Glow::None;
+    float flash = 0;  // a brief glow over it, 0..1 (Highlight on it or above it)
 };
 
 // A point light where it stands this frame.

@@ -1,0 +1,25 @@
+// A brief glow over an object and everything under it: the front-end lights its meshes up
+// and down again over `seconds` (the thing a prompt names, as the prompt appears).
+#pragma once
+
+#include "engine/core/engine.h"
+
+namespace fd {
+
+class Highlight : public Component {
+public:
+    float seconds = 0.7f;
+    float strength = 0.6f;  // at its height, 0..1 of a lamp's glow
+
+    // Starts (or starts again) the glow on `obj`, adding the component the first time.
+    static void flash(GameObject& obj);
+    // How much it glows now: rising and falling once, 0 outside its time.
+    float amount() const;
+
+    static void bind(Bind<Highlight>& b);
+
+private:
+    double start_ = -1;
+};
+
+}  // namespace fd
