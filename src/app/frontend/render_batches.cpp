@@ -180,7 +180,7 @@ void Renderer::batch_draws(const SceneSnapshot& scene) {
         if (same && t.seen + 1 >= frames_) {
             if (t.still < kStillFrames) ++t.still;
         } else {
-            t = {d.mesh.get(), d.mesh->vertices.data(), d.mesh->vertex_count(), d.model, 0, frames_};
+            t = {d.mesh.get(), d.mesh->vertices.data(), d.mesh->vertex_count(), d.model, 0, frames_, frames_};
         }
         t.seen = frames_;
         still_[i] = first_seen;
@@ -207,7 +207,10 @@ void Renderer::batch_draws(const SceneSnapshot& scene) {
         size_t last = group_end(scene, first);
         keys_.clear();
         for (size_t k = first; k < last; ++k)
-            if (batched_[order_[k]]) keys_.push_back(key_of(scene.meshes[order_[k]].object));
+            if (batched_[order_[k]]) {
+                const uint64_t key = key_of(scene.meshes[order_[k]].object);
+                keys_.emplace_back(key, tracks_[key].since);
+            }
         Batch* batch = nullptr;
         if (!keys_.empty()) {
             auto& slot = batches_[{scene.meshes[order_[first]].material, cells_[order_[first]]}];

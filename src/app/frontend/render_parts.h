@@ -100,13 +100,16 @@ struct Renderer::Track {
     Mat4 model;
     uint32_t still = 0;  // frames without a change
     unsigned seen = 0;   // last frame drawn
+    unsigned since = 0;  // the frame its mesh or matrix last changed
 };
 
 // Still meshes of one material on one patch of ground, merged in world space. A member
 // wider than the patch (a street merged whole) is cut into chunks of its own patches, so
 // that the frustum leaves out what is not in view of it too.
 struct Renderer::Batch {
-    std::vector<uint64_t> members;  // object keys, in draw order
+    // Object keys and the frame each settled, in draw order: a member that moved and
+    // settled again elsewhere is a new member, not the one merged where it stood before.
+    std::vector<std::pair<uint64_t, unsigned>> members;
     GpuMesh gpu;
     std::vector<Chunk> chunks;
     unsigned seen = 0;

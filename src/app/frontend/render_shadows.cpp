@@ -145,7 +145,11 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp,
     uint64_t still = batch_version_;
     for (Batch* b : frame_batches_) still = still * 31 + reinterpret_cast<uintptr_t>(b);
     for (uint32_t i : order_)
-        if (still_[i] && casts(i)) still = still * 31 + key_of(scene.meshes[i].object);
+        if (still_[i] && casts(i)) {
+            // Where it settled counts too: one that moved and stood still again casts anew.
+            const uint64_t key = key_of(scene.meshes[i].object);
+            still = (still * 31 + key) * 31 + tracks_[key].since;
+        }
     const bool same_box = std::equal(&light_vp.m[0][0], &light_vp.m[0][0] + 16, &still_light_vp_.m[0][0]);
     if (!still_valid_ || still != still_signature_ || !same_box) {
         glBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);

@@ -193,7 +193,7 @@ private:
     std::vector<SortKey> sort_keys_;  // each draw's, as last sorted
     std::vector<uint8_t> batched_;
     std::vector<uint8_t> still_;  // each draw's: kept its mesh and matrix long enough
-    std::vector<uint64_t> keys_;
+    std::vector<std::pair<uint64_t, unsigned>> keys_;
     std::vector<Batch*> frame_batches_;
     // This frame's merged parts in view, in the order they are drawn.
     struct ChunkInView {
