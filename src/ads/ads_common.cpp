@@ -6,9 +6,21 @@
 #include <charconv>
 
 #include "engine/core/log.h"
+#include "engine/sdk/ads_sandbox.h"
+#include "engine/services/services.h"
 #include "boot/privacy_gate.h"
 
 namespace ads {
+
+bool fullscreen_capped(std::string_view request) {
+    const double interval = fd::Settings::global().fullscreen_ad_interval();
+    if (interval <= 0) return false;
+    const std::optional<double> since = fd::AdScreen::seconds_since_full_screen_closed();
+    if (!since || *since >= interval) return false;
+    fd::Log::info(tagged(std::string(request) + " held back: a full-screen ad closed " + std::to_string(static_cast<int>(*since)) +
+                         " s ago, within the " + std::to_string(static_cast<int>(interval)) + " s cap"));
+    return true;
+}
 
 std::string tagged(std::string_view text) { return std::string(kTag) + " " + std::string(text); }
 

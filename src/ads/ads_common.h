@@ -24,6 +24,10 @@ std::string direct(std::string_view text);
 // "DirectAds " + text.
 std::string direct_sdk(std::string_view text);
 
+// True, with a log line, when a full-screen ad closed less than the configured interval
+// ago: ad networks cap how often full-screen ads come, and so do we.
+bool fullscreen_capped(std::string_view request);
+
 // The one error line for a request that finds no manager of `type` running.
 void report_missing(std::string_view type, std::string_view request);
 

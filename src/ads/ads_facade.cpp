@@ -39,11 +39,13 @@ void AdsFacade::on_destroy() {
 }
 
 void AdsFacade::call_interstitial_ad() {
+    if (ads::fullscreen_capped("Interstitial")) return;
     if (DirectAdManager* direct = ads::live(DirectAdManager::instance(), "AdmobManager", "CallInterstitialAd"))
         direct->show_interstitial_ad();
 }
 
 void AdsFacade::call_interstitial_ad(std::string placement_name) {
+    if (ads::fullscreen_capped("Interstitial " + placement_name)) return;
     if (MediationAdManager* mediation = ads::live(MediationAdManager::instance(), "ISAdsManager", "CallInterstitialAd(placement)"))
         mediation->show_interstitial(placement_name);
 }

@@ -8,7 +8,9 @@
 #include "ads/mediation_ad_manager.h"
 #include "ads/ads_common.h"
 #include "engine/core/log.h"
+#include "engine/services/prefs.h"
 #include "engine/services/services.h"
+#include "progress/keys.h"
 
 using namespace fd;
 
@@ -39,10 +41,23 @@ void DirectAdManager::awake() {
         if (DirectAdManager* m = self.get()) m->on_app_state_changed(s);
     });
     consent_controller = get_component<ConsentController>();
+    // The answer the player gave in an earlier run, as a device keeps it.
+    switch (PlayerPrefs::GetInt(keys::ads_consent_answer)) {
+        case 1: ConsentController::restore_answer(ConsentStatus::Obtained); break;
+        case 2: ConsentController::restore_answer(ConsentStatus::Required); break;
+        default: break;
+    }
     if (!consent_controller)
         Log::engine(LogLevel::Error, "ads: AdmobManager on " + game_object().path() +
                                          " has no ConsentController on its object; no direct ads are requested without one");
 }
+
+namespace {
+void keep_consent_answer() {
+    if (!ConsentController::answered()) return;
+    PlayerPrefs::SetInt(keys::ads_consent_answer, ConsentController::status() == ConsentStatus::Obtained ? 1 : 2);
+}
+}  // namespace
 
 void DirectAdManager::start() {
     if (privacy_.scene_started(ads::direct("waiting for the privacy policy to be accepted; no consent form and no ad before.")))
@@ -93,6 +108,19 @@ void DirectAdManager::ask_consent() {
         if (!m) return;
         if (error && !error->empty()) Log::error("Failed to gather consent with error: " + *error);
         else Log::info(ads::direct_sdk(std::string("consent updated: ") + consent_status_name(ConsentController::status())));
+        keep_consent_answer();
+        if (m->can_request_ads()) m->start_direct_ads();
+    });
+}
+
+void DirectAdManager::show_privacy_options_form() {
+    if (!consent_controller || !privacy_.network_started()) return;
+    Ref<DirectAdManager> self(this);
+    consent_controller->show_privacy_options([self](const std::optional<std::string>& error) {
+        DirectAdManager* m = self.get();
+        if (!m) return;
+        if (error && !error->empty()) Log::error("Failed to show the privacy options with error: " + *error);
+        keep_consent_answer();
         if (m->can_request_ads()) m->start_direct_ads();
     });
 }
@@ -229,6 +257,7 @@ void DirectAdManager::bind(Bind<DirectAdManager>& b) {
         .field("isBannerLoaded", &DirectAdManager::is_banner_loaded)
         .field("isAppOpenLoaded", &DirectAdManager::is_app_open_loaded)
         .op("OnPrivacyAccepted", &DirectAdManager::on_privacy_accepted)
+        .op("ShowPrivacyOptionsForm", &DirectAdManager::show_privacy_options_form)
         .op("CreateBannerView", &DirectAdManager::create_banner_view)
         .op("LoadBannerAd", &DirectAdManager::load_banner_ad)
         .op("ShowBannerAd", &DirectAdManager::show_banner_ad)

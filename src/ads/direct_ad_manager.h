@@ -45,6 +45,8 @@ public:
     // The privacy gate was passed: the consent step and the ads start now if the scene
     // has started, else at its start. Nothing of the network runs before (a first start).
     void on_privacy_accepted();
+    // The consent form again, from Settings: the one way a kept answer is changed.
+    void show_privacy_options_form();
 
     // Main banner.
     void create_banner_view();

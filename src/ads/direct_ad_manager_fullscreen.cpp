@@ -218,6 +218,7 @@ void DirectAdManager::load_app_open_ad() {
 }
 
 void DirectAdManager::show_app_open_ad() {
+    if (ads::fullscreen_capped("App open ad")) return;
     if (app_open_ad && app_open_ad->can_show() && AdClock::now() < expire_time) {
         Log::info("Showing app open ad.");
         app_open_ad->show();

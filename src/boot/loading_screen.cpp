@@ -34,7 +34,8 @@ Routine LoadingScreen::loading_screen(int32_t scene) {
             slider->set_value(1);
             load_->allow_scene_activation = true;
         }
-        co_await wait(1.0);
+        // Real time: the next scene loads behind a full-screen ad, and waits beneath it.
+        co_await wait_real(1.0);
     }
 }
 

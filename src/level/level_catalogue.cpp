@@ -4,6 +4,7 @@
 #include "level/level_catalogue.h"
 
 #include "level/level_director.h"
+#include "level/sky_bands.h"
 #include "progress/played_level.h"
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
@@ -40,17 +41,8 @@ constexpr LevelEntry kLevels[LevelCatalogue::kLevelCount] = {
     {2, "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT", 500},
 };
 
-struct SkyBand {
-    int32_t first, last;
-    float exposure;
-    Color ambient;
-};
-constexpr SkyBand kSkyBands[] = {
-    {0, 3, 1.0f, {1.0f, 1.0f, 1.0f, 1.0f}},
-    {4, 7, 0.8f, {0.9f, 0.9f, 0.9f, 1.0f}},
-    {8, 11, 0.4f, {0.7f, 0.7f, 0.7f, 1.0f}},
-    {12, 15, 0.0f, {0.4f, 0.4f, 0.4f, 1.0f}},
-};
+using fd::level::SkyBand;
+using fd::level::kSkyBands;
 
 }  // namespace
 

@@ -15,6 +15,8 @@
 #include "engine/services/services.h"
 #include "boot/loading_screen.h"
 #include "progress/keys.h"
+#include "progress/stars.h"
+#include "tasks/task_chain.h"
 #include "tasks/checkpoint.h"
 
 using namespace fd;
@@ -29,6 +31,33 @@ constexpr int32_t kResultScene = 3;
 // Uniform over 0 to 13: level 15 is never reached by moving on.
 int32_t random_level() { return Random::range(0, kLastLevelThatAdvances + 1); }
 
+// The level's time and stars, kept before the result scene shows them.
+void record_pass(LevelDirector& d) {
+    const int32_t level = d.played_level();
+    const LevelTimer* timer = LevelTimer::instance().get();
+    const auto& countdowns = d.catalogue.timer_levels;
+    if (!timer || level < 0 || level >= static_cast<int32_t>(countdowns.size())) return;
+    progress::record_pass(level, timer->time_remaining, countdowns[level]);
+}
+
+// What was left undone: the steps before the one in hand, of all the level's steps.
+void record_fail(LevelDirector& d) {
+    const int32_t level = d.played_level();
+    GameObject* root = level >= 0 && level < static_cast<int32_t>(d.triggers.size()) ? d.triggers[level].get() : nullptr;
+    const TaskChain* chain = root ? root->get_component<TaskChain>() : nullptr;
+    int32_t done = 0, total = 0, index = 0;
+    if (chain)
+        for (ObjectId id : root->children()) {
+            const GameObject* child = world().object(id);
+            if (child && chain->is_step(*child)) {
+                ++total;
+                done += index < d.curr_trigger - 1;
+            }
+            ++index;
+        }
+    progress::record_fail(done, total);
+}
+
 }  // namespace
 
 // ---- countdown ----------------------------------------------------------------------------
@@ -41,6 +70,7 @@ void LevelOutcome::resume_timer() { LevelTimer::instance()->timer_is_running = t
 
 void LevelOutcome::level_failed() {
     PlayerPrefs::SetInt(keys::level_failed, 1);
+    record_fail(director_);
     // Takes effect at the end of the frame, so the report below still runs.
     world().scenes().load(kResultScene);
     LevelAnalytics::log_level_failed("levelFailed: " + std::to_string(director_.played_level()));
@@ -125,11 +155,16 @@ void LevelOutcome::restart_at_current_step() { restart_current_scene(0); }
 // ---- scene jumps --------------------------------------------------------------------------
 
 void LevelOutcome::goto_scene_of_built_index(int32_t index) {
+    if (index == kResultScene && !pass_recorded_) record_pass(director_), pass_recorded_ = true;
     AudioListener::volume = 1;  // undoes any mute
     world().scenes().load(index);
 }
 
-void LevelOutcome::goto_scene_of_built_index_3sec_wait(int32_t index) { start_routine(director_, goto_scene_after(index, 3.0f)); }
+void LevelOutcome::goto_scene_of_built_index_3sec_wait(int32_t index) {
+    // The time counts when the last step is done, not when the scene changes.
+    if (index == kResultScene && !pass_recorded_) record_pass(director_), pass_recorded_ = true;
+    start_routine(director_, goto_scene_after(index, 3.0f));
+}
 
 Routine LevelOutcome::goto_scene_after(int32_t index, float wait) {
     co_await fd::wait(wait);

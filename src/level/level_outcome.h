@@ -39,5 +39,6 @@ public:
 
 private:
     LevelDirector& director_;
+    bool pass_recorded_ = false;  // a level's pass counts once, however its end is bound
     fd::Routine goto_scene_after(int32_t index, float wait);
 };

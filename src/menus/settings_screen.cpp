@@ -1,6 +1,8 @@
 // The settings screen: controls write the settings; labels follow them.
 #include "menus/settings_screen.h"
 
+#include "ads/direct_ad_manager.h"
+
 #include "engine/core/log.h"
 #include "progress/game_settings.h"
 
@@ -73,6 +75,10 @@ void SettingsScreen::refresh() {
     if (message) message->text = s.message;
 }
 
+void SettingsScreen::privacy_choices() {
+    if (DirectAdManager* ads = DirectAdManager::instance().get()) ads->show_privacy_options_form();
+}
+
 void SettingsScreen::bind(Bind<SettingsScreen>& b) {
     b.field("panel", &SettingsScreen::panel)
         .field("musicSlider", &SettingsScreen::music_slider)
@@ -91,6 +97,7 @@ void SettingsScreen::bind(Bind<SettingsScreen>& b) {
         .op("ToggleInvertLook", &SettingsScreen::toggle_invert_look)
         .op("ToggleWindowMode", &SettingsScreen::toggle_window_mode)
         .op("ToggleCaptionSize", &SettingsScreen::toggle_caption_size)
+        .op("PrivacyChoices", &SettingsScreen::privacy_choices)
         .op("ListenForKey", &SettingsScreen::listen_for_key)
         .op("KeyPressed", &SettingsScreen::key_pressed);
 }

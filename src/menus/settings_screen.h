@@ -32,6 +32,8 @@ public:
     void toggle_invert_look();
     void toggle_window_mode();
     void toggle_caption_size();
+    // The ad networks' consent form again, to change the answer kept from it.
+    void privacy_choices();
     // The binding of action `index` (walk forward 0 … back 6) waits for the next key.
     void listen_for_key(int32_t index);
     // A key pressed while a binding listens (the window's key code).

@@ -67,6 +67,51 @@ TEST_F(DirectManagerTest, ConsentDecidesWhetherTheSdkStartsAndAdsAreRequested) {
     }
 }
 
+// The player's answer to the form is kept: a later start asks no more (a decline is an
+// answer too), and only the privacy options from Settings bring the form back.
+TEST_F(DirectManagerTest, AnAnsweredConsentFormIsNotAskedAgainUntilSettingsOpenIt) {
+    const struct {
+        ConsentStatus answer;
+        int kept;
+        bool starts;
+    } cases[] = {{ConsentStatus::Obtained, 1, true}, {ConsentStatus::Required, 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(consent_status_name(c.answer));
+        // The first start: the form, answered.
+        world().reset();
+        PlayerPrefs::SetInt(keys::ads_consent_answer, 0);
+        PlayerPrefs::SetInt(keys::privacy_policy, 1);
+        ConsentController::set_situation(ConsentStatus::Unknown);
+        ConsentController::config().form_answer = c.answer;
+        load(kAdsScene);
+        seconds(2.0);
+        EXPECT_EQ(PlayerPrefs::GetInt(keys::ads_consent_answer), c.kept);
+        EXPECT_EQ(direct().is_direct_started, c.starts);
+
+        // The next start: the device has only what the game kept; no form shows.
+        Engine::get().reset();
+        PlayerPrefs::SetInt(keys::privacy_policy, 1);
+        PlayerPrefs::SetInt(keys::ads_consent_answer, c.kept);
+        ConsentController::config().form_answer = ConsentStatus::Obtained;  // were it asked
+        load(kAdsScene);
+        bool form = false;
+        for (int i = 0; i < 120; ++i) {
+            frames(1);
+            form |= AdScreen::consent_form_showing();
+        }
+        EXPECT_FALSE(form);
+        EXPECT_EQ(direct().is_direct_started, c.starts);
+        EXPECT_EQ(ConsentController::status(), c.answer);
+
+        // Settings' privacy choices: the form again, and the new answer kept.
+        direct().show_privacy_options_form();
+        seconds(2.0);
+        EXPECT_EQ(ConsentController::status(), ConsentStatus::Obtained);
+        EXPECT_EQ(PlayerPrefs::GetInt(keys::ads_consent_answer), 1);
+        EXPECT_TRUE(direct().is_direct_started);
+    }
+}
+
 TEST_F(DirectManagerTest, ConsentGatheredTheNormalWayStartsTheSdkOnceAndListsTheTestDevices) {
     const Settings saved = Settings::global();
     const std::string file = ::testing::TempDir() + "ads_test_settings.yaml";

@@ -42,13 +42,18 @@ protected:
         float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
         return w > 0.5f && h > 0.5f;
     }
-    // Every pair apart, and each apart from the navigation arrow with its distance label.
+    static bool within(const std::string& inner, const std::string& outer) {
+        return inner.size() > outer.size() && inner.rfind(outer + "/", 0) == 0;
+    }
+    // Every pair apart (but for a badge on its own button), and each apart from the
+    // navigation arrow with its distance label.
     static void expect_apart(const std::vector<Piece>& shown, const char* when) {
         const Rect arrow{640 - 110, 170 - 30, 220, 90};
         for (size_t i = 0; i < shown.size(); ++i) {
             EXPECT_FALSE(overlap(shown[i].rect, arrow)) << when << ": " << shown[i].path << " under the arrow";
             for (size_t j = i + 1; j < shown.size(); ++j)
-                EXPECT_FALSE(overlap(shown[i].rect, shown[j].rect))
+                if (!within(shown[i].path, shown[j].path) && !within(shown[j].path, shown[i].path))
+                    EXPECT_FALSE(overlap(shown[i].rect, shown[j].rect))
                     << when << ": " << shown[i].path << " and " << shown[j].path;
         }
     }

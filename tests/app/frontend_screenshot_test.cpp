@@ -188,7 +188,8 @@ TEST(FrontendScreenshot, MainMenuShowsItsPartButtonsAndTitle) {
     ASSERT_FALSE(s.px.empty());
     EXPECT_GT(s.colours(), 8u);
     Rgb background = s.mean(600, 620, 680, 700);
-    // The first part's button (230 x 300, left of centre) with its label in white.
+    // The first part's card (left of centre) with the picture of its room drawn into it:
+    // not one flat colour.
     Rgb part = s.mean(140, 215, 360, 300);
     EXPECT_GT(distance(part, background), 60);
     EXPECT_GT(s.count_unlike(150, 330, 350, 390, part, 120), 200);
@@ -222,8 +223,8 @@ TEST(FrontendScreenshot, AtLowQualityTheWorldIsStretchedUnderAFullSizeHud) {
         << "the countdown's letters";
 }
 
-// Each label of the top row stays inside its button: the button's own colour runs
-// along both ends, clear of letters.
+// Each label or icon of the top row stays inside its button: the button's own colour runs
+// along both ends (between its rounded corners), clear of letters.
 TEST(FrontendScreenshot, TheHudsButtonLabelsFitTheirButtons) {
     Shot s = shoot("labels", level_script(0));
     ASSERT_FALSE(s.px.empty());
@@ -232,10 +233,10 @@ TEST(FrontendScreenshot, TheHudsButtonLabelsFitTheirButtons) {
         int x0, x1;  // window pixels; the row spans y 10 to 70
     } buttons[] = {{"Task", 1020, 1130}, {"Pause", 1150, 1270}};
     for (const Button& b : buttons) {
-        Rgb fill = s.mean(b.x0 + 2, 12, b.x0 + 8, 18);
+        Rgb fill = s.mean(b.x0 + 5, 36, b.x0 + 9, 44);
         EXPECT_GT(s.count_unlike(b.x0 + 20, 25, b.x1 - 20, 55, fill, 100), 30) << b.label << " has its label";
-        EXPECT_LE(s.count_unlike(b.x0 + 1, 12, b.x0 + 7, 68, fill, 60), 2) << b.label << " reaches its left end";
-        EXPECT_LE(s.count_unlike(b.x1 - 7, 12, b.x1 - 1, 68, fill, 60), 2) << b.label << " reaches its right end";
+        EXPECT_LE(s.count_unlike(b.x0 + 4, 30, b.x0 + 10, 50, fill, 60), 2) << b.label << " reaches its left end";
+        EXPECT_LE(s.count_unlike(b.x1 - 10, 30, b.x1 - 4, 50, fill, 60), 2) << b.label << " reaches its right end";
     }
 }
 
@@ -299,14 +300,15 @@ TEST(FrontendScreenshot, HouseViewsShowTheirFurnishingsInTheirColours) {
     }
 }
 
-TEST(FrontendScreenshot, ResultScreenShowsItsButtonsWithLabels) {
+TEST(FrontendScreenshot, ResultScreenShowsItsButtonsWithIcons) {
     Shot s = shoot("result", "load result\nseconds 2\n");
     ASSERT_FALSE(s.px.empty());
-    Rgb background = s.mean(600, 620, 680, 700);
-    // The four ways on of a pass, centred: "Next level" first, from x 210.
-    Rgb next = s.mean(215, 440, 240, 460);  // the corner of "Next level", clear of its label
-    EXPECT_GT(distance(next, background), 25);
-    EXPECT_GT(s.count_unlike(220, 465, 400, 495, next, 100), 100);
+    Rgb card = s.mean(600, 480, 680, 500);
+    // The four ways on of a pass, centred in the card: "next" first, from x 405.
+    Rgb next = s.mean(410, 600, 480, 608);  // the button's face below its icon
+    EXPECT_GT(distance(next, card), 25);
+    EXPECT_GT(next.g, next.r + 30) << "the way on is green";
+    EXPECT_GT(s.count_unlike(425, 550, 470, 595, next, 100), 100) << "its icon";
 }
 
 TEST(FrontendScreenshot, WidgetsMeshAndGreyedButtonAreDrawnAsTheModelSays) {
@@ -322,7 +324,7 @@ TEST(FrontendScreenshot, WidgetsMeshAndGreyedButtonAreDrawnAsTheModelSays) {
     EXPECT_LT(off.luma(), on.luma());
     // The slider's fill reaches three quarters of its track.
     Rgb filled = s.mean(700, 508, 720, 512), empty = s.mean(800, 508, 820, 512);
-    EXPECT_GT(filled.b, filled.r + 60);
+    EXPECT_GT(filled.g, filled.r + 40);
     EXPECT_GT(distance(filled, empty), 60);
     EXPECT_GT(s.count_unlike(440, 80, 840, 140, s.mean(440, 80, 460, 90), 60), 300) << "the caption";
 }

@@ -1,12 +1,17 @@
-// Every screen as a player meets it offline, with the test ads up: no ad banner covers a
-// notice, a button or a text, and no notice lies over a control.
+// Every screen as a player meets it offline, with the test ads up, at the window sizes
+// players have (a laptop, a desktop, an old 4:3 screen, a phone on its side): no ad banner
+// covers a notice, a button or a text, no notice lies over a control, nothing overlaps,
+// runs out of its box, leaves the window or sits off-centre.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 #include "app/frontend/ads_view.h"
 #include "app/frontend/ui_layout.h"
+#include "app/frontend/ui_view.h"
 #include "engine/core/input.h"
 #include "engine/sdk/ads_consent.h"
 #include "engine/sdk/ads_sandbox.h"
@@ -19,6 +24,16 @@ namespace {
 
 bool overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool inside(const Rect& a, float w, float h) {
+    return a.x >= -0.5f && a.y >= -0.5f && a.x + a.w <= w + 0.5f && a.y + a.h <= h + 0.5f;
+}
+
+bool ancestor_of(const GameObject* a, const GameObject* b) {
+    for (const GameObject* o = b ? b->parent() : nullptr; o; o = o->parent())
+        if (o == a) return true;
+    return false;
 }
 
 bool under(const GameObject* o, const std::string& root) {
@@ -51,32 +66,83 @@ protected:
     }
 };
 
-TEST_F(ScreenLayout, OfflineNoticesAndAdBannersLeaveEveryControlAndTextFree) {
+// The UI font with the icons merged in, as the window has it, to measure texts by.
+class MeasuringView {
+public:
+    MeasuringView() {
+        ImGui::CreateContext();
+        view.init(FD_FONT_FILE, FD_ICON_FONT_FILE);
+        unsigned char* px = nullptr;
+        int w = 0, h = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&px, &w, &h);
+    }
+    ~MeasuringView() { ImGui::DestroyContext(); }
+    UiView view;
+};
+
+struct WindowSize {
+    int w, h;
+};
+constexpr WindowSize kSizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}, {2340, 1080}};
+
+TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
+    MeasuringView measuring;
+    UiView& view = measuring.view;
     const struct {
         const char* name;
         int scene;
         std::function<void()> prepare;  // before the scene loads
         std::vector<std::string> presses;
         std::vector<std::string> notices;  // must be showing
-        std::string modal = "";            // a panel over the screen: only its controls must be free
+        std::string modal = "";            // a screen over the screen: only its own items count
+        std::vector<std::string> centred = {};  // centred across the window
+        bool first_start = false;               // the privacy gate of a new installation: no ads yet
     } cases[] = {
-        {"main menu", 1, [] {}, {}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}},
-        {"part panel", 1, [] {}, {"Canvas/Parts/Part0"}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}},
-        {"settings", 1, [] {}, {"Canvas/SettingsButton"}, {"Canvas/SettingsPanel"}, "Canvas/SettingsPanel/"},
+        {"privacy gate", 0, [] {}, {}, {"Canvas/PolicyPanel"}, "", {"Canvas/PolicyPanel", "Canvas/Title"}, true},
+        {"privacy policy at the gate", 0, [] {}, {"Canvas/PolicyPanel/ReadPolicy"}, {"Canvas/PolicyReader"},
+         "Canvas/PolicyReader/", {"Canvas/PolicyReader/Sheet"}, true},
+        {"main menu", 1, [] {}, {}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}, "", {"Canvas/Parts", "Canvas/Title"}},
+        {"part panel", 1, [] {}, {"Canvas/Parts/Part0"}, {"Canvas/NoInternet", "Canvas/InternetCheckPanel"}, "",
+         {"Canvas/Part0Panel", "Canvas/Part0Panel/Levels"}},
+        {"settings", 1, [] {}, {"Canvas/SettingsButton"}, {"Canvas/SettingsPanel"}, "Canvas/SettingsPanel/",
+         {"Canvas/SettingsPanel/Sheet"}},
+        {"privacy policy", 1, [] {}, {"Canvas/MoreOn", "Canvas/SmallPanel/Privacy"}, {"Canvas/PolicyReader"},
+         "Canvas/PolicyReader/", {"Canvas/PolicyReader/Sheet"}},
         {"level in play", 2, [] { PlayerPrefs::SetInt(keys::curr_level, 0); }, {}, {"UI/Canvas/Controls/NoInternet"}},
         {"pause", 2, [] {}, {"UI/Canvas/Controls/PauseButton"}, {"UI/Canvas/PausePanel"}, "UI/Canvas/PausePanel/"},
         {"settings in pause", 2, [] {}, {"UI/Canvas/Controls/PauseButton", "UI/Canvas/PausePanel/Settings"},
          {"UI/Canvas/SettingsPanel"}, "UI/Canvas/SettingsPanel/"},
-        {"result, pass", 3, [] { PlayerPrefs::SetInt(keys::level_failed, 0); }, {}, {"Canvas/NoInternet"}},
-        {"result, fail", 3, [] { PlayerPrefs::SetInt(keys::level_failed, 1); }, {}, {"Canvas/NoInternet"}},
+        {"result, pass", 3,
+         [] {
+             PlayerPrefs::SetInt(keys::level_failed, 0);
+             PlayerPrefs::SetInt(keys::curr_level, 6);  // the longest short name
+             PlayerPrefs::SetInt(keys::result_time_used, 6000);
+             PlayerPrefs::SetInt(keys::result_countdown, 700);
+             PlayerPrefs::SetInt(keys::result_stars, 3);
+             PlayerPrefs::SetInt(keys::result_new_best, 1);
+         },
+         {}, {"Canvas/NoInternet", "Canvas/Pass/NewBest"}, "", {"Canvas/Card", "Canvas/Buttons", "Canvas/Pass/Stars"}},
+        {"result, fail", 3,
+         [] {
+             PlayerPrefs::SetInt(keys::level_failed, 1);
+             PlayerPrefs::SetInt(keys::result_steps_done, 3);
+             PlayerPrefs::SetInt(keys::result_steps_total, 7);
+         },
+         {}, {"Canvas/NoInternet"}, "", {"Canvas/Card", "Canvas/Buttons"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         world().reset();
-        start_offline();
+        if (c.first_start) {
+            test::use_game_scenes();
+            AdSandbox::reset();
+            PlayerPrefs::SetInt(keys::privacy_policy, 0);
+        } else {
+            start_offline();
+        }
         c.prepare();
         world().scenes().load(c.scene);
-        seconds(6);  // the ping gives up after five
+        seconds(6);  // the ping gives up after five; the stars have filled
         if (AdScreen::full_screen()) AdScreen::choose(AdChoice::Close);
         Input::tap_screen();  // a level's start cut-scene skipped, as a player may
         frames(2);
@@ -84,23 +150,55 @@ TEST_F(ScreenLayout, OfflineNoticesAndAdBannersLeaveEveryControlAndTextFree) {
         frames(2);
         for (const std::string& n : c.notices) EXPECT_TRUE(find(n)->active_in_hierarchy()) << n;
 
-        std::vector<UiItem> items;
-        collect_ui(1280, 720, items);
-        std::vector<Rect> ads;
-        for (const AdScreenBanner& b : AdScreen::banners())
-            if (b.visible) ads.push_back(banner_rect(b.size, b.position, 1280, 720));
-        for (const UiItem& it : items)
-            if (under(it.obj, "Advertising") && it.image) ads.push_back(it.rect);
-        ASSERT_FALSE(ads.empty()) << "the screen shows no banner to check against";
+        for (const WindowSize& size : kSizes) {
+            SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+            const float W = float(size.w), H = float(size.h);
+            view.layout(size.w, size.h);
+            const std::vector<UiItem>& items = view.items();
+            std::vector<Rect> ads;
+            for (const AdScreenBanner& b : AdScreen::banners()) {
+                if (!b.visible) continue;
+                Rect r = banner_rect(b.size, b.position, W, H);
+                ads.push_back(r);
+                // The test banner's own words stay inside it.
+                BannerLabel label = banner_label(b, r, size.w, size.h, ImGui::GetIO().Fonts->Fonts.back());
+                for (int l = 0; l < label.count; ++l)
+                    EXPECT_LE(ImGui::GetIO().Fonts->Fonts.back()->CalcTextSizeA(label.size, FLT_MAX, 0, label.lines[l].c_str()).x,
+                              r.w)
+                        << "test banner " << b.size.width << "x" << b.size.height << ": " << label.lines[l];
+                EXPECT_LE(label.top + label.size * (1.15f * float(label.count) - 0.15f), r.y + r.h + 0.5f);
+            }
+            for (const UiItem& it : items)
+                if (under(it.obj, "Advertising") && it.image) ads.push_back(it.rect);
+            if (c.first_start) EXPECT_TRUE(ads.empty()) << "no ad before the policy is accepted";
+            else ASSERT_FALSE(ads.empty()) << "the screen shows no banner to check against";
 
-        for (size_t i = 0; i < items.size(); ++i) {
-            const UiItem& it = items[i];
-            if (under(it.obj, "Advertising")) continue;
-            bool shows_something = it.button || (it.text && !it.text->text.empty());
-            if (!shows_something) continue;
-            for (const Rect& ad : ads) EXPECT_FALSE(overlap(it.rect, ad)) << it.obj->path() << " lies under an ad banner";
-            if (it.button && it.button->interactable && it.obj->path().rfind(c.modal, 0) == 0) {
-                EXPECT_EQ(pointer_target(items, it.rect.cx(), it.rect.cy()), int(i)) << it.obj->path() << " is covered";
+            std::vector<size_t> shown;
+            for (size_t i = 0; i < items.size(); ++i) {
+                const UiItem& it = items[i];
+                if (under(it.obj, "Advertising") || it.alpha < 0.01f) continue;
+                bool shows = it.button || (it.text && !it.text->text.empty()) ||
+                             (it.icon && it.icon->glyph != theme::Glyph::None);
+                if (!shows) continue;
+                for (const Rect& ad : ads) EXPECT_FALSE(overlap(it.rect, ad)) << it.obj->path() << " lies under an ad banner";
+                if (it.obj->path().rfind(c.modal, 0) != 0) continue;
+                shown.push_back(i);
+                if (it.button && it.button->interactable)
+                    EXPECT_EQ(pointer_target(items, it.rect.cx(), it.rect.cy()), int(i)) << it.obj->path() << " is covered";
+                EXPECT_TRUE(inside(it.rect, W, H)) << it.obj->path() << " is cut off by the window's edge";
+                EXPECT_TRUE(view.text_fits(it)) << it.obj->path() << ": \"" << it.text->text << "\" runs out of its box";
+            }
+            for (size_t a = 0; a < shown.size(); ++a)
+                for (size_t b = a + 1; b < shown.size(); ++b) {
+                    const UiItem &x = items[shown[a]], &y = items[shown[b]];
+                    if (ancestor_of(x.obj, y.obj) || ancestor_of(y.obj, x.obj)) continue;
+                    EXPECT_FALSE(overlap(x.rect, y.rect)) << x.obj->path() << " overlaps " << y.obj->path();
+                }
+            for (const std::string& path : c.centred) {
+                const GameObject* o = find(path);
+                auto at = std::find_if(items.begin(), items.end(), [&](const UiItem& it) { return it.obj == o; });
+                ASSERT_NE(at, items.end()) << path << " is not on screen";
+                EXPECT_NEAR(at->rect.cx(), W / 2, 1.0f) << path << " is off-centre";
             }
         }
     }

@@ -13,6 +13,8 @@
 #include "engine/core/log.h"
 #include "engine/audio/audio.h"
 #include "engine/render/particles.h"
+#include "engine/services/prefs.h"
+#include "engine/ui/ui.h"
 #include "support/game_fixture.h"
 #include "progress/keys.h"
 
@@ -133,6 +135,60 @@ TEST_F(ResultScreenTest, GrantedSkipReportsTheNewLevel) {
     EXPECT_EQ(AnalyticsSdk::events()[0].params,
               (std::vector<AnalyticsParameter>{{AnalyticsSdk::kScreenNameParameter, "SkipLevel: 3"}}));
     EXPECT_TRUE(find("Canvas/LoadingPanel")->active_self());
+}
+
+}  // namespace
+}  // namespace fd::test
+
+namespace fd::test {
+namespace {
+
+// What the card says of the level just ended: the stars fill one at a time, each with a
+// new burst of the celebration, and "New best!" comes after them; a failure counts the
+// steps done.
+TEST_F(ResultScreenTest, TheCardFillsTheEarnedStarsOneByOneAndSaysWhatWasLeftUndone) {
+    const struct {
+        const char* name;
+        int32_t failed, stars, new_best;
+        const char* name_text;
+        const char* time_text;
+        const char* undone_text;
+    } cases[] = {
+        {"two stars, a new best", 0, 2, 1, "Level 4 \xC2\xB7 School run", "2:04 of 5:50", ""},
+        {"one star", 0, 1, 0, "Level 4 \xC2\xB7 School run", "2:04 of 5:50", ""},
+        {"a failure", 1, 0, 0, "Level 4 \xC2\xB7 School run", "", "3 of 7 steps done"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerPrefs::SetInt(keys::curr_level, 3);
+        PlayerPrefs::SetInt(keys::level_failed, c.failed);
+        PlayerPrefs::SetInt(keys::result_time_used, 1234);
+        PlayerPrefs::SetInt(keys::result_countdown, 350);
+        PlayerPrefs::SetInt(keys::result_stars, c.stars);
+        PlayerPrefs::SetInt(keys::result_new_best, c.new_best);
+        PlayerPrefs::SetInt(keys::result_steps_done, 3);
+        PlayerPrefs::SetInt(keys::result_steps_total, 7);
+        show_result();
+        auto filled = [&] {
+            int n = 0;
+            for (const char* s : {"Canvas/Pass/Stars/Star1", "Canvas/Pass/Stars/Star2", "Canvas/Pass/Stars/Star3"})
+                n += find(s)->get_component<Icon>()->glyph == theme::Glyph::Star;
+            return n;
+        };
+        EXPECT_EQ(find("Canvas/LevelName")->get_component<Text>()->text, c.name_text);
+        EXPECT_EQ(find("Canvas/Pass/Time/Label")->get_component<Text>()->text, c.time_text);
+        EXPECT_EQ(find("Canvas/Fail/Undone")->get_component<Text>()->text, c.undone_text);
+        EXPECT_EQ(filled(), 0) << "no star before the first interval";
+        for (int i = 1; i <= 3; ++i) {
+            seconds(0.45);
+            EXPECT_EQ(filled(), std::min(i, c.stars)) << "after " << i << " intervals";
+            if (i <= c.stars) EXPECT_LT(find("Celebration")->get_component<ParticleSystem>()->elapsed(), 0.1f);
+        }
+        seconds(0.5);
+        EXPECT_EQ(find("Canvas/Pass/NewBest")->active_self(), c.new_best == 1);
+        if (c.failed)
+            EXPECT_FLOAT_EQ(find("Canvas/Fail/Ring")->get_component<Image>()->fill, 3.0f / 7.0f);
+    }
 }
 
 }  // namespace

@@ -59,8 +59,12 @@ double now_seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// A button's label as a player reads it: its text, or the name of its icon ("next", "home").
 bool label_is(const GameObject& obj, const std::string& label) {
     if (const Text* t = obj.get_component<Text>(); t && t->text == label) return true;
+    if (const Icon* i = obj.get_component<Icon>(); i && i->glyph != theme::Glyph::None)
+        for (const EnumName& n : theme::glyph_names())
+            if (n.value == static_cast<int>(i->glyph) && label == n.name) return true;
     for (ObjectId id : obj.children())
         if (const GameObject* c = world().object(id); c && c->active_in_hierarchy() && label_is(*c, label)) return true;
     return false;
@@ -343,9 +347,9 @@ int autoplay(Game& game, const Options& opt, const AutoplayFrame& frame, Autopla
             for (int f = 0; f < 90; ++f) h.frame();  // the result screen settles
             int next = levels[i + 1];
             if (r.passed && next == levels[i] + 1 && levels[i] < 14) {
-                ok = h.press({"Next level"}) && h.reach_scene("gameplay", 30);
+                ok = h.press({"Next level", "next"}) && h.reach_scene("gameplay", 30);
             } else {
-                ok = h.press({"Menu", "Home"}) && h.choose_level(next);
+                ok = h.press({"Menu", "Home", "home"}) && h.choose_level(next);
             }
             if (!ok) std::printf("autoplay: could not go on from level %d to level %d\n", levels[i], next);
         }

@@ -45,6 +45,32 @@ AdChoice close_choice(AdFormat format, double shown) {
     return AdChoice::Finish;
 }
 
+BannerLabel banner_label(const AdScreenBanner& b, const Rect& r, int window_w, int window_h, const ImFont* font) {
+    float s = ad_scale(float(window_w), float(window_h)) / 1.25f;
+    char size[32];
+    std::snprintf(size, sizeof size, "%dx%d", b.size.width == AdSize::kFullWidth ? window_w : b.size.width,
+                  b.size.adaptive ? 50 : b.size.height);
+    std::string name = b.filled ? "Sandbox banner" : "Loading banner...";
+    std::string details = std::string(size) + "  (" + network_name(b.network) + ")";
+    const float badge = 22 * s, pad = 8 * s;
+    const float width = r.w - 2 * pad, height = r.h - badge - pad;
+    auto measure = [&](const std::string& t, float fs) { return font->CalcTextSizeA(fs, FLT_MAX, 0, t.c_str()).x; };
+    BannerLabel out;
+    out.size = std::min(20 * s, height * 0.8f);
+    std::string one = name + "  " + details;
+    if (measure(one, out.size) <= width) {
+        out.lines[0] = one, out.count = 1;
+    } else {
+        out.lines[0] = name, out.lines[1] = details, out.count = 2;
+        out.size = std::min(out.size, height / 2.3f);
+    }
+    for (int i = 0; i < out.count; ++i)
+        if (float w = measure(out.lines[i], out.size); w > width) out.size *= width / w;
+    float block = out.size * (1.15f * float(out.count) - 0.15f);
+    out.top = r.y + badge + (height - block) * 0.5f;
+    return out;
+}
+
 void AdsView::layout(int width, int height) {
     banners_ = AdScreen::banners();
     rects_.clear();
@@ -65,7 +91,6 @@ bool AdsView::modal() const { return AdScreen::full_screen().has_value() || AdSc
 void AdsView::draw(ImDrawList* dl, int width, int height) {
     float s = ad_scale(float(width), float(height)) / 1.25f;
     ImFont* font = ImGui::GetFont();
-    char line[160];
     for (size_t i = 0; i < banners_.size(); ++i) {
         const AdScreenBanner& b = banners_[i];
         if (!b.visible) continue;
@@ -76,12 +101,12 @@ void AdsView::draw(ImDrawList* dl, int width, int height) {
         // The badge that marks it as a test ad, always in the corner.
         dl->AddRectFilled(a, {a.x + 78 * s, a.y + 22 * s}, IM_COL32(30, 110, 220, 255));
         dl->AddText(font, 16 * s, {a.x + 6 * s, a.y + 3 * s}, IM_COL32(255, 255, 255, 255), "TEST AD");
-        std::snprintf(line, sizeof line, "%s  %dx%d  (%s)", b.filled ? "Sandbox banner" : "Loading banner...",
-                      b.size.width == AdSize::kFullWidth ? width : b.size.width, b.size.adaptive ? 50 : b.size.height,
-                      network_name(b.network));
-        float fs = std::min(20 * s, r.h * 0.4f);
-        ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, line);
-        dl->AddText(font, fs, {r.cx() - ts.x * 0.5f, r.cy() - ts.y * 0.5f + 6 * s}, IM_COL32(40, 40, 40, 255), line);
+        BannerLabel label = banner_label(b, r, width, height, font);
+        for (int l = 0; l < label.count; ++l) {
+            ImVec2 ts = font->CalcTextSizeA(label.size, FLT_MAX, 0, label.lines[l].c_str());
+            dl->AddText(font, label.size, {r.cx() - ts.x * 0.5f, label.top + float(l) * label.size * 1.15f},
+                        IM_COL32(40, 40, 40, 255), label.lines[l].c_str());
+        }
     }
 
     std::optional<AdScreenFullScreen> fs = AdScreen::full_screen();

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/frontend/ui_layout.h"
 #include "engine/sdk/ads_sandbox.h"
 
 struct ImDrawList;
+struct ImFont;
 
 namespace fd::frontend {
 
@@ -21,6 +23,16 @@ Rect banner_rect(const AdSize& size, AdPosition position, float w, float h);
 // What the close control of a full-screen ad does after `shown` seconds on screen: a
 // rewarded ad closed before its countdown ends earns nothing.
 AdChoice close_choice(AdFormat format, double shown);
+
+// What a test banner says, laid into its rect below the badge: one line when it fits,
+// else two, at the largest size up to the banner's own that fits.
+struct BannerLabel {
+    std::string lines[2];
+    int count = 0;
+    float size = 0;
+    float top = 0;  // window y of the first line
+};
+BannerLabel banner_label(const AdScreenBanner& b, const Rect& r, int window_w, int window_h, const ImFont* font);
 
 class AdsView {
 public:

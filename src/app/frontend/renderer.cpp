@@ -240,6 +240,38 @@ void Renderer::draw_placed(const GpuMesh& g, const Mat4& model) {
     stats_.triangles += size_t(g.count) / 3;
 }
 
+unsigned Renderer::draw_picture(const SceneSnapshot& scene, int width, int height) {
+    GLuint fbo = 0, tex = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &tex);
+    glGenRenderbuffers(1, &depth);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        picture_ = true, picture_fbo_ = fbo;
+        draw(scene, width, height);
+        picture_ = false, picture_fbo_ = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteFramebuffers(1, &fbo);
+    if (!ok) {
+        glDeleteTextures(1, &tex);
+        return 0;
+    }
+    return tex;
+}
+
 void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     ++frames_;
     if (frames_ % 300 == 0) forget_unused();
@@ -267,7 +299,7 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     Mat4 light_vp = light_view_proj(key_dir, eye, forward);
     sight_.look(scene.rooms, scene.openings, eye);
     // The moon is too faint to cast shadows worth their cost.
-    bool shadows = night < 0.5f && ensure_shadow_map();
+    bool shadows = night < 0.5f && !picture_ && ensure_shadow_map();
     if (shadows) {
         glDepthFunc(GL_LESS);
         glEnable(GL_POLYGON_OFFSET_FILL);
@@ -339,6 +371,11 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
 void Renderer::set_scale(float s) { scale_ = std::clamp(s, kLowestScale, 1.0f); }
 
 bool Renderer::begin_target(int width, int height) {
+    if (picture_) {  // a picture is drawn at its own size into its own target
+        glBindFramebuffer(GL_FRAMEBUFFER, picture_fbo_);
+        glViewport(0, 0, width, height);
+        return false;
+    }
     const int w = std::max(1, int(std::lround(float(width) * scale_))),
               h = std::max(1, int(std::lround(float(height) * scale_)));
     if (scale_ >= 1 || !ensure_target(w, h)) {

@@ -74,6 +74,11 @@ public:
     // rows bottom first, drawn off screen without lights: a check of what a view shows.
     void draw_ids(const SceneSnapshot& scene, int width, int height, std::vector<int32_t>& out);
 
+    // The scene from its view drawn once into a texture of its own (no shadows: the kept
+    // shadow map belongs to the window's view), for a picture in the UI; 0 when the
+    // driver cannot. The caller owns the texture (glDeleteTextures).
+    unsigned draw_picture(const SceneSnapshot& scene, int width, int height);
+
 private:
     struct GpuMesh;
     struct Track;
@@ -204,6 +209,8 @@ private:
     FrameStats stats_;
     unsigned frames_ = 0;
     float night_ = 0;  // this frame's
+    bool picture_ = false;  // drawing a picture for the UI, not the window's frame
+    unsigned picture_fbo_ = 0;
     bool has_transparent_ = false;
 };
 

@@ -276,7 +276,7 @@ void Sound::update(const std::vector<AudioSource*>& sources) {
                 found->volume = vol;
             }
             if (found->pcm) found->pitch.store(std::clamp(src->pitch, 0.25f, 4.0f), std::memory_order_relaxed);
-            bool paused = src->is_paused() || held_;
+            bool paused = src->is_paused() || held_ || world().time().held;  // beneath a full-screen ad too
             if (paused && !Mix_Paused(found->channel)) Mix_Pause(found->channel);
             else if (!paused && Mix_Paused(found->channel)) Mix_Resume(found->channel);
         }
@@ -352,7 +352,7 @@ void Sound::update_music(const std::vector<AudioSource*>& sources) {
         Mix_VolumeMusic(vol);
         music_volume_ = vol;
     }
-    bool paused = want_src->is_paused() || held_;
+    bool paused = want_src->is_paused() || held_ || world().time().held;
     if (paused && !Mix_PausedMusic()) Mix_PauseMusic();
     else if (!paused && Mix_PausedMusic()) Mix_ResumeMusic();
 }

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "engine/animation/animator.h"
+#include "engine/render/particles.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/core/engine.h"
 #include "engine/ui/onscreen_control.h"
@@ -35,7 +36,7 @@ Rect to_window(const Walk& w, const Frame& f) {
             w.window_h * 0.5f - (f.centre.y + f.size.y * 0.5f) * s, f.size.x * s, f.size.y * s};
 }
 
-void visit(Walk& w, GameObject& obj, const Frame& parent, float alpha, int handler, bool is_root) {
+void visit(Walk& w, GameObject& obj, const Frame& parent, float alpha, int handler, bool is_root, theme::Tone ink) {
     if (!obj.active_self()) return;
     Frame f = parent;
     Vec3 ls = obj.transform().local_scale;
@@ -60,6 +61,10 @@ void visit(Walk& w, GameObject& obj, const Frame& parent, float alpha, int handl
             item.button = static_cast<Button*>(c);
         } else if (t == typeid(Slider) && c->enabled()) {
             item.slider = static_cast<Slider*>(c);
+        } else if (t == typeid(Icon) && c->enabled()) {
+            item.icon = static_cast<Icon*>(c);
+        } else if (t == typeid(ParticleSystem) && c->enabled()) {
+            item.particles = static_cast<ParticleSystem*>(c);
         } else if (t == typeid(OnScreenControl) && c->enabled()) {
             item.control = static_cast<OnScreenControl*>(c);
         } else if (t == typeid(OnScreenStick) && c->enabled()) {
@@ -69,6 +74,8 @@ void visit(Walk& w, GameObject& obj, const Frame& parent, float alpha, int handl
         }
     }
     f.scale = {parent.scale.x * ls.x, parent.scale.y * ls.y};
+    if (item.image && item.image->tone != theme::Tone::Plain) ink = item.image->tone;
+    item.ink = ink;
     item.rect = to_window(w, f);
     item.alpha = alpha;
     item.scale = w.fit.scale * std::min(std::fabs(f.scale.x), std::fabs(f.scale.y));
@@ -77,7 +84,7 @@ void visit(Walk& w, GameObject& obj, const Frame& parent, float alpha, int handl
     item.handler = handler;
     w.out->push_back(item);
     for (ObjectId id : obj.children())
-        if (GameObject* child = world().object(id)) visit(w, *child, f, alpha, handler, false);
+        if (GameObject* child = world().object(id)) visit(w, *child, f, alpha, handler, false, ink);
 }
 
 // Root canvases: objects with a Canvas that no ancestor canvas contains.
@@ -128,7 +135,7 @@ void collect_ui(float window_w, float window_h, std::vector<UiItem>& out) {
         Walk walk{window_w, window_h, fit_canvas(canvas->reference_size, window_w, window_h), &out};
         Frame root;
         root.size = {walk.fit.width, walk.fit.height};
-        visit(walk, *obj, root, 1.0f, -1, true);
+        visit(walk, *obj, root, 1.0f, -1, true, theme::Tone::Plain);
     }
 }
 
@@ -137,7 +144,8 @@ int pointer_target(const std::vector<UiItem>& items, float x, float y) {
         const UiItem& it = items[i];
         if (!it.rect.contains(x, y)) continue;
         bool visible = it.alpha > 0.01f && ((it.image && it.image->color.a > 0.01f) ||
-                                            (it.text && !it.text->text.empty() && it.text->color.a > 0.01f));
+                                            (it.text && !it.text->text.empty() && it.text->color.a > 0.01f) ||
+                                            (it.icon && it.icon->glyph != theme::Glyph::None));
         bool catches = visible || it.button || it.slider || it.control || it.stick;
         if (catches) return it.handler;
     }

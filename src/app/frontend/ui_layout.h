@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/ui/theme.h"
 
 namespace fd {
 class GameObject;
@@ -12,6 +13,8 @@ class Image;
 class Text;
 class Button;
 class Slider;
+class Icon;
+class ParticleSystem;
 class Animator;
 class OnScreenControl;
 class OnScreenStick;
@@ -46,6 +49,9 @@ struct UiItem {
     Text* text = nullptr;
     Button* button = nullptr;
     Slider* slider = nullptr;
+    Icon* icon = nullptr;
+    ParticleSystem* particles = nullptr;  // a burst of confetti from the rect's centre
+    theme::Tone ink = theme::Tone::Plain;  // the tone of the nearest toned image at or above it
     OnScreenControl* control = nullptr;
     OnScreenStick* stick = nullptr;
     int handler = -1;  // nearest item at or above this one with a button, slider or control

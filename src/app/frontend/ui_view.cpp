@@ -3,6 +3,8 @@
 #include "app/frontend/ui_view.h"
 #include "app/frontend/marker_labels.h"
 
+#include <epoxy/gl.h>
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -11,9 +13,16 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/frontend/named_views.h"
+#include "app/frontend/renderer.h"
 #include "engine/core/log.h"
+#include "engine/render/material.h"
+#include "engine/render/render_settings.h"
+#include "level/sky_bands.h"
+#include "engine/render/particles.h"
 #include "engine/ui/navhud.h"
 #include "engine/ui/onscreen_control.h"
+#include "engine/ui/theme.h"
 #include "engine/ui/ui.h"
 
 namespace fd::frontend {
@@ -27,14 +36,14 @@ ImU32 rgba(Color c, float alpha) {
 
 // How a button shows its state on its own image, as phone UIs do.
 Color button_tint(Color c, bool interactable, bool pressed) {
-    if (!interactable) return {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, c.a * 0.55f};
-    if (pressed) return {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
+    if (!interactable) return theme::disabled(c);
+    if (pressed) return theme::pressed(c);
     return c;
 }
 
 }  // namespace
 
-void UiView::init(const std::string& font_file) {
+void UiView::init(const std::string& font_file, const std::string& icon_file) {
     ImGuiIO& io = ImGui::GetIO();
     std::error_code ec;
     if (!font_file.empty() && std::filesystem::is_regular_file(font_file, ec)) {
@@ -48,9 +57,79 @@ void UiView::init(const std::string& font_file) {
         font_ = io.Fonts->AddFontDefault();
         font_base_ = 13;
     }
+    if (!icon_file.empty() && std::filesystem::is_regular_file(icon_file, ec)) {
+        // Only the glyphs the game draws; the atlas keeps a pointer to the ranges.
+        static std::vector<ImWchar> ranges;
+        ranges.clear();
+        for (theme::Glyph g : theme::all_glyphs()) ranges.insert(ranges.end(), {ImWchar(g), ImWchar(g)});
+        ranges.push_back(0);
+        ImFontConfig cfg;
+        cfg.MergeMode = true;
+        cfg.PixelSnapH = true;
+        icons_ = io.Fonts->AddFontFromFileTTF(icon_file.c_str(), font_base_, &cfg, ranges.data()) != nullptr;
+    }
+    if (!icons_) Log::engine(LogLevel::Error, "icon font " + icon_file + " not found; icons are left out");
+
+    // The dialogs drawn with ImGui itself (the consent form, the test ads' controls) in
+    // the game's tones and corners.
+    ImGuiStyle& st = ImGui::GetStyle();
+    st.WindowRounding = 16, st.FrameRounding = 12, st.WindowBorderSize = 0;
+    st.WindowPadding = {20, 16}, st.FramePadding = {14, 8};
+    auto im = [](Color c) { return ImVec4(c.r, c.g, c.b, c.a); };
+    const theme::ToneLook &notice = theme::look(theme::Tone::Notice), &button = theme::look(theme::Tone::Secondary);
+    st.Colors[ImGuiCol_WindowBg] = im({notice.fill.r, notice.fill.g, notice.fill.b, 0.98f});
+    st.Colors[ImGuiCol_TitleBg] = st.Colors[ImGuiCol_TitleBgActive] = im(button.fill);
+    st.Colors[ImGuiCol_Button] = im(button.fill);
+    st.Colors[ImGuiCol_ButtonHovered] = im({button.fill.r * 1.12f, button.fill.g * 1.12f, button.fill.b * 1.12f, 1});
+    st.Colors[ImGuiCol_ButtonActive] = im(theme::pressed(button.fill));
+    st.Colors[ImGuiCol_Text] = im(notice.ink);
 }
 
 void UiView::layout(int width, int height) { collect_ui(float(width), float(height), items_); }
+
+UiView::~UiView() {
+    for (const Picture& p : pictures_)
+        if (p.texture) glDeleteTextures(1, &p.texture);
+}
+
+const UiView::Picture* UiView::picture_of(const GameObject* obj) const {
+    for (const Picture& p : pictures_)
+        if (p.obj.get() == obj) return &p;
+    return nullptr;
+}
+
+void UiView::render_pictures(Renderer& renderer, const SceneSnapshot& scene, const std::vector<NamedView>& views) {
+    for (const UiItem& it : items_) {
+        if (!it.image || it.image->view.empty() || picture_of(it.obj)) continue;
+        // Pictures of objects gone with their scene give their textures back.
+        std::erase_if(pictures_, [](const Picture& p) {
+            if (p.obj.get()) return false;
+            if (p.texture) glDeleteTextures(1, &p.texture);
+            return true;
+        });
+        Picture pic{GameObjectRef(it.obj->id()), 0};
+        auto v = std::find_if(views.begin(), views.end(), [&](const NamedView& n) { return n.name == it.image->view; });
+        if (v == views.end()) {
+            Log::engine(LogLevel::Error, it.obj->path() + ": no named view \"" + it.image->view + "\" for its picture");
+        } else {
+            SceneSnapshot shot = scene;
+            shot.view = v->pose();
+            int w = std::max(64, int(it.rect.w)), h = std::max(64, int(it.rect.h));
+            // In the light of the view's level (night: the moon, the lamps lit), and the
+            // screen's own light back before anything else is drawn.
+            const level::SkyBand& band = level::sky_band_of(v->level);
+            Material* sky = RenderSettings::skybox().get();
+            const float exposure = sky ? sky->sky().exposure : 1.0f;
+            const Color ambient = RenderSettings::ambient_light();
+            if (sky) sky->set_float("_Exposure", band.exposure);
+            RenderSettings::set_ambient_light(band.ambient);
+            pic.texture = renderer.draw_picture(shot, w, h);
+            if (sky) sky->set_float("_Exposure", exposure);
+            RenderSettings::set_ambient_light(ambient);
+        }
+        pictures_.push_back(pic);
+    }
+}
 
 void UiView::draw(ImDrawList* dl, const SceneSnapshot& scene, int width, int height) {
     // The pointer belongs to the 3D view: panels and faders cover it.
@@ -91,33 +170,126 @@ void UiView::draw_item(ImDrawList* dl, const UiItem& it) const {
         if (it.text && !it.text->text.empty()) draw_text(dl, it, *it.text);
         return;
     }
-    if (it.image) {
-        Color c = it.image->color;
-        if (it.button) c = button_tint(c, it.button->interactable, pressed);
-        if (it.control && pressed) c = button_tint(c, true, true);
-        if (it.image->ring) {
-            draw_ring(dl, it.rect, std::clamp(it.image->fill, 0.0f, 1.0f), rgba(c, it.alpha));
-        } else {
-            dl->AddRectFilled(a, b, rgba(c, it.alpha));
-        }
-    }
+    if (it.image) draw_fill(dl, it, pressed);
     if (it.slider) {
         const Slider& s = *it.slider;
         float span = s.max_value - s.min_value;
         float k = span > 0 ? std::clamp((s.value() - s.min_value) / span, 0.0f, 1.0f) : 0.0f;
         float cy = it.rect.cy(), th = std::max(4.0f, it.rect.h * 0.35f);
         float knob_x = it.rect.x + k * it.rect.w;
-        dl->AddRectFilled({it.rect.x, cy - th * 0.5f}, {b.x, cy + th * 0.5f}, rgba({0.15f, 0.15f, 0.2f, 0.8f}, it.alpha),
+        dl->AddRectFilled({it.rect.x, cy - th * 0.5f}, {b.x, cy + th * 0.5f}, rgba(theme::look(theme::Tone::Track).fill, it.alpha),
                           th * 0.5f);
         dl->AddRectFilled({it.rect.x, cy - th * 0.5f}, {knob_x, cy + th * 0.5f},
-                          rgba({0.35f, 0.65f, 1.0f, 1}, it.alpha), th * 0.5f);
+                          rgba(theme::look(theme::Tone::Primary).fill, it.alpha), th * 0.5f);
         dl->AddCircleFilled({knob_x, cy}, std::max(6.0f, it.rect.h * 0.6f), rgba({1, 1, 1, 1}, it.alpha));
     }
+    if (it.particles) draw_confetti(dl, it, *it.particles);
+    if (it.icon) draw_icon(dl, it);
     if (it.text && !it.text->text.empty()) draw_text(dl, it, *it.text);
 }
 
+void UiView::draw_fill(ImDrawList* dl, const UiItem& it, bool pressed) const {
+    const Image& img = *it.image;
+    const bool toned = img.tone != theme::Tone::Plain;
+    const theme::ToneLook& look = theme::look(img.tone);
+    Color c = toned ? Color{look.fill.r, look.fill.g, look.fill.b, look.fill.a * img.color.a} : img.color;
+    bool interactable = !it.button || it.button->interactable;
+    if (it.button) c = button_tint(c, interactable, pressed);
+    if (it.control && pressed) c = button_tint(c, true, true);
+    Rect r = it.rect;
+    if (img.ring) {
+        draw_ring(dl, r, std::clamp(img.fill, 0.0f, 1.0f), rgba(c, it.alpha));
+        return;
+    }
+    float radius = toned ? std::min(look.radius * it.scale, std::min(r.w, r.h) * 0.5f) : 0.0f;
+    if (const Picture* p = img.view.empty() ? nullptr : picture_of(it.obj); p && p->texture) {
+        // Rows come bottom first from the driver.
+        float corner = std::min(14 * it.scale, std::min(r.w, r.h) * 0.5f);
+        dl->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(p->texture)), {r.x, r.y},
+                            {r.x + r.w, r.y + r.h}, {0, 1}, {1, 0}, rgba(c, it.alpha), corner);
+        return;
+    }
+    // A raised control sinks onto its shadow while pressed.
+    float lift = toned && look.raised ? std::max(1.0f, 4 * it.scale) : 0.0f;
+    if (lift > 0 && interactable) {
+        dl->AddRectFilled({r.x, r.y + lift}, {r.x + r.w, r.y + r.h + lift}, rgba(theme::kShadow, it.alpha), radius);
+        if (pressed) r.y += lift * 0.6f;
+    }
+    dl->AddRectFilled({r.x, r.y}, {r.x + r.w, r.y + r.h}, rgba(c, it.alpha), radius);
+    if (toned && it.button && interactable) {
+        // A lighter rim along the top edge reads as a face that can be pressed.
+        Color rim{1, 1, 1, pressed ? 0.08f : 0.22f};
+        dl->AddRect({r.x + 1, r.y + 1}, {r.x + r.w - 1, r.y + r.h - 1}, rgba(rim, it.alpha), radius, 0,
+                    std::max(1.0f, 2 * it.scale));
+    }
+}
+
+namespace {
+// A cheap repeatable scatter: the same particle flies the same way every frame.
+float hash01(uint32_t n) {
+    n = (n ^ 61u) ^ (n >> 16);
+    n *= 9u;
+    n ^= n >> 4;
+    n *= 0x27d4eb2du;
+    n ^= n >> 15;
+    return float(n & 0xffffu) / 65535.0f;
+}
+}  // namespace
+
+void UiView::draw_confetti(ImDrawList* dl, const UiItem& it, const ParticleSystem& ps) const {
+    if (!ps.is_playing() && ps.elapsed() > ps.duration + kConfettiLife) return;
+    constexpr Color kColours[] = {theme::kStar, {0.30f, 0.62f, 0.36f, 1}, {0.27f, 0.47f, 0.72f, 1},
+                                  {0.80f, 0.33f, 0.26f, 1}, {1, 0.98f, 0.94f, 1}};
+    const float t = ps.elapsed(), s = it.scale;
+    const int born = int(std::min(t, ps.duration) * ps.rate);
+    for (int i = 0; i < born; ++i) {
+        float age = t - float(i) / std::max(1.0f, ps.rate);
+        if (age < 0 || age > kConfettiLife) continue;
+        float angle = hash01(uint32_t(i) * 3u) * 6.2832f, speed = (180 + 260 * hash01(uint32_t(i) * 3u + 1)) * s;
+        float x = it.rect.cx() + std::cos(angle) * speed * age;
+        float y = it.rect.cy() - std::sin(angle) * speed * age + 320 * s * age * age;
+        float size = (5 + 5 * hash01(uint32_t(i) * 3u + 2)) * s, fade = 1 - age / kConfettiLife;
+        Color c = kColours[i % 5];
+        dl->AddRectFilled({x - size, y - size * 0.5f}, {x + size, y + size * 0.5f}, rgba(c, it.alpha * fade));
+    }
+}
+
+void UiView::draw_icon(ImDrawList* dl, const UiItem& it) const {
+    const Icon& icon = *it.icon;
+    if (!icons_ || icon.glyph == theme::Glyph::None) return;
+    float size = std::max(1.0f, std::min(it.rect.w, it.rect.h) * icon.scale);
+    Color c = icon.color.a > 0 ? icon.color : theme::look(it.ink).ink;
+    if (it.button && !it.button->interactable) c.a *= 0.6f;
+    const ImFontGlyph* g = font_->FindGlyphNoFallback(static_cast<ImWchar>(icon.glyph));
+    if (!g) return;
+    // Centred by the glyph's own box: icons sit on no text line.
+    float k = size / font_->FontSize;
+    float x = it.rect.cx() - (g->X0 + g->X1) * 0.5f * k, y = it.rect.cy() - (g->Y0 + g->Y1) * 0.5f * k;
+    font_->RenderChar(dl, size, {x, y}, rgba(c, it.alpha), static_cast<ImWchar>(icon.glyph));
+}
+
+float UiView::text_size(const UiItem& it) const {
+    const Text& t = *it.text;
+    float units = t.style == theme::Type::Custom ? t.font_size : theme::type_size(t.style);
+    return std::max(1.0f, units * it.scale);
+}
+
+bool UiView::text_fits(const UiItem& it) const {
+    if (!it.text || it.text->text.empty()) return true;
+    float size = text_size(it);
+    const std::string& s = it.text->text;
+    auto measure = [&](size_t b, size_t e) {
+        return font_->CalcTextSizeA(size, FLT_MAX, 0.0f, s.data() + b, s.data() + e).x;
+    };
+    wrap_text(s, it.rect.w, measure, lines_);
+    for (const TextLine& l : lines_)
+        if (l.width > it.rect.w + 0.5f) return false;
+    // The last line may use the leading below it.
+    return size * (1.15f * float(lines_.size()) - 0.15f) <= it.rect.h + 0.5f;
+}
+
 void UiView::draw_text(ImDrawList* dl, const UiItem& it, const Text& text) const {
-    float size = std::max(1.0f, text.font_size * it.scale);
+    float size = text_size(it);
     const std::string& s = text.text;
     auto measure = [&](size_t b, size_t e) {
         return font_->CalcTextSizeA(size, FLT_MAX, 0.0f, s.data() + b, s.data() + e).x;
@@ -125,7 +297,9 @@ void UiView::draw_text(ImDrawList* dl, const UiItem& it, const Text& text) const
     wrap_text(s, it.rect.w, measure, lines_);
     float line_h = size * 1.15f;
     float y = it.rect.cy() - line_h * float(lines_.size()) * 0.5f;
-    ImU32 col = rgba(text.color, it.alpha);
+    Color ink = text.style == theme::Type::Custom ? text.color : theme::look(it.ink).ink;
+    if (it.button && !it.button->interactable) ink.a *= 0.6f;
+    ImU32 col = rgba(ink, it.alpha);
     ImVec4 clip(it.rect.x - size, it.rect.y - size, it.rect.x + it.rect.w + size, it.rect.y + it.rect.h + size);
     for (const TextLine& l : lines_) {
         float x = it.rect.cx() - l.width * 0.5f;

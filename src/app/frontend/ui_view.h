@@ -26,14 +26,27 @@ struct TextLine {
 template <class Measure>
 void wrap_text(const std::string& text, float width, Measure measure, std::vector<TextLine>& out);
 
+class Renderer;
+struct NamedView;
+
 class UiView {
 public:
-    // Loads the font into the ImGui atlas; needs the ImGui context, before its first frame.
-    // Without the font file the built-in one is used, and the reason is logged.
-    void init(const std::string& font_file);
+    ~UiView();
+    // Loads the font, with the icon font's glyphs merged into it, into the ImGui atlas;
+    // needs the ImGui context, before its first frame. Without the font file the built-in
+    // one is used, without the icon font icons are not drawn; either reason is logged.
+    void init(const std::string& font_file, const std::string& icon_file);
+
+    // The size a text item is drawn at, in window pixels, and whether its lines fit its
+    // rect at that size (no word wider than the rect, no more lines than it holds).
+    float text_size(const UiItem& it) const;
+    bool text_fits(const UiItem& it) const;
 
     // Lays out the UI for this frame; the pointer events that follow act on it.
     void layout(int width, int height);
+    // Draws, once, the picture of each image that shows a named view and has none yet;
+    // between layout() and draw(), with the window's GL context current.
+    void render_pictures(Renderer& renderer, const SceneSnapshot& scene, const std::vector<NamedView>& views);
     // Draws the navigation pointer, then the canvases over it.
     void draw(ImDrawList* dl, const SceneSnapshot& scene, int width, int height);
 
@@ -61,6 +74,10 @@ public:
 private:
     void draw_item(ImDrawList* dl, const UiItem& it) const;
     void draw_text(ImDrawList* dl, const UiItem& it, const Text& text) const;
+    void draw_icon(ImDrawList* dl, const UiItem& it) const;
+    void draw_confetti(ImDrawList* dl, const UiItem& it, const ParticleSystem& ps) const;
+    static constexpr float kConfettiLife = 1.6f;  // seconds a piece of confetti flies
+    void draw_fill(ImDrawList* dl, const UiItem& it, bool pressed) const;
     void draw_nav(ImDrawList* dl, const SceneSnapshot& scene, int width, int height);
 
     std::vector<UiItem> items_;
@@ -70,9 +87,18 @@ private:
     bool key_handed_ = false;  // the pressed on-screen control's key reached a frame
     Vec2 stick_{0, 0};  // the pressed stick's walk
     ImFont* font_ = nullptr;
+    bool icons_ = false;
     float font_base_ = 64;
     mutable std::vector<TextLine> lines_;
     std::vector<NavPointer> pointers_;
+    // Pictures by the object that shows them (handle compared, so a later scene's
+    // object never gets an earlier one's picture); texture 0: the view cannot be drawn.
+    struct Picture {
+        GameObjectRef obj;
+        unsigned texture = 0;
+    };
+    std::vector<Picture> pictures_;
+    const Picture* picture_of(const GameObject* obj) const;
     std::vector<Rect> taken_;
     bool touch_controls_ = true;  // what a marker's label must keep clear of
 };

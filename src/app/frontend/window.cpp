@@ -21,6 +21,7 @@
 #include "app/frontend/ads_view.h"
 #include "app/frontend/ear.h"
 #include "app/frontend/gamepad.h"
+#include "engine/ui/theme.h"
 #include "engine/ui/ui.h"
 #include "app/frontend/input_map.h"
 #include "app/frontend/level_reload.h"
@@ -44,6 +45,9 @@
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
 
+#ifndef FD_ICON_FONT_FILE
+#define FD_ICON_FONT_FILE "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"
+#endif
 #ifndef FD_FONT_FILE
 #define FD_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 #endif
@@ -156,7 +160,13 @@ public:
         // The stored window mode, unless the command line named one for this run.
         window_mode_ = GameSettings::current().fullscreen;
         if (window_mode_ && !opt_.windowed && !opt_.fullscreen && !opt_.draws_off_screen()) win_.set_fullscreen(true);
-        ui_.init(FD_FONT_FILE);
+        ui_.init(FD_FONT_FILE, FD_ICON_FONT_FILE);
+        // The views the UI's pictures show; without them the pictures stay flat.
+        std::string views = opt_.views_file.empty() ? (std::filesystem::path(Assets::root()) / "views.yaml").string()
+                                                    : opt_.views_file;
+        std::vector<std::string> errors;
+        if (!load_views(views, views_, errors))
+            for (const std::string& e : errors) Log::engine(LogLevel::Error, "named views: " + e);
         pads_.open();
         if (!renderer_.init(error)) return false;
         renderer_.set_scale(scale_.scale());
@@ -257,6 +267,7 @@ public:
         win_.drawable(dw, dh);
         ui_.layout(w, h);
         ads_.layout(w, h);
+        if (!fixed_view_) ui_.render_pictures(renderer_, scene_, views_);
         renderer_.draw(scene_, dw, dh);
         if (fixed_view_) return;  // a named view shows the world alone
         ImGui_ImplOpenGL3_NewFrame();
@@ -391,8 +402,14 @@ private:
         if (focus_ == GameObjectRef{}) return;
         for (const UiItem& it : ui_.items())
             if (it.obj && it.obj->id() == focus_.id()) {
-                dl->AddRect(ImVec2(it.rect.x - 4, it.rect.y - 4), ImVec2(it.rect.x + it.rect.w + 4, it.rect.y + it.rect.h + 4),
-                            IM_COL32(255, 200, 40, 255), 6.0f, 0, 4.0f);
+                // The outline follows the control's own corners, a little outside them.
+                theme::Tone tone = it.image ? it.image->tone : theme::Tone::Plain;
+                float pad = 5 * it.scale, radius = theme::look(tone).radius * it.scale + pad;
+                radius = std::min(radius, std::min(it.rect.w, it.rect.h) * 0.5f + pad);
+                Color f = theme::kFocus;
+                dl->AddRect(ImVec2(it.rect.x - pad, it.rect.y - pad), ImVec2(it.rect.x + it.rect.w + pad, it.rect.y + it.rect.h + pad),
+                            IM_COL32(int(f.r * 255), int(f.g * 255), int(f.b * 255), 255), radius, 0,
+                            std::max(3.0f, 4 * it.scale));
                 return;
             }
     }
@@ -413,6 +430,7 @@ private:
     bool looking_ = false;
     bool minimised_ = false;
     std::optional<ViewPose> fixed_view_;
+    std::vector<NamedView> views_;
     bool window_mode_ = false;  // fullscreen as the settings last asked
     PacingLog pacing_;
     Quality quality_;

@@ -140,6 +140,8 @@ void Scenario::run_frames(long n) {
 
 int Scenario::run(Game& game) {
     game_ = &game;
+    // Scripts time their ads themselves; `ads cap S` brings the cap in.
+    Settings::global().set_fullscreen_ad_interval(0);
     int failures = 0;
     for (const ScenarioStep& step : steps_) {
         const std::string failure = step.kind->run(*this, step.args);

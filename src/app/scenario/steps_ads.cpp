@@ -7,6 +7,7 @@
 #include "engine/sdk/ads_direct.h"
 #include "engine/sdk/ads_mediation.h"
 #include "engine/sdk/ads_sandbox.h"
+#include "engine/services/services.h"
 
 namespace fd {
 namespace {
@@ -85,6 +86,18 @@ std::string run_showtime(Scenario&, const Words& w) {
     return "";
 }
 
+std::string check_cap(const Words& w) {
+    double s = 0;
+    if (w.size() == 1 && read_number(w[0], s) && s >= 0 && s <= 86400) return "";
+    return "expected \"ads cap S\" with S seconds from 0 to 86400";
+}
+std::string run_cap(Scenario&, const Words& w) {
+    double s = 0;
+    read_number(w[0], s);
+    Settings::global().set_fullscreen_ad_interval(s);
+    return "";
+}
+
 std::string check_ad(const Words& w) {
     AdChoice c;
     if (w.size() == 1 && lookup(kChoices, w[0], c)) return "";
@@ -135,6 +148,7 @@ const Entry kSteps[] = {
     {"ads mediation", {check_mediation, run_mediation}},
     {"ads consent", {check_consent, run_consent}},
     {"ads showtime", {check_showtime, run_showtime}},
+    {"ads cap", {check_cap, run_cap}},
     {"ad", {check_ad, run_ad}},
     {"clock", {check_clock, run_clock}},
     {"expect ad", {check_expect_ad, run_expect_ad}},

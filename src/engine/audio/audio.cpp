@@ -165,7 +165,7 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& file, std::string&
 // ---- AudioSource ------------------------------------------------------------------------
 
 namespace {
-double now() { return world().time().real_time; }
+double now() { return world().time().audio_time; }
 uint64_t next_serial() {
     static uint64_t serial = 0;
     return ++serial;

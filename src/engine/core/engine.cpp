@@ -499,9 +499,10 @@ void World::step(float real_dt) {
     Input::begin_frame();
     ++time_.frame;
     time_.unscaled_delta_time = real_dt;
-    time_.delta_time = real_dt * time_.time_scale;
+    time_.delta_time = time_.held ? 0.0f : real_dt * time_.time_scale;
     time_.time += time_.delta_time;
     time_.real_time += real_dt;
+    if (!time_.held) time_.audio_time += real_dt;
 
     // Focus and pause, as a phone reports them.
     std::vector<int> focus;

@@ -25,6 +25,11 @@ struct TimeState {
     float unscaled_delta_time = 0.0f;
     double time = 0.0;                 // scaled seconds since start
     double real_time = 0.0;            // real seconds since start
+    // Real seconds the game's sound has played: stands still while the game is held.
+    double audio_time = 0.0;
+    // The game beneath a full-screen ad: scaled time and sound stand still (the time
+    // scale the game set is kept for the release).
+    bool held = false;
     uint64_t frame = 0;
 };
 
@@ -87,6 +92,7 @@ public:
     void step(float real_dt);
     const TimeState& time() const { return time_; }
     void set_time_scale(float s) { time_.time_scale = s < 0 ? 0 : s; }
+    void set_held(bool held) { time_.held = held; }
     // Focus changes reach components at the start of the next frame.
     void queue_focus(bool focused);
     // Runs after destruction, at the very end of each frame (scene changes, store flush).

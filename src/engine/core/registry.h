@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -279,6 +280,13 @@ public:
 
     template <class E, class B>
     Bind& field(const char* name, E B::*member, std::initializer_list<EnumName> names) {
+        static_assert(std::is_enum_v<E>);
+        field(name, member);
+        t_.fields.back().type.enum_names.assign(names.begin(), names.end());
+        return *this;
+    }
+    template <class E, class B>
+    Bind& field(const char* name, E B::*member, std::span<const EnumName> names) {
         static_assert(std::is_enum_v<E>);
         field(name, member);
         t_.fields.back().type.enum_names.assign(names.begin(), names.end());

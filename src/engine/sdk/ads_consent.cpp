@@ -20,6 +20,7 @@ struct Consent {
     std::vector<Done> waiting;  // requests whose form is showing
     uint64_t form = 0;          // the form now showing, 0 = none
     uint64_t next_form = 1;
+    bool answered = false;      // the player has answered a form: it is not asked again
 };
 
 Consent& consent() { return Engine::held<Consent>(Layer::Sdk); }
@@ -34,10 +35,25 @@ void close_form(ConsentStatus answer) {
     Consent& c = consent();
     if (!c.form) return;
     c.form = 0;
-    if (answer == ConsentStatus::Obtained) c.config.status = ConsentStatus::Obtained;
+    c.answered = true;
+    // A decline after an earlier agreement (from the privacy options) withdraws it.
+    c.config.status = answer == ConsentStatus::Obtained ? ConsentStatus::Obtained : ConsentStatus::Required;
     auto waiting = std::move(c.waiting);
     c.waiting.clear();
     for (const Done& done : waiting) finish(done, std::nullopt);
+}
+
+void open_form(const Done& done) {
+    Consent& c = consent();
+    if (!c.config.form_error.empty()) return finish(done, c.config.form_error);
+    c.waiting.push_back(done);
+    if (c.form) return;  // one form answers every request waiting for it
+    c.form = c.next_form++;
+    if (!Application::headless()) return;  // the front-end answers it
+    uint64_t form = c.form;
+    ads_detail::deliver_after(c.config.latency, "consent form answered", [form] {
+        if (consent().form == form) close_form(consent().config.form_answer);
+    });
 }
 
 bool may_request() {
@@ -66,6 +82,7 @@ ConsentConfig& ConsentController::config() { return touched().config; }
 const std::optional<ConsentRequest>& ConsentController::last_request() { return consent().last; }
 
 void ConsentController::set_situation(ConsentStatus s) {
+    touched().answered = false;  // what the tester sets is all the device has kept
     ConsentConfig& c = touched().config;
     c.status = s;
     c.form_answer = s == ConsentStatus::Required ? ConsentStatus::Required : ConsentStatus::Obtained;
@@ -88,16 +105,23 @@ void ConsentController::gather_consent(const ConsentRequest& request, Done done)
         if (!c.config.refresh_error.empty()) return finish(done, c.config.refresh_error);
         if (may_request()) return finish(done, std::nullopt);
         if (c.config.status == ConsentStatus::Unknown) c.config.status = ConsentStatus::Required;
-        if (!c.config.form_error.empty()) return finish(done, c.config.form_error);
-        c.waiting.push_back(done);
-        if (c.form) return;  // one form answers every request waiting for it
-        c.form = c.next_form++;
-        if (!Application::headless()) return;  // the front-end answers it
-        uint64_t form = c.form;
-        ads_detail::deliver_after(c.config.latency, "consent form answered", [form] {
-            if (consent().form == form) close_form(consent().config.form_answer);
-        });
+        if (c.answered) return finish(done, std::nullopt);
+        open_form(done);
     });
+}
+
+void ConsentController::show_privacy_options(Done done) {
+    ads_detail::deliver_after(consent().config.latency, "privacy options shown", [done] { open_form(done); });
+}
+
+bool ConsentController::answered() { return consent().answered; }
+
+void ConsentController::restore_answer(ConsentStatus answer) {
+    if (answer != ConsentStatus::Obtained && answer != ConsentStatus::Required) return;
+    Consent& c = touched();
+    if (c.config.status != ConsentStatus::Unknown) return;  // the device's own record stands
+    c.answered = true;
+    c.config.status = answer;
 }
 
 void ConsentController::bind(Bind<ConsentController>&) {}

@@ -34,8 +34,9 @@ struct ConsentConfig {
 
 // The consent step as a component on the advertising object. Gathering: refresh the
 // consent information (fails with refresh_error); when ads may then be requested, done;
-// otherwise a status still Unknown becomes Required, and the form is shown; in a
-// headless run it is answered with form_answer (in a window the front-end answers it).
+// otherwise a status still Unknown becomes Required, and the form is shown unless the
+// player has answered it before (a decline is an answer too: it is not asked again); in
+// a headless run it is answered with form_answer (in a window the front-end answers it).
 // The completion runs once per request, on the main thread, with an error text or none;
 // a non-empty error also shows the controller's error popup (an engine log line).
 class ConsentController : public Component {
@@ -43,8 +44,17 @@ public:
     // True when the stored status is Obtained or NotRequired.
     bool can_request_ads() const;
     void gather_consent(const ConsentRequest& request, std::function<void(const std::optional<std::string>&)> done);
+    // The form again, whatever was answered before (the privacy options a game offers in
+    // its settings); `done` as for gathering.
+    void show_privacy_options(std::function<void(const std::optional<std::string>&)> done);
 
     static ConsentStatus status();
+    // True once the player has answered the form (agreed or declined).
+    static bool answered();
+    // What the device kept from an earlier run: the player agreed (Obtained) or declined
+    // (Required), unless the stored status already says more than Unknown. Other
+    // statuses are ignored.
+    static void restore_answer(ConsentStatus answer);
 
     // ---- sandbox controls (tests, scenario steps, front-end) -----------------------------
     static ConsentConfig& config();

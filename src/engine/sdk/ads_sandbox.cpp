@@ -40,6 +40,7 @@ struct Core {
     uint64_t showing_id = 0;
     uint64_t next_showing = 1;
     ads_detail::Showing showing;
+    double last_closed = -1;  // real time the last full-screen ad closed; -1: none yet
 };
 
 // Kept by the engine, which destroys it after the world: the token may die in the
@@ -55,8 +56,10 @@ void reset_all(bool world_alive) {
     queue.clear();
     c.queue.clear();
     c.clock_offset = {};
+    if (c.showing_id && world_alive) world().set_held(false);
     c.showing_id = 0;
     c.showing = {};
+    c.last_closed = -1;
     ads_detail::direct_reset(world_alive);
     ads_detail::mediation_reset();
     ads_detail::consent_reset();
@@ -168,6 +171,8 @@ uint64_t open_full_screen(Showing s) {
     if (c.showing_id) return 0;
     c.showing_id = c.next_showing++;
     c.showing = std::move(s);
+    // Nothing of the game may pass unseen behind the ad.
+    world().set_held(true);
     return c.showing_id;
 }
 
@@ -176,6 +181,8 @@ void close_full_screen(uint64_t id) {
     if (!id || c.showing_id != id) return;
     c.showing_id = 0;
     c.showing = {};
+    c.last_closed = now();
+    world().set_held(false);
 }
 
 uint64_t current_full_screen() { return core().showing_id; }
@@ -203,6 +210,12 @@ std::optional<AdScreenFullScreen> AdScreen::full_screen() {
     if (!s) return std::nullopt;
     double left = std::isfinite(s->closes_at) ? std::max(0.0, s->closes_at - ads_detail::now()) : 0.0;
     return AdScreenFullScreen{s->network, s->format, s->label, left};
+}
+
+std::optional<double> AdScreen::seconds_since_full_screen_closed() {
+    const Core& c = core();
+    if (c.showing_id || c.last_closed < 0) return std::nullopt;
+    return ads_detail::now() - c.last_closed;
 }
 
 bool AdScreen::choose(AdChoice choice) {

@@ -135,6 +135,9 @@ public:
     // Live banner views of both networks, in creation order.
     static std::vector<AdScreenBanner> banners();
     static std::optional<AdScreenFullScreen> full_screen();
+    // Real seconds since the last full-screen ad closed; none while one shows or before
+    // the first.
+    static std::optional<double> seconds_since_full_screen_closed();
     // The player's choice in the full-screen ad now showing; its events follow through
     // the frame loop. False when no full-screen ad is showing.
     static bool choose(AdChoice c);

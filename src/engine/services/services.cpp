@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <random>
@@ -161,6 +163,16 @@ bool Settings::load(const std::string& file, std::vector<std::string>& errors) {
             return false;
         }
         next.ping_address_ = a;
+    }
+    if (auto a = next.value("ads", "fullscreen_interval_seconds"); !a.empty()) {
+        char* end = nullptr;
+        double v = std::strtod(a.c_str(), &end);
+        if (end == a.c_str() || *end != '\0' || !std::isfinite(v) || v < 0 || v > 86400) {
+            errors.push_back(file + ": ads.fullscreen_interval_seconds must be a number of seconds from 0 to 86400, found \"" +
+                             a + "\"");
+            return false;
+        }
+        next.fullscreen_ad_interval_ = v;
     }
     *this = std::move(next);
     return true;

@@ -27,6 +27,9 @@ public:
     const std::string& ping_address() const { return ping_address_; }
     const std::vector<std::string>& test_device_ids() const { return test_device_ids_; }
     std::string value(const std::string& section, const std::string& key) const;
+    // Real seconds after a full-screen ad closes in which no other is requested; 0: no cap.
+    double fullscreen_ad_interval() const { return fullscreen_ad_interval_; }
+    void set_fullscreen_ad_interval(double s) { fullscreen_ad_interval_ = s; }
 
     void set_link(const std::string& name, const std::string& url) { links_[name] = url; }
     void set_ping_address(std::string a) { ping_address_ = std::move(a); }
@@ -38,6 +41,7 @@ private:
     std::map<std::string, std::map<std::string, std::string>> sections_;
     std::string ping_address_;  // empty unless a settings file names one
     std::vector<std::string> test_device_ids_;
+    double fullscreen_ad_interval_ = 0;  // a file without `ads:` caps nothing
 };
 
 // An asynchronous reachability probe with a done flag.

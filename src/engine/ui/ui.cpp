@@ -20,14 +20,26 @@ void Canvas::bind(Bind<Canvas>& b) {
 FD_REGISTER(Canvas);
 
 void Text::bind(Bind<Text>& b) {
-    b.field("text", &Text::text).field("fontSize", &Text::font_size).field("color", &Text::color);
+    b.field("text", &Text::text)
+        .field("fontSize", &Text::font_size)
+        .field("color", &Text::color)
+        .field("style", &Text::style, theme::type_names());
 }
 FD_REGISTER(Text);
 
 void Image::bind(Bind<Image>& b) {
-    b.field("color", &Image::color).field("ring", &Image::ring).field("fill", &Image::fill);
+    b.field("color", &Image::color)
+        .field("tone", &Image::tone, theme::tone_names())
+        .field("view", &Image::view)
+        .field("ring", &Image::ring)
+        .field("fill", &Image::fill);
 }
 FD_REGISTER(Image);
+
+void Icon::bind(Bind<Icon>& b) {
+    b.field("glyph", &Icon::glyph, theme::glyph_names()).field("scale", &Icon::scale).field("color", &Icon::color);
+}
+FD_REGISTER(Icon);
 
 bool Button::click() {
     if (!interactable || !is_active_and_enabled()) return false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/ui/theme.h"
 
 namespace fd {
 
@@ -40,17 +41,35 @@ public:
     std::string text;
     float font_size = 24;
     Color color{1, 1, 1, 1};
+    // A styled text takes its size from the type scale and its colour from the tone it
+    // stands on; a custom one keeps fontSize and color.
+    theme::Type style = theme::Type::Custom;
     static void bind(Bind<Text>& b);
 };
 
 class Image : public Component {
 public:
     Color color{1, 1, 1, 1};
+    // A toned image is drawn in the theme's fill and shape for that tone instead of `color`.
+    theme::Tone tone = theme::Tone::Plain;
+    // A picture of the world from this named view (assets/views.yaml), which the front-end
+    // draws the first time the image shows, tinted by `color`; "" = a flat image.
+    std::string view;
     // A ring image is drawn as an arc from the top, clockwise, over `fill` of its circle
     // (a hold's progress); a plain image ignores `fill`.
     bool ring = false;
     float fill = 1;
     static void bind(Bind<Image>& b);
+};
+
+// A glyph of the icon font, centred in its rect at `scale` of the rect's smaller side,
+// in the ink of the tone it stands on unless `color` is given (alpha above 0).
+class Icon : public Component {
+public:
+    theme::Glyph glyph = theme::Glyph::None;
+    float scale = 0.7f;
+    Color color{0, 0, 0, 0};
+    static void bind(Bind<Icon>& b);
 };
 
 class Button : public Component {

@@ -299,6 +299,17 @@ TEST_F(AudioSourceTest, LoopsWrapAndSoundIgnoresTheTimeScale) {
     EXPECT_FLOAT_EQ(src->effective_volume(), 1.0f);
 }
 
+TEST_F(AudioSourceTest, AHeldGameHoldsItsSoundWhereItWas) {
+    seconds(0.25);
+    world().set_held(true);  // what a full-screen ad does
+    seconds(0.5);
+    EXPECT_NEAR(src->time(), 0.25f, 0.03f);
+    world().set_held(false);
+    seconds(0.5);
+    EXPECT_NEAR(src->time(), 0.75f, 0.03f);
+    EXPECT_TRUE(src->is_playing());
+}
+
 TEST_F(AudioSourceTest, RestartsAreNewVoicesAndDisablingSilences) {
     uint64_t first = src->voices().at(0).serial;
     src->play();

@@ -74,18 +74,16 @@ TEST_F(NeedsTest, TheGameScenesRefuseWhatTheirCodeCannotDoWithout) {
         const char* file;
         std::string from, to, error_part;
     } cases[] = {
-        {"scenes/result.yaml", "      - { type: ParticleSystem, duration: 3, rate: 60 }\n", "",
+        {"scenes/result.yaml", "      - { type: ParticleSystem, duration: 2, rate: 45 }\n", "",
          ":16:26: levelCompletedMan.passingParticle points at \"Celebration\", which has no ParticleSystem"},
-        {"scenes/result.yaml", "    active: false\n    components:\n      - { type: ParticleSystem, duration: 3, rate: 60 }\n"
-                               "      - { type: AudioSource }\n",
-         "    active: false\n    components:\n      - { type: ParticleSystem, duration: 3, rate: 60 }\n",
+        {"scenes/result.yaml", "      - { type: ParticleSystem, duration: 2, rate: 45 }\n      - { type: AudioSource }\n",
+         "      - { type: ParticleSystem, duration: 2, rate: 45 }\n",
          ":16:26: levelCompletedMan.passingParticle points at \"Celebration\", which has no AudioSource"},
         {"scenes/result.yaml", "        loseClip: audio/lose.wav\n      - { type: AudioSource }\n",
          "        loseClip: audio/lose.wav\n",
          ":7:9: levelCompletedMan needs an AudioSource component on object \"Result\" as well"},
-        {"scenes/mainMenu.yaml",
-         "                      - { type: Animator, controller: animations/button_pulse.yaml, enabled: false }\n", "",
-         ":16:19: mainMenuMan.levelone points at \"Canvas/Part0Panel/Levels/Level0\", which has no Animator"},
+        {"scenes/mainMenu.yaml", "levelone: Canvas/Part0Panel/Levels/Level0\n", "levelone: Canvas/Part0Panel/Title\n",
+         ":20:19: mainMenuMan.levelone points at \"Canvas/Part0Panel/Title\", which has no Animator"},
     };
     use_game_scenes();
     for (const Case& c : cases) {

@@ -165,6 +165,32 @@ TEST_F(DirectAdsTest, EventsNeverRunInsideTheCallThatCausedThem) {
     EXPECT_EQ(seen.back(), "closed");
 }
 
+TEST_F(DirectAdsTest, AFullScreenAdHoldsTheGameBeneathItUntilItGoes) {
+    EXPECT_FALSE(AdScreen::seconds_since_full_screen_closed());
+    // Closed by the player, and destroyed while it shows: both let the game go on.
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "closed");
+        auto ad = loaded(AdFormat::Interstitial);
+        show(*ad);
+        frames(1);
+        ASSERT_TRUE(AdScreen::full_screen());
+        const double game_time = world().time().time;
+        seconds(3);
+        EXPECT_TRUE(world().time().held);
+        EXPECT_EQ(world().time().time, game_time);
+        EXPECT_FALSE(AdScreen::seconds_since_full_screen_closed()) << "none while one shows";
+        if (destroy) ad->destroy();
+        else ASSERT_TRUE(AdScreen::choose(AdChoice::Close));
+        frames(1);
+        EXPECT_FALSE(AdScreen::full_screen());
+        EXPECT_FALSE(world().time().held);
+        seconds(2);
+        EXPECT_GT(world().time().time, game_time + 1.9);
+        ASSERT_TRUE(AdScreen::seconds_since_full_screen_closed());
+        EXPECT_NEAR(*AdScreen::seconds_since_full_screen_closed(), 2.0, 0.05);
+    }
+}
+
 TEST_F(DirectAdsTest, DestroyedAdsNeverCallBack) {
     // A banner view destroyed before its answer.
     auto view = DirectAds::create_banner_view("unit", AdSize::banner(), AdPosition::Bottom);

@@ -31,8 +31,9 @@ TEST_F(ServicesTest, SettingsGiveLinksAndThePingAddress) {
     Settings s;
     std::vector<std::string> errors;
     ASSERT_TRUE(s.load(write("links:\n  privacyPolicy: \"https://example.com/p\"\nnetwork:\n  ping_address: 1.1.1.1\n"
-                             "test_device_ids: [A, B]\n"),
+                             "test_device_ids: [A, B]\nads:\n  fullscreen_interval_seconds: 45.5\n"),
                        errors));
+    EXPECT_DOUBLE_EQ(s.fullscreen_ad_interval(), 45.5);
     EXPECT_EQ(s.link("privacyPolicy"), "https://example.com/p");
     EXPECT_EQ(s.link("unknown"), "");
     EXPECT_EQ(s.ping_address(), "1.1.1.1");
@@ -49,6 +50,9 @@ TEST_F(ServicesTest, BadSettingsAreRefusedWholeWithTheReason) {
         {"links:\n  a: \"https://x\"\n  a: \"https://y\"\n", "3:3: duplicate key \"a\""},
         {"links: [1, 2]\n", "expected a mapping of \"key: value\" under links"},
         {"links:\n  a: [1]\n", "expected text for links.a"},
+        {"ads:\n  fullscreen_interval_seconds: -1\n", "fullscreen_interval_seconds must be a number of seconds"},
+        {"ads:\n  fullscreen_interval_seconds: 60s\n", "fullscreen_interval_seconds must be a number of seconds"},
+        {"ads:\n  fullscreen_interval_seconds: nan\n", "fullscreen_interval_seconds must be a number of seconds"},
     };
     for (const Case& c : cases) {
         Settings s;
