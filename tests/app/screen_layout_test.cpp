@@ -142,7 +142,9 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
         }
         c.prepare();
         world().scenes().load(c.scene);
-        seconds(6);  // the ping gives up after five; the stars have filled
+        // The ping gives up after five seconds and the stars fill, both in game time, which
+        // stands still while a full-screen test ad is up.
+        seconds(12);
         if (AdScreen::full_screen()) AdScreen::choose(AdChoice::Close);
         Input::tap_screen();  // a level's start cut-scene skipped, as a player may
         frames(2);
