@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <iterator>
 #include <functional>
 
 #include "engine/actors/car_wheels.h"
@@ -107,6 +109,92 @@ TEST_F(FamilyTest, EveryPoseOfTheFamilySetsPlaysOnEveryMember) {
         animator.set_pose("use");  // working with the thing in hand
         seconds(0.5);
         EXPECT_EQ(animator.current_clip(), "use") << member;
+        animator.clear_pose();
+        animator.set_controller(walk);
+    }
+    EXPECT_EQ(error_lines(), std::vector<std::string>{});
+}
+
+// Every part of every member stays on its joint whatever clip or pose plays: skirts at the
+// hips, shoes at the feet, hands at the wrists, hair on the head and never in front of the
+// face (a clip that moved a part itself, or a part hung from the wrong joint, shows here).
+TEST_F(FamilyTest, EveryPartStaysOnItsJointInEveryClipAndPose) {
+    struct Part {
+        const char* what;
+        const char* part;   // below the member
+        const char* joint;  // the joint it hangs from
+        float reach;        // at most this far from it, metres
+        bool skirted_only = false;
+    } parts[] = {
+        {"the skirt", "Model/Hips/Skirt", "Model/Hips", 0.05f, true},
+        {"the skirt's left leg", "Model/Hips/HipL/SkirtL", "Model/Hips/HipL", 0.2f, true},
+        {"the skirt's right leg", "Model/Hips/HipR/SkirtR", "Model/Hips/HipR", 0.2f, true},
+        {"the left shoe", "Model/Hips/HipL/KneeL/Foot", "Model/Hips/HipL/KneeL", 0.46f},
+        {"the right shoe", "Model/Hips/HipR/KneeR/Foot", "Model/Hips/HipR/KneeR", 0.46f},
+        {"the left hand", "Model/Hips/Spine/ShoulderL/ElbowL/Hand", "Model/Hips/Spine/ShoulderL/ElbowL", 0.33f},
+        {"the right hand", "Model/Hips/Spine/ShoulderR/ElbowR/Hand", "Model/Hips/Spine/ShoulderR/ElbowR", 0.33f},
+        {"the hair", "Model/Hips/Spine/Head/Hair", "Model/Hips/Spine/Head", 0.2f},
+    };
+    const std::string head = "Model/Hips/Spine/Head";
+    const char* hair_parts[] = {"Hair", "HairLong", "HairBack", "PigtailL", "PigtailR", "Fringe"};
+    std::string error;
+    std::vector<std::shared_ptr<AnimationSet>> sets;
+    for (const char* file : {"animations/family_walk.yaml", "animations/family_carry.yaml"}) {
+        sets.push_back(Assets::load<AnimationSet>(file, error));
+        ASSERT_TRUE(sets.back()) << error;
+    }
+    for (const char* member : {"Father", "Mother", "Daughter"}) {
+        const std::string m = std::string(member) + "/";
+        const bool skirted = std::string(member) != "Father";
+        auto& animator = *find(member)->get_component<Animator>();
+        auto walk = animator.controller;
+        // Each part's distance from its joint as the prefab hangs it, standing.
+        std::vector<float> rest;
+        for (const Part& p : parts) {
+            if (p.skirted_only && !skirted) {
+                rest.push_back(0);
+                continue;
+            }
+            float d = (find(m + p.part)->transform().position() - find(m + p.joint)->transform().position()).length();
+            EXPECT_LE(d, p.reach) << member << ": " << p.what << " hangs from " << p.joint;
+            rest.push_back(d);
+        }
+        // The face's front (the eyes' surface) and the band from the mouth to over the eyes.
+        const Vec3 eye = find(m + head + "/EyeR")->transform().local_position;
+        const float mouth_y = find(m + head + "/Mouth")->transform().local_position.y;
+        for (const auto& set : sets) {
+            animator.clear_pose();  // the last set's last pose may not be in this one
+            animator.set_controller(set);
+            for (const AnimationClip& clip : set->clips) {
+                animator.set_pose(clip.name);
+                seconds(0.3f);  // past the blend
+                for (int sample = 0; sample < 4; ++sample, seconds(0.17f)) {
+                    SCOPED_TRACE(std::string(member) + " " + clip.name + " sample " + std::to_string(sample));
+                    ASSERT_EQ(animator.current_clip(), clip.name);
+                    for (size_t i = 0; i < std::size(parts); ++i) {
+                        const Part& p = parts[i];
+                        if (p.skirted_only && !skirted) continue;
+                        float d = (find(m + p.part)->transform().position() - find(m + p.joint)->transform().position()).length();
+                        EXPECT_NEAR(d, rest[i], 0.01f) << p.what;
+                    }
+                    const Mat4 to_head = find(m + head)->transform().world_to_local();
+                    for (const char* name : hair_parts) {
+                        GameObject* hair = nullptr;
+                        for (ObjectId id : find(m + head)->children())
+                            if (GameObject* o = world().object(id); o && o->name() == name) hair = o;
+                        if (!hair) continue;
+                        const Mat4 to = to_head * hair->transform().local_to_world();
+                        int in_front = 0;
+                        for (Vec3 v : hair->get_component<MeshFilter>()->shared_mesh()->vertices) {
+                            Vec3 h = to.transform_point(v);
+                            bool over_face = h.y > mouth_y && h.y < eye.y + 0.02f && std::fabs(h.x) < eye.x + 0.02f;
+                            in_front += over_face && h.z > eye.z - 0.005f;
+                        }
+                        EXPECT_EQ(in_front, 0) << name << " in front of the face";
+                    }
+                }
+            }
+        }
         animator.clear_pose();
         animator.set_controller(walk);
     }
