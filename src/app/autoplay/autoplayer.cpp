@@ -169,6 +169,24 @@ void LevelPlayer::plan_walk(Vec3 from, Vec3 to) {
     driving_plan_ = false;
 }
 
+bool LevelPlayer::heading(GameObject& walker, Vec3 pos, Vec3 aim, float dt, Vec3& dir) {
+    dir = {aim.x - pos.x, 0, aim.z - pos.z};
+    if (unstick_left_ > 0) {
+        unstick_left_ -= dt;
+        dir = unstick_dir_;
+        Input::set_key(Key::Action, true);  // a closed door opens with the action key
+    }
+    float len = std::hypot(dir.x, dir.z);
+    if (len < 1e-4f) return false;
+    dir = dir * (1 / len);
+    // Someone standing in the way (a family member, a passer-by) is walked round on the right.
+    SweepHit hit;
+    Vec3 chest = pos + Vec3{0, 0.9f, 0};
+    if (Physics::sweep_capsule(chest, chest + dir * 1.2f, 0.3f, 1.6f, &walker, hit, Physics::Bodies))
+        dir = (dir + Vec3{dir.z, 0, -dir.x} * 1.5f).normalized();
+    return true;
+}
+
 void LevelPlayer::walk(GameObject& walker, const Goal& goal, float dt) {
     Vec3 pos = walker.transform().position();
     if (!has_plan_ || driving_plan_ || ground(goal.at, planned_goal_) > 0.5f) plan_walk(pos, goal.at);
@@ -178,20 +196,8 @@ void LevelPlayer::walk(GameObject& walker, const Goal& goal, float dt) {
     for (size_t i = next_ + 1; i < path_.size(); ++i) remaining += ground(path_[i - 1], path_[i]);
     if (remaining < 0.15f) return;
 
-    Vec3 dir{aim.x - pos.x, 0, aim.z - pos.z};
-    if (unstick_left_ > 0) {
-        unstick_left_ -= dt;
-        dir = unstick_dir_;
-        Input::set_key(Key::Action, true);  // a closed door opens with the action key
-    }
-    float len = std::hypot(dir.x, dir.z);
-    if (len < 1e-4f) return;
-    dir = dir * (1 / len);
-    // Someone standing in the way (a family member, a passer-by) is walked round on the right.
-    SweepHit hit;
-    Vec3 chest = pos + Vec3{0, 0.9f, 0};
-    if (Physics::sweep_capsule(chest, chest + dir * 1.2f, 0.3f, 1.6f, &walker, hit, Physics::Bodies))
-        dir = (dir + Vec3{dir.z, 0, -dir.x} * 1.5f).normalized();
+    Vec3 dir;
+    if (!heading(walker, pos, aim, dt, dir)) return;
     ThirdPersonInput* in = walker.get_component<ThirdPersonInput>();
     ThirdPersonCamera* cam = in ? in->camera.get() : nullptr;
     float view = (cam ? cam->yaw : 0) * kPi / 180;

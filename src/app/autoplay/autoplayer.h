@@ -59,6 +59,9 @@ private:
     // False when the prompt refused the press (the wrong thing at a place): walk on.
     bool act_on_prompt(const TaskPrompt& prompt, const std::string& text);
     void walk(GameObject& walker, const Goal& goal, float dt);
+    // The way towards `aim` this frame (or the way out of a jam), round anyone standing in
+    // it; false when already there.
+    bool heading(GameObject& walker, Vec3 pos, Vec3 aim, float dt, Vec3& dir);
     void drive(GameObject& car, const Goal& goal, float dt);
     void plan_walk(Vec3 from, Vec3 to);
     void watch_progress(Vec3 at, float remaining, float dt);

@@ -68,20 +68,8 @@ void LevelPlayer::walk_by_sight(GameObject& walker, const Goal& goal, float dt) 
         aim = along(g->way(), 1.2f, dir);
     }
     if (remaining < 0.15f) return;
-    Vec3 to{aim.x - pos.x, 0, aim.z - pos.z};
-    if (unstick_left_ > 0) {
-        unstick_left_ -= dt;
-        to = unstick_dir_;
-        Input::set_key(Key::Action, true);  // a closed door opens with the action key
-    }
-    float len = std::hypot(to.x, to.z);
-    if (len < 1e-4f) return;
-    to = to * (1 / len);
-    // Someone standing in the way is walked round on the right, as a person sees him.
-    SweepHit hit;
-    Vec3 chest = pos + Vec3{0, 0.9f, 0};
-    if (Physics::sweep_capsule(chest, chest + to * 1.2f, 0.3f, 1.6f, &walker, hit, Physics::Bodies))
-        to = (to + Vec3{to.z, 0, -to.x} * 1.5f).normalized();
+    Vec3 to;
+    if (!heading(walker, pos, aim, dt, to)) return;
     ThirdPersonInput* in = walker.get_component<ThirdPersonInput>();
     ThirdPersonCamera* cam = in ? in->camera.get() : nullptr;
     if (cam) {
