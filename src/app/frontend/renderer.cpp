@@ -87,14 +87,9 @@ void Renderer::shutdown() {
         if (*t) glDeleteTextures(1, t);
     still_fbo_ = still_tex_ = 0;
     still_valid_ = false;
-    if (target_fbo_) glDeleteFramebuffers(1, &target_fbo_);
-    for (unsigned* r : {&target_color_, &target_depth_})
-        if (*r) glDeleteRenderbuffers(1, r), *r = 0;
-    target_fbo_ = 0, target_w_ = target_h_ = 0;
-    if (id_fbo_) glDeleteFramebuffers(1, &id_fbo_);
-    if (id_color_) glDeleteRenderbuffers(1, &id_color_);
-    if (id_depth_) glDeleteRenderbuffers(1, &id_depth_);
-    shadow_fbo_ = shadow_tex_ = id_fbo_ = id_color_ = id_depth_ = 0;
+    target_.release();
+    ids_.release();
+    shadow_fbo_ = shadow_tex_ = 0;
 }
 
 void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp, Vec3 eye) {
@@ -378,12 +373,12 @@ bool Renderer::begin_target(int width, int height) {
     }
     const int w = std::max(1, int(std::lround(float(width) * scale_))),
               h = std::max(1, int(std::lround(float(height) * scale_)));
-    if (scale_ >= 1 || !ensure_target(w, h)) {
+    if (scale_ >= 1 || !target_.ensure(w, h)) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         return false;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, target_fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
     glViewport(0, 0, w, h);
     return true;
 }
@@ -392,47 +387,42 @@ bool Renderer::begin_target(int width, int height) {
 // filter: a software rasteriser's filtered stretch of the whole window cost more than the
 // pixels the scale saved (at 75 % the frame took longer than at full size).
 void Renderer::end_target(int width, int height) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_fbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, target_w_, target_h_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, target_.w, target_.h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-bool Renderer::ensure_target(int w, int h) {
-    if (target_fbo_ && target_w_ == w && target_h_ == h) return true;
-    if (!target_fbo_) {
-        glGenFramebuffers(1, &target_fbo_);
-        glGenRenderbuffers(1, &target_color_);
-        glGenRenderbuffers(1, &target_depth_);
+bool Renderer::Target::ensure(int width, int height) {
+    if (fbo && w == width && h == height) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        return true;
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, target_color_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, target_depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, target_fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_color_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_depth_);
-    target_w_ = w, target_h_ = h;
+    if (!fbo) {
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &color);
+        glGenRenderbuffers(1, &depth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    w = width, h = height;
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+void Renderer::Target::release() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    for (unsigned* r : {&color, &depth})
+        if (*r) glDeleteRenderbuffers(1, r);
+    *this = {};
+}
+
 void Renderer::draw_ids(const SceneSnapshot& scene, int width, int height, std::vector<int32_t>& out) {
-    if (!id_fbo_ || id_w_ != width || id_h_ != height) {
-        if (!id_fbo_) {
-            glGenFramebuffers(1, &id_fbo_);
-            glGenRenderbuffers(1, &id_color_);
-            glGenRenderbuffers(1, &id_depth_);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, id_color_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, id_depth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, id_fbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, id_color_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, id_depth_);
-        id_w_ = width, id_h_ = height;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, id_fbo_);
+    ids_.ensure(width, height);
     glViewport(0, 0, width, height);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);

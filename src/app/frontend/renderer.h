@@ -115,7 +115,6 @@ private:
     bool ensure_shadow_map();
     bool begin_target(int width, int height);  // false: drawn straight into the window
     void end_target(int width, int height);
-    bool ensure_target(int w, int h);
     void make_sky();
     void make_stars();
 
@@ -163,10 +162,15 @@ private:
     static bool software_rasteriser();
     bool software_ = false, economies_ = false;
     float scale_ = 1;
-    unsigned target_fbo_ = 0, target_color_ = 0, target_depth_ = 0;  // the scaled picture
-    int target_w_ = 0, target_h_ = 0;
-    unsigned id_fbo_ = 0, id_color_ = 0, id_depth_ = 0;
-    int id_w_ = 0, id_h_ = 0;
+    // A colour and depth picture drawn off screen, made again only when its size changes.
+    struct Target {
+        unsigned fbo = 0, color = 0, depth = 0;
+        int w = 0, h = 0;
+        bool ensure(int width, int height);  // bound on return
+        void release();
+    };
+    Target target_;  // the scaled picture
+    Target ids_;     // object ids, for the screenshot's shares
 
     std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
     std::unordered_map<uint64_t, Track> tracks_;  // by object: how long its draw stood still
