@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -130,7 +131,9 @@ bool Gamepads::on_event(const SDL_Event& e) {
         if (e.cbutton.button < 32) pressed_since_read_ |= 1u << e.cbutton.button;
         return true;
     }
-    if (e.type == SDL_CONTROLLERBUTTONUP || e.type == SDL_CONTROLLERAXISMOTION) return true;
+    if (e.type == SDL_CONTROLLERBUTTONUP) return true;
+    // A resting stick's drift is not the player taking the controller.
+    if (e.type == SDL_CONTROLLERAXISMOTION) return std::abs(e.caxis.value) > int(kStickDeadZone * 32767);
     if (e.type == SDL_CONTROLLERDEVICEADDED) {
         add(e.cdevice.which);
         return true;
