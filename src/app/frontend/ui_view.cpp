@@ -181,7 +181,7 @@ void UiView::draw_item(ImDrawList* dl, const UiItem& it) const {
                           th * 0.5f);
         dl->AddRectFilled({it.rect.x, cy - th * 0.5f}, {knob_x, cy + th * 0.5f},
                           rgba(theme::look(theme::Tone::Primary).fill, it.alpha), th * 0.5f);
-        dl->AddCircleFilled({knob_x, cy}, std::max(6.0f, it.rect.h * 0.6f), rgba({1, 1, 1, 1}, it.alpha));
+        if (s.interactable) dl->AddCircleFilled({knob_x, cy}, std::max(6.0f, it.rect.h * 0.6f), rgba({1, 1, 1, 1}, it.alpha));
     }
     if (it.particles) draw_confetti(dl, it, *it.particles);
     if (it.icon) draw_icon(dl, it);
@@ -393,7 +393,7 @@ bool UiView::press(float x, float y) {
         pressed_stick_ = true;
         stick_ = frontend::stick_walk(it.rect, it.stick->dead_zone, x, y);
     }
-    if (it.slider) {
+    if (it.slider && it.slider->interactable) {
         pressed_slider_ = true;
         it.slider->set_value(slider_value_at(it, x));
     }
