@@ -769,7 +769,9 @@ void MeshFilter::bind(Bind<MeshFilter>& b) {
 }
 FD_REGISTER(MeshFilter);
 
-void MeshRenderer::bind(Bind<MeshRenderer>& b) { b.field("material", &MeshRenderer::material); }
+void MeshRenderer::bind(Bind<MeshRenderer>& b) {
+    b.field("material", &MeshRenderer::material).field("castShadows", &MeshRenderer::cast_shadows);
+}
 FD_REGISTER(MeshRenderer);
 
 void MeshCollider::awake() {

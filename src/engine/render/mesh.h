@@ -112,6 +112,8 @@ private:
 class MeshRenderer : public Component {
 public:
     AssetPtr<Material> material;
+    // Off for what marks the world rather than stands in it (the path guide's dots).
+    bool cast_shadows = true;
     static void bind(Bind<MeshRenderer>& b);
 };
 
