@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frontend/marker_labels.h"
 #include "app/frontend/scene_view.h"
 #include "app/frontend/ui_layout.h"
 #include "engine/core/input.h"
@@ -99,8 +100,11 @@ private:
     };
     std::vector<Picture> pictures_;
     const Picture* picture_of(const GameObject* obj) const;
-    std::vector<Rect> taken_;
-    bool touch_controls_ = true;  // what a marker's label must keep clear of
+    // The markers' layout, kept between frames so that nothing is made per frame.
+    std::vector<MarkerSpot> spots_;
+    std::vector<Rect> hud_, taken_;
+    MarkerLayout markers_;
+    bool touch_controls_ = true;
 };
 
 template <class Measure>
