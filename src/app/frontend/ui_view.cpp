@@ -50,7 +50,11 @@ void UiView::init(const std::string& font_file, const std::string& icon_file) {
         // A small face for the test-ad dialogs (the default), a large one that the UI
         // scales down to each text's size.
         io.Fonts->AddFontFromFileTTF(font_file.c_str(), 20.0f);
-        font_ = io.Fonts->AddFontFromFileTTF(font_file.c_str(), font_base_);
+        // Glyphs this large are only ever drawn scaled down: sub-pixel copies of them
+        // would triple the atlas (on the card and, while it is baked, in memory) for nothing.
+        ImFontConfig large;
+        large.OversampleH = 1;
+        font_ = io.Fonts->AddFontFromFileTTF(font_file.c_str(), font_base_, &large);
     }
     if (!font_) {
         Log::engine(LogLevel::Error, "font " + font_file + " not found; drawing text with the built-in font");
@@ -66,6 +70,7 @@ void UiView::init(const std::string& font_file, const std::string& icon_file) {
         ImFontConfig cfg;
         cfg.MergeMode = true;
         cfg.PixelSnapH = true;
+        cfg.OversampleH = 1;
         icons_ = io.Fonts->AddFontFromFileTTF(icon_file.c_str(), font_base_, &cfg, ranges.data()) != nullptr;
     }
     if (!icons_) Log::engine(LogLevel::Error, "icon font " + icon_file + " not found; icons are left out");
@@ -83,6 +88,13 @@ void UiView::init(const std::string& font_file, const std::string& icon_file) {
     st.Colors[ImGuiCol_ButtonHovered] = im({button.fill.r * 1.12f, button.fill.g * 1.12f, button.fill.b * 1.12f, 1});
     st.Colors[ImGuiCol_ButtonActive] = im(theme::pressed(button.fill));
     st.Colors[ImGuiCol_Text] = im(notice.ink);
+}
+
+void UiView::release_font_sources() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (!atlas.IsBuilt() || (!atlas.TexPixelsRGBA32 && !atlas.TexPixelsAlpha8 && atlas.ConfigData.empty())) return;
+    atlas.ClearTexData();
+    atlas.ClearInputData();
 }
 
 void UiView::layout(int width, int height) { collect_ui(float(width), float(height), items_); }
