@@ -301,6 +301,14 @@ void UiView::draw_text(ImDrawList* dl, const UiItem& it, const Text& text) const
     if (it.button && !it.button->interactable) ink.a *= 0.6f;
     ImU32 col = rgba(ink, it.alpha);
     ImVec4 clip(it.rect.x - size, it.rect.y - size, it.rect.x + it.rect.w + size, it.rect.y + it.rect.h + size);
+    if (text.subtitle && s.find_first_not_of(' ') != std::string::npos) {
+        float widest = 0;
+        for (const TextLine& l : lines_) widest = std::max(widest, l.width);
+        const float pad_x = size * 0.5f, pad_y = size * 0.2f;
+        dl->AddRectFilled({it.rect.cx() - widest * 0.5f - pad_x, y - pad_y},
+                          {it.rect.cx() + widest * 0.5f + pad_x, y + line_h * float(lines_.size()) + pad_y},
+                          rgba(theme::kSubtitleBand, it.alpha), size * 0.3f);
+    }
     for (const TextLine& l : lines_) {
         float x = it.rect.cx() - l.width * 0.5f;
         dl->AddText(font_, size, {x, y + (line_h - size) * 0.5f}, col, s.data() + l.begin, s.data() + l.end, 0.0f,

@@ -229,7 +229,7 @@ public:
     void feed_input() {
         std::array<bool, static_cast<int>(Key::Count)> held{};
         ui_.held_keys(held);
-        const PadState pad = pads_.state();
+        const PadState pad = pads_.read();
         PadInput from_pad = map_pad(pad, opt_.dt);
         if (focus_buttons(pad)) from_pad.held[static_cast<int>(Key::Action)] = false;
         last_pad_ = pad;

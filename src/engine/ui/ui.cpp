@@ -23,7 +23,8 @@ void Text::bind(Bind<Text>& b) {
     b.field("text", &Text::text)
         .field("fontSize", &Text::font_size)
         .field("color", &Text::color)
-        .field("style", &Text::style, theme::type_names());
+        .field("style", &Text::style, theme::type_names())
+        .field("subtitle", &Text::subtitle);
 }
 FD_REGISTER(Text);
 

@@ -44,6 +44,9 @@ public:
     // A styled text takes its size from the type scale and its colour from the tone it
     // stands on; a custom one keeps fontSize and color.
     theme::Type style = theme::Type::Custom;
+    // Drawn over the world (captions), the lines get a dark band behind them so they read
+    // on a white wall as well as on the night.
+    bool subtitle = false;
     static void bind(Bind<Text>& b);
 };
 
