@@ -536,6 +536,11 @@ TEST(FrontendScreenshot, TheSunCastsASoftShadowBesideTheCrate) {
         between += l > shadow.luma() + 15 && l < open.luma() - 15;
     }
     EXPECT_GE(between, 2);
+
+    // The same crate set not to cast one leaves that ground as lit as the open ground.
+    Shot marked = shoot_view("marked_yard", kTestViews);
+    ASSERT_FALSE(marked.px.empty());
+    EXPECT_GT(marked.mean(568, 325, 586, 365).luma(), marked.mean(300, 500, 400, 600).luma() - 15);
 }
 
 TEST(FrontendScreenshot, AtNightTheLampsLightTheStreetAndTheSkyHasStars) {

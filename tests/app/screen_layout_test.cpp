@@ -17,6 +17,7 @@
 #include "engine/sdk/ads_consent.h"
 #include "engine/sdk/ads_sandbox.h"
 #include "engine/ui/ui.h"
+#include "progress/game_settings.h"
 #include "progress/keys.h"
 #include "support/game_fixture.h"
 
@@ -141,6 +142,16 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
              PlayerPrefs::SetInt(keys::result_steps_total, 7);
          },
          {}, {"Canvas/NoInternet"}, "", {"Canvas/Card", "Canvas/Buttons"}},
+        // Last, as it changes the settings: every switch on its longest words.
+        {"settings, longest labels", 1,
+         [] {
+             GameSettings& s = GameSettings::current();
+             s.set_invert_look(true);
+             s.set_fullscreen(true);
+             s.set_large_captions(true);
+             s.set_quality(GameSettings::kMedium);
+         },
+         {"Canvas/SettingsButton"}, {"Canvas/SettingsPanel"}, "Canvas/SettingsPanel/", {"Canvas/SettingsPanel/Sheet"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

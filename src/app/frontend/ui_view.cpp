@@ -50,7 +50,11 @@ void UiView::init(const std::string& font_file, const std::string& icon_file) {
         // A small face for the test-ad dialogs (the default), a large one that the UI
         // scales down to each text's size.
         io.Fonts->AddFontFromFileTTF(font_file.c_str(), 20.0f);
-        font_ = io.Fonts->AddFontFromFileTTF(font_file.c_str(), font_base_);
+        // Glyphs this large are only ever drawn scaled down: sub-pixel copies of them
+        // would triple the atlas (on the card and, while it is baked, in memory) for nothing.
+        ImFontConfig large;
+        large.OversampleH = 1;
+        font_ = io.Fonts->AddFontFromFileTTF(font_file.c_str(), font_base_, &large);
     }
     if (!font_) {
         Log::engine(LogLevel::Error, "font " + font_file + " not found; drawing text with the built-in font");
@@ -66,6 +70,7 @@ void UiView::init(const std::string& font_file, const std::string& icon_file) {
         ImFontConfig cfg;
         cfg.MergeMode = true;
         cfg.PixelSnapH = true;
+        cfg.OversampleH = 1;
         icons_ = io.Fonts->AddFontFromFileTTF(icon_file.c_str(), font_base_, &cfg, ranges.data()) != nullptr;
     }
     if (!icons_) Log::engine(LogLevel::Error, "icon font " + icon_file + " not found; icons are left out");
@@ -83,6 +88,13 @@ void UiView::init(const std::string& font_file, const std::string& icon_file) {
     st.Colors[ImGuiCol_ButtonHovered] = im({button.fill.r * 1.12f, button.fill.g * 1.12f, button.fill.b * 1.12f, 1});
     st.Colors[ImGuiCol_ButtonActive] = im(theme::pressed(button.fill));
     st.Colors[ImGuiCol_Text] = im(notice.ink);
+}
+
+void UiView::release_font_sources() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (!atlas.IsBuilt() || (!atlas.TexPixelsRGBA32 && !atlas.TexPixelsAlpha8 && atlas.ConfigData.empty())) return;
+    atlas.ClearTexData();
+    atlas.ClearInputData();
 }
 
 void UiView::layout(int width, int height) { collect_ui(float(width), float(height), items_); }
@@ -181,7 +193,7 @@ void UiView::draw_item(ImDrawList* dl, const UiItem& it) const {
                           th * 0.5f);
         dl->AddRectFilled({it.rect.x, cy - th * 0.5f}, {knob_x, cy + th * 0.5f},
                           rgba(theme::look(theme::Tone::Primary).fill, it.alpha), th * 0.5f);
-        dl->AddCircleFilled({knob_x, cy}, std::max(6.0f, it.rect.h * 0.6f), rgba({1, 1, 1, 1}, it.alpha));
+        if (s.interactable) dl->AddCircleFilled({knob_x, cy}, std::max(6.0f, it.rect.h * 0.6f), rgba({1, 1, 1, 1}, it.alpha));
     }
     if (it.particles) draw_confetti(dl, it, *it.particles);
     if (it.icon) draw_icon(dl, it);
@@ -301,6 +313,14 @@ void UiView::draw_text(ImDrawList* dl, const UiItem& it, const Text& text) const
     if (it.button && !it.button->interactable) ink.a *= 0.6f;
     ImU32 col = rgba(ink, it.alpha);
     ImVec4 clip(it.rect.x - size, it.rect.y - size, it.rect.x + it.rect.w + size, it.rect.y + it.rect.h + size);
+    if (text.subtitle && s.find_first_not_of(' ') != std::string::npos) {
+        float widest = 0;
+        for (const TextLine& l : lines_) widest = std::max(widest, l.width);
+        const float pad_x = size * 0.5f, pad_y = size * 0.2f;
+        dl->AddRectFilled({it.rect.cx() - widest * 0.5f - pad_x, y - pad_y},
+                          {it.rect.cx() + widest * 0.5f + pad_x, y + line_h * float(lines_.size()) + pad_y},
+                          rgba(theme::kSubtitleBand, it.alpha), size * 0.3f);
+    }
     for (const TextLine& l : lines_) {
         float x = it.rect.cx() - l.width * 0.5f;
         dl->AddText(font_, size, {x, y + (line_h - size) * 0.5f}, col, s.data() + l.begin, s.data() + l.end, 0.0f,
@@ -376,7 +396,7 @@ bool UiView::press(float x, float y) {
         pressed_stick_ = true;
         stick_ = frontend::stick_walk(it.rect, it.stick->dead_zone, x, y);
     }
-    if (it.slider) {
+    if (it.slider && it.slider->interactable) {
         pressed_slider_ = true;
         it.slider->set_value(slider_value_at(it, x));
     }

@@ -37,6 +37,9 @@ public:
     // needs the ImGui context, before its first frame. Without the font file the built-in
     // one is used, without the icon font icons are not drawn; either reason is logged.
     void init(const std::string& font_file, const std::string& icon_file);
+    // Once the atlas is on the card (after the backend's first new frame, before ImGui's):
+    // its pixels and the font files it was baked from are let go. Nothing builds it again.
+    static void release_font_sources();
 
     // The size a text item is drawn at, in window pixels, and whether its lines fit its
     // rect at that size (no word wider than the rect, no more lines than it holds).
