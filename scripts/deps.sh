@@ -22,7 +22,8 @@ fd_install_deps() {
 # the DejaVu Sans font and the Material Design icon font.
 # The music's instruments: our scores play through FluidSynth (its library, fed through the
 # mixer's music hook, so the outgoing and incoming pieces overlap in a cross-fade) with a
-# General MIDI soundfont (FluidR3, TimGM6mb the smaller fallback).
+# General MIDI soundfont (TimGM6mb, held whole in memory at about 19 MB; FluidR3, about 160 MB,
+# the fallback).
 FD_FRONTEND_PACKAGES=(libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0
                       libgl1-mesa-dri libimgui-dev libstb-dev fonts-dejavu-core
                       fonts-material-design-icons-iconfont libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont)

@@ -62,6 +62,10 @@ objects:
         components:
           - { type: RectTransform, position: [0, -200], size: [200, 20] }
           - { type: Slider, minValue: 1, maxValue: 5, value: 2 }
+      - name: Progress
+        components:
+          - { type: RectTransform, position: [0, -260], size: [200, 20] }
+          - { type: Slider, minValue: 0, maxValue: 1, value: 0.3, interactable: false }
       - name: Hidden
         active: false
         components:
@@ -235,6 +239,13 @@ TEST_F(FrontendUi, SlidersFollowThePointerAndOnScreenControlsHoldOrTapTheirKey) 
     view.release(0, 0);
     view.drag(r.x, r.cy());
     EXPECT_FLOAT_EQ(slider->value(), 5.0f);  // let go: no more dragging
+    // A progress bar shows its value; a press or a drag on it leaves the value alone.
+    auto* progress = find("Canvas/Progress")->get_component<Slider>();
+    Rect p = item(view.items(), "Canvas/Progress").rect;
+    view.press(p.x + p.w * 0.9f, p.cy());
+    view.drag(p.x, p.cy());
+    view.release(p.x, p.cy());
+    EXPECT_FLOAT_EQ(progress->value(), 0.3f);
 
     std::array<bool, static_cast<int>(Key::Count)> held{};
     Rect hold = item(view.items(), "Canvas/Hold").rect;

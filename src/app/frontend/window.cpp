@@ -288,6 +288,7 @@ public:
         renderer_.draw(scene_, dw, dh);
         if (fixed_view_) return;  // a named view shows the world alone
         ImGui_ImplOpenGL3_NewFrame();
+        UiView::release_font_sources();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         ImDrawList* dl = ImGui::GetBackgroundDrawList();

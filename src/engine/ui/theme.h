@@ -80,6 +80,7 @@ enum class Glyph : int32_t {
     Sun = 0xe430,
     Evening = 0xea46,
     Night = 0xef44,
+    Tap = 0xe913,  // a finger pressing: the tutorial's pointer
 };
 
 // The names scene files give tones, styles and glyphs.

@@ -67,6 +67,7 @@ void Slider::bind(Bind<Slider>& b) {
     b.field("minValue", &Slider::min_value)
         .field("maxValue", &Slider::max_value)
         .field("value", &Slider::value_)
+        .field("interactable", &Slider::interactable)
         .field("onValueChanged", &Slider::onValueChanged)
         .op("set_value", &Slider::set_value);
 }

@@ -89,6 +89,8 @@ class Slider : public Component {
 public:
     float min_value = 0;
     float max_value = 1;
+    // False for a progress bar: drawn without a knob, and the pointer does not move it.
+    bool interactable = true;
     SceneEvent onValueChanged;
     float value() const { return value_; }
     // Clamped to [min, max]; raises onValueChanged when the value changes.
