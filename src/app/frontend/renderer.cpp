@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/frontend/render_parts.h"
+#include "engine/render/highlight.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_settings.h"
@@ -81,15 +82,9 @@ void Renderer::shutdown() {
             if (m.id) glDeleteProgram(m.id), m.id = 0;
     for (unsigned* p : {&sky_[0].id, &sky_[1].id, &star_program_, &depth_program_, &id_program_})
         if (*p) glDeleteProgram(*p), *p = 0;
-    for (unsigned* f : {&shadow_fbo_, &still_fbo_})
-        if (*f) glDeleteFramebuffers(1, f);
-    for (unsigned* t : {&shadow_tex_, &still_tex_})
-        if (*t) glDeleteTextures(1, t);
-    still_fbo_ = still_tex_ = 0;
-    still_valid_ = false;
+    release_shadow_maps();
     target_.release();
     ids_.release();
-    shadow_fbo_ = shadow_tex_ = 0;
 }
 
 void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp, Vec3 eye) {
@@ -116,7 +111,7 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp, Vec3 eye)
             const Bounds box = world_box(g.bounds, d.model);
             if (!box_in_planes(planes, box) || sight_.hides(box)) continue;
             const float glow = d.glow == MeshDraw::Glow::None ? 0 : d.glow == MeshDraw::Glow::Always ? 1 : night_;
-            use(lamps_reaching(box), c, std::max(glow, d.flash));
+            use(lamps_reaching(box), d.flash > 0 ? Highlight::lit(c, d.flash) : c, std::max(glow, d.flash));
             draw_placed(g, d.model);
         }
         if (const Batch* b = frame_batches_[group]; b && box_in_planes(planes, b->gpu.bounds)) {
