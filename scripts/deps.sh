@@ -21,7 +21,7 @@ fd_install_deps() {
 # software renderer (so screenshots work off screen, with no X server), Dear ImGui, stb,
 # the DejaVu Sans font and the Material Design icon font.
 # The music's instruments: the mixer plays our scores through FluidSynth with a General MIDI
-# soundfont (FluidR3, TimGM6mb the smaller fallback).
+# soundfont (TimGM6mb, held whole in memory at about 19 MB; FluidR3, about 160 MB, the fallback).
 FD_FRONTEND_PACKAGES=(libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0
                       libgl1-mesa-dri libimgui-dev libstb-dev fonts-dejavu-core
                       fonts-material-design-icons-iconfont fluid-soundfont-gm timgm6mb-soundfont)

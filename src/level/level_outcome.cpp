@@ -5,6 +5,7 @@
 
 #include "level/level_outcome.h"
 
+#include "ads/ads_common.h"
 #include "ads/ads_facade.h"
 #include "analytics/level_analytics.h"
 #include "level/level_director.h"
@@ -173,8 +174,10 @@ Routine LevelOutcome::goto_scene_after(int32_t index, float wait) {
 
 // ---- ads and promotion --------------------------------------------------------------------
 
+// The facade lives in the start-up scene; a level started without it shows no ad.
 void LevelOutcome::show_ads() {
-    AdsFacade::instance()->call_interstitial_ad();
+    if (AdsFacade* ads = ads::live(AdsFacade::instance(), "AdsManager_Quillfen", "CallInterstitialAd"))
+        ads->call_interstitial_ad();
     Log::error(" > " + std::string(21, '>') + "   " + std::string(6, '>') + " ");
 }
 

@@ -3,6 +3,7 @@
 
 #include "progress/game_state.h"
 
+#include "ads/ads_common.h"
 #include "ads/ads_facade.h"
 #include "analytics/level_analytics.h"
 #include "engine/animation/animator.h"
@@ -108,7 +109,8 @@ void MainMenu::activate_level(int32_t level) {
     int chosen = level + multiplier_level_selected;
     PlayerPrefs::SetInt(keys::curr_level, chosen);
     Log::info("levelSelected = " + std::to_string(chosen));
-    AdsFacade::instance()->call_interstitial_ad();
+    if (AdsFacade* ads = ads::live(AdsFacade::instance(), "AdsManager_Quillfen", "CallInterstitialAd"))
+        ads->call_interstitial_ad();
     LevelAnalytics::log_level_started("LevelSelected: " + std::to_string(level));
 }
 
@@ -126,7 +128,10 @@ void MainMenu::panel_off() {
     Tweens::play_backwards(small_panel);
 }
 
-void MainMenu::show_ads(std::string ads) { AdsFacade::instance()->call_interstitial_ad(ads); }
+void MainMenu::show_ads(std::string ads) {
+    if (AdsFacade* facade = ads::live(AdsFacade::instance(), "AdsManager_Quillfen", "CallInterstitialAd"))
+        facade->call_interstitial_ad(ads);
+}
 
 void MainMenu::play_audio(AssetPtr<AudioClip> clip) { require<AudioSource>().play_one_shot(clip); }
 

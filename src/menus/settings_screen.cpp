@@ -43,6 +43,8 @@ void SettingsScreen::toggle_caption_size() {
     GameSettings::current().set_large_captions(!GameSettings::current().large_captions);
 }
 
+void SettingsScreen::next_quality() { GameSettings::current().next_quality(); }
+
 void SettingsScreen::listen_for_key(int32_t index) {
     if (index < 0 || index >= kBoundActions) {
         Log::error("settingsMan.ListenForKey: no control " + std::to_string(index) + " (0 to " +
@@ -64,6 +66,7 @@ void SettingsScreen::refresh() {
     if (invert_label) invert_label->text = std::string("Invert look: ") + (s.invert_look ? "on" : "off");
     if (window_label) window_label->text = std::string("Window: ") + (s.fullscreen ? "fullscreen" : "windowed");
     if (captions_label) captions_label->text = std::string("Captions: ") + (s.large_captions ? "large" : "normal");
+    if (quality_label) quality_label->text = std::string("Quality: ") + GameSettings::quality_name(s.quality);
     for (size_t i = 0; i < key_buttons.size() && i < size_t(kBoundActions); ++i) {
         GameObject* o = key_buttons[i].get();
         Text* t = o ? o->get_component<Text>() : nullptr;
@@ -87,6 +90,7 @@ void SettingsScreen::bind(Bind<SettingsScreen>& b) {
         .field("invertLabel", &SettingsScreen::invert_label)
         .field("windowLabel", &SettingsScreen::window_label)
         .field("captionsLabel", &SettingsScreen::captions_label)
+        .field("qualityLabel", &SettingsScreen::quality_label)
         .field("keyButtons", &SettingsScreen::key_buttons)
         .field("message", &SettingsScreen::message)
         .op("Open", &SettingsScreen::open)
@@ -97,6 +101,7 @@ void SettingsScreen::bind(Bind<SettingsScreen>& b) {
         .op("ToggleInvertLook", &SettingsScreen::toggle_invert_look)
         .op("ToggleWindowMode", &SettingsScreen::toggle_window_mode)
         .op("ToggleCaptionSize", &SettingsScreen::toggle_caption_size)
+        .op("NextQuality", &SettingsScreen::next_quality)
         .op("PrivacyChoices", &SettingsScreen::privacy_choices)
         .op("ListenForKey", &SettingsScreen::listen_for_key)
         .op("KeyPressed", &SettingsScreen::key_pressed);

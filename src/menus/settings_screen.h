@@ -1,5 +1,5 @@
 // The settings screen of the main menu and the pause panel: volumes, look, window mode,
-// caption size and key bindings, each change stored at once.
+// caption size, drawing quality and key bindings, each change stored at once.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@ public:
     fd::Ref<fd::Text> invert_label;
     fd::Ref<fd::Text> window_label;
     fd::Ref<fd::Text> captions_label;
+    fd::Ref<fd::Text> quality_label;
     std::vector<fd::GameObjectRef> key_buttons;  // one per bound action, in their order; each has a Text
     fd::Ref<fd::Text> message;
 
@@ -32,6 +33,7 @@ public:
     void toggle_invert_look();
     void toggle_window_mode();
     void toggle_caption_size();
+    void next_quality();
     // The ad networks' consent form again, to change the answer kept from it.
     void privacy_choices();
     // The binding of action `index` (walk forward 0 … back 6) waits for the next key.

@@ -25,6 +25,7 @@ constexpr Range kLook{keys::look_sensitivity, 5, 60, 30};
 constexpr Range kInvert{keys::invert_look, 0, 1, 0};
 constexpr Range kFullscreen{keys::fullscreen, 0, 1, 0};
 constexpr Range kCaptions{keys::large_captions, 0, 1, 0};
+constexpr Range kQuality{keys::render_quality, GameSettings::kAuto, GameSettings::kLow, GameSettings::kAuto};
 
 // A missing key reads as its default; a stored value out of range is clamped, once said.
 int32_t read(const Range& r) {
@@ -68,6 +69,7 @@ void GameSettings::load() {
     invert_look = read(kInvert) == 1;
     fullscreen = read(kFullscreen) == 1;
     large_captions = read(kCaptions) == 1;
+    quality = read(kQuality);
     keys = defaults.keys;
     const auto& values = PrefsStore::global().values();
     for (int a = 0; a < kBoundActions; ++a) {
@@ -138,6 +140,16 @@ void GameSettings::set_fullscreen(bool on) {
 void GameSettings::set_large_captions(bool on) {
     large_captions = on;
     write(kCaptions, on, *this);
+}
+
+void GameSettings::set_quality(int32_t q) {
+    quality = std::clamp(q, kQuality.lo, kQuality.hi);
+    write(kQuality, quality, *this);
+}
+
+const char* GameSettings::quality_name(int32_t q) {
+    static const char* const names[kQualities] = {"auto", "high", "medium", "low"};
+    return names[std::clamp(q, 0, kQualities - 1)];
 }
 
 std::string GameSettings::rebind(BoundAction action, int32_t key) {

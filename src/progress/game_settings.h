@@ -1,4 +1,4 @@
-// The player's settings: volumes, look, window mode, caption size and key bindings, each
+// The player's settings: volumes, look, window mode, caption size, drawing quality and key bindings, each
 // kept in the preference store under a key of its own.
 #pragma once
 
@@ -24,6 +24,9 @@ struct GameSettings {
     bool invert_look = false;
     bool fullscreen = false;
     bool large_captions = false;
+    // The share of the window's pixels the world is drawn at, in the window's order.
+    enum Quality : int32_t { kAuto, kHigh, kMedium, kLow, kQualities };
+    int32_t quality = kAuto;
     std::array<int32_t, kBoundActions> keys{26, 22, 4, 7, 225, 8, 41};  // W S A D, left Shift, E, Escape
 
     // Which binding waits for the next key the player presses; none most of the time.
@@ -49,6 +52,9 @@ struct GameSettings {
     void set_invert_look(bool on);
     void set_fullscreen(bool on);
     void set_large_captions(bool on);
+    void set_quality(int32_t q);  // clamped to kAuto..kLow
+    void next_quality() { set_quality((quality + 1) % kQualities); }
+    static const char* quality_name(int32_t q);  // "auto", "high", "medium", "low"
     // Binds `action` to `key`: refused, with the reason for the player, when the key is
     // not a keyboard key or another action (or the arrow keys' walking) already has it.
     // Returns "" when bound.

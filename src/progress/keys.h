@@ -60,6 +60,8 @@ inline constexpr std::string_view look_sensitivity = "lookSensitivity";
 inline constexpr std::string_view invert_look = "invertLook";
 inline constexpr std::string_view fullscreen = "fullscreen";
 inline constexpr std::string_view large_captions = "largeCaptions";
+// How the world is drawn: 0 auto, 1 high, 2 medium, 3 low (the window's quality setting).
+inline constexpr std::string_view render_quality = "renderQuality";
 inline constexpr std::string_view key_forward = "keyForward";
 inline constexpr std::string_view key_backward = "keyBackward";
 inline constexpr std::string_view key_left = "keyLeft";

@@ -17,10 +17,10 @@ struct LevelName {
     const char* player;
 };
 constexpr LevelName kNames[kLevels] = {
-    {"Breakfast", "Mum"},       {"Morning paper", "Dad"},  {"Teeth and towel", "Daughter"}, {"School run", "Dad"},
-    {"Lunch box", "Mum"},       {"School pick-up", "Mum"}, {"Home from school", "Daughter"}, {"Shopping", "Mum"},
-    {"Tidy up", "Mum"},         {"Home from work", "Dad"}, {"Planting", "Daughter"},         {"Ironing", "Mum"},
-    {"School bag", "Daughter"}, {"Warm milk", "Dad"},      {"Lock up", "Mum"},               {"Can't sleep", "Daughter"},
+    {"Breakfast", "Mom"},       {"Morning paper", "Dad"},  {"Teeth and towel", "Daughter"}, {"School run", "Dad"},
+    {"Lunch box", "Mom"},       {"School pick-up", "Mom"}, {"Home from school", "Daughter"}, {"Shopping", "Mom"},
+    {"Tidy up", "Mom"},         {"Home from work", "Dad"}, {"Planting", "Daughter"},         {"Ironing", "Mom"},
+    {"School bag", "Daughter"}, {"Warm milk", "Dad"},      {"Lock up", "Mom"},               {"Can't sleep", "Daughter"},
 };
 
 bool valid(int32_t level) { return level >= 0 && level < kLevels; }

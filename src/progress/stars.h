@@ -35,7 +35,7 @@ int32_t level_stars(int32_t level);
 int32_t best_tenths(int32_t level);
 int32_t total_stars();
 
-// "Breakfast", "School run", … and "Mum", "Dad" or "Daughter".
+// "Breakfast", "School run", … and "Mom", "Dad" or "Daughter".
 const char* level_name(int32_t level);
 const char* level_player(int32_t level);
 

@@ -27,6 +27,14 @@ void TaskPrompt::awake() {
     show(message, false);
     show(list, false);
     if (Image* r = ring.get()) r->game_object().set_active(false);
+    group_ = game_object().get_component<CanvasGroup>();
+}
+
+void TaskPrompt::update() {
+    CanvasGroup* g = group_.get();
+    if (!g) return;
+    const GameObject* panel = hidden_under.get();
+    g->alpha = panel && panel->active_in_hierarchy() ? 0.0f : 1.0f;
 }
 
 void TaskPrompt::on_destroy() {
@@ -93,7 +101,8 @@ void TaskPrompt::bind(Bind<TaskPrompt>& b) {
         .field("ring", &TaskPrompt::ring)
         .field("message", &TaskPrompt::message)
         .field("list", &TaskPrompt::list)
-        .field("messageSeconds", &TaskPrompt::message_seconds);
+        .field("messageSeconds", &TaskPrompt::message_seconds)
+        .field("hiddenUnder", &TaskPrompt::hidden_under);
 }
 
 FD_REGISTER(TaskPrompt);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/engine.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/ui.h"
 
 class TaskPrompt : public fd::Component {
@@ -15,6 +16,9 @@ public:
     fd::Ref<fd::Text> message;   // "That doesn't go here"
     fd::Ref<fd::Text> list;      // the gathering list, a line per thing
     float message_seconds = 2.5f;
+    // While this panel is up (the level's task panel) the prompt and the list wait
+    // unseen under it rather than peek out round its edges: the object's canvas group fades.
+    fd::GameObjectRef hidden_under;
 
     static fd::Ref<TaskPrompt>& instance();
 
@@ -30,11 +34,13 @@ public:
     void set_list(std::string text);
 
     void awake() override;
+    void update() override;
     void on_destroy() override;
     static void bind(fd::Bind<TaskPrompt>& b);
 
 private:
     fd::Routine hide_message(uint32_t shown);
+    fd::Ref<fd::CanvasGroup> group_;
     fd::ComponentId owner_;
     float owner_distance_ = 0;
     bool hold_ = false;

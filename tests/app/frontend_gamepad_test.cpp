@@ -124,7 +124,7 @@ TEST(FrontendGamepad, AControllerPluggedInIsReadAndOnePulledOutIsForgotten) {
     SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 1);
     SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
     pump();
-    PadState s = pads.state();
+    PadState s = pads.read();
     EXPECT_EQ(s.left_y, -1.0f);
     EXPECT_GT(s.trigger_right, 0.99f);
     EXPECT_TRUE(s.south);
@@ -134,10 +134,21 @@ TEST(FrontendGamepad, AControllerPluggedInIsReadAndOnePulledOutIsForgotten) {
     EXPECT_TRUE(in.held[idx(Key::Action)]);
     EXPECT_EQ(in.move_y, 1.0f);
 
+    // A tap that is down and up again between two frames is held for one frame.
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 0);
+    pump();
+    EXPECT_FALSE(pads.read().south);
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_B, 1);
+    SDL_GameControllerUpdate();
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_B, 0);
+    pump();
+    EXPECT_TRUE(pads.read().east) << "a tap between frames was lost";
+    EXPECT_FALSE(pads.read().east) << "a tap is held for one frame only";
+
     ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
     pump();
     EXPECT_EQ(pads.count(), 0u);
-    EXPECT_FALSE(pads.state().south);
+    EXPECT_FALSE(pads.read().south);
     pads.close();
     SDL_Quit();
 }

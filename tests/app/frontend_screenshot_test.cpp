@@ -1,6 +1,6 @@
 // Screenshots through SDL's off-screen driver (EGL on Mesa's software renderer): what a
 // player would see on the main menu, in level 0, on the result screen, under the four
-// sky bands, on the fixture's widgets, with a test ad open, of the family and the car, and
+// sky bands, on the fixture's widgets, with a test ad open, of the family and the car, of a figure that walked and settled, and
 // from the named views (the game's own and the test world's): their props in sight, sun
 // shadows, lamps and stars at night.
 #include <gtest/gtest.h>
@@ -362,6 +362,72 @@ TEST(FrontendScreenshot, MergedFurnitureLooksLikeThePiecesItWasMadeOf) {
     EXPECT_LT(differing, 50u) << "merging changed what the player sees";
 }
 
+// A figure merged where it stood, then walked off and settled again, is drawn where it
+// stands now and nowhere else: the same picture as the figure that stood there all along.
+// (A merge that knew its members by object alone drew them where they had stood.) The
+// named-view run draws its last second: the scene arrives merged (fifty pickets and the
+// figure), the figure walks early in that second and stands still for the rest.
+TEST(FrontendScreenshot, AFigureThatMovedAndSettledIsDrawnWhereItStandsNow) {
+    namespace fs = std::filesystem;
+    const std::string dir = shot_dir("figure-assets");
+    // The game's assets with the walk's cut-scene beside its own.
+    const fs::path real(FD_DEFAULT_ASSET_DIR), assets = fs::path(dir) / "assets";
+    fs::create_directories(assets / "cutscenes");
+    for (const auto& e : fs::directory_iterator(real))
+        if (e.path().filename() != "cutscenes") fs::create_symlink(e.path(), assets / e.path().filename());
+    for (const auto& e : fs::directory_iterator(real / "cutscenes"))
+        fs::create_symlink(e.path(), assets / "cutscenes" / e.path().filename());
+    std::ofstream(assets / "cutscenes" / "test_figure_walks.yaml")
+        << "duration: 12\ntracks:\n  - transform: Mother\n    keys: [{ at: 0, position: [-2, 0, 0] }, "
+           "{ at: 9.1, position: [-2, 0, 0] }, { at: 9.3, position: [2, 0, 0] }]\n";
+    auto scene = [&](const std::string& name, float x, bool walks) {
+        std::ofstream out(fs::path(dir) / (name + ".yaml"));
+        out << "render: { skybox: materials/sky_day.yaml, ambient: [1, 1, 1, 1] }\nobjects:\n"
+               "- name: Ground\n  components: [{ type: MeshFilter, primitive: plane, size: [20, 1, 20] }, { type: MeshRenderer }]\n";
+        for (int i = 0; i < 50; ++i)
+            out << "- name: Picket" << i << "\n  transform: { position: [" << (-7.5f + 0.3f * float(i)) << ", 0.4, 4] }\n"
+                << "  components: [{ type: MeshFilter, primitive: box, size: [0.1, 0.8, 0.1] }, "
+                   "{ type: MeshRenderer, material: materials/fence_white.yaml }]\n";
+        out << "- name: Mother\n  transform: { position: [" << x << ", 0, 0] }\n  children:\n"
+               "  - name: Top\n    transform: { position: [0, 1.3, 0] }\n    components: [{ type: MeshFilter, primitive: box, "
+               "size: [0.6, 0.8, 0.4] }, { type: MeshRenderer, material: materials/fabric_blue.yaml }]\n"
+               "  - name: Skirt\n    transform: { position: [0, 0.6, 0] }\n    components: [{ type: MeshFilter, primitive: box, "
+               "size: [0.8, 0.6, 0.6] }, { type: MeshRenderer, material: materials/brick_red.yaml }]\n";
+        if (walks)
+            out << "- name: Walk\n  components: [{ type: CutscenePlayer, playableAsset: cutscenes/test_figure_walks.yaml, "
+                   "playOnAwake: true }]\n";
+    };
+    scene("walks", -2, true);
+    scene("there", 2, false);
+    scene("stays", -2, false);
+    std::ofstream(fs::path(dir) / "views.yaml") << "views:\n"
+        "  - { name: walks, scene: walks.yaml, position: [0, 4, -6], lookAt: [0, 0.8, 0], shows: [] }\n"
+        "  - { name: there, scene: there.yaml, position: [0, 4, -6], lookAt: [0, 0.8, 0], shows: [] }\n"
+        "  - { name: stays, scene: stays.yaml, position: [0, 4, -6], lookAt: [0, 0.8, 0], shows: [] }\n";
+    auto shoot_scene = [&](const std::string& view) {
+        return run_shot("figure-" + view, shot_dir("figure-" + view),
+                        "--assets " + shell_word(assets.string()) + " --bench-view " + view + " --views " +
+                            shell_word(dir + "/views.yaml"));
+    };
+    Shot walked = shoot_scene("walks"), there = shoot_scene("there"), stayed = shoot_scene("stays");
+    fs::remove_all(dir);
+    ASSERT_FALSE(walked.px.empty());
+    ASSERT_EQ(walked.px.size(), there.px.size());
+    ASSERT_EQ(walked.px.size(), stayed.px.size());
+    auto differing = [](const Shot& a, const Shot& b) {
+        size_t n = 0;
+        for (size_t i = 0; i + 2 < a.px.size(); i += 3) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.px[i + c]) - int(b.px[i + c])));
+            n += d > 24;
+        }
+        return n;
+    };
+    EXPECT_GT(differing(there, stayed), 5000u) << "the two places are far apart in the view";
+    EXPECT_LT(differing(walked, there), 50u) << "the figure, or a part of it, is drawn where it stood before\n"
+                                             << walked.output;
+}
+
 // The family and the car against the same view without them: what they add to the
 // picture wears each member's own clothes and the car's paint.
 TEST(FrontendScreenshot, TheFamilyAndTheCarShowInTheirOwnColours) {
@@ -470,6 +536,11 @@ TEST(FrontendScreenshot, TheSunCastsASoftShadowBesideTheCrate) {
         between += l > shadow.luma() + 15 && l < open.luma() - 15;
     }
     EXPECT_GE(between, 2);
+
+    // The same crate set not to cast one leaves that ground as lit as the open ground.
+    Shot marked = shoot_view("marked_yard", kTestViews);
+    ASSERT_FALSE(marked.px.empty());
+    EXPECT_GT(marked.mean(568, 325, 586, 365).luma(), marked.mean(300, 500, 400, 600).luma() - 15);
 }
 
 TEST(FrontendScreenshot, AtNightTheLampsLightTheStreetAndTheSkyHasStars) {

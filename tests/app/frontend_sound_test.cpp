@@ -84,8 +84,9 @@ objects:
     components: [{ type: AudioSource, clip: audio/music_menu.mid, loop: true, playOnAwake: true, group: music, volume: 0.5 }]
 )");
     auto* menu = find("Menu")->get_component<AudioSource>();
-    // The piece opens off the game's thread; frames go on meanwhile.
-    for (int i = 0; i < 300 && !sound.music().playing; ++i) {
+    // The piece opens off the game's thread (reading the soundfont: seconds on a loaded
+    // machine); frames go on meanwhile. The bound only keeps a broken loader from hanging.
+    for (int i = 0; i < 6000 && !sound.music().playing; ++i) {
         frame();
         SDL_Delay(10);
     }
@@ -107,9 +108,14 @@ objects:
     const uint64_t kept = sound.music().serial;
     EXPECT_NE(kept, first) << "the new voice is the one followed";
     menu->clip = Assets::load<AudioClip>("audio/music_night.mid", error_);
+    // Held from the request to the look, so the mixer's thread cannot move the fade on:
+    // a fade-out begun while the fade-in still runs is short, and a look a few buffers
+    // late (a loaded machine) would find it over.
+    sound.hold(true);
     menu->play();
     frame();
     m = sound.music();
+    sound.hold(false);
     EXPECT_EQ(m.serial, kept) << "the old piece sounds on while it fades";
     EXPECT_TRUE(m.fading_out);
 }

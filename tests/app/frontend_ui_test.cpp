@@ -1,6 +1,9 @@
 // UI layout on fitted canvases, alpha, faders, hit-testing, clicks, drags and held
 // on-screen controls, text wrapping; projection, sky colours and test-ad placement.
 #include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
 
 #include "app/frontend/ads_view.h"
 #include "app/frontend/renderer.h"
@@ -59,6 +62,10 @@ objects:
         components:
           - { type: RectTransform, position: [0, -200], size: [200, 20] }
           - { type: Slider, minValue: 1, maxValue: 5, value: 2 }
+      - name: Progress
+        components:
+          - { type: RectTransform, position: [0, -260], size: [200, 20] }
+          - { type: Slider, minValue: 0, maxValue: 1, value: 0.3, interactable: false }
       - name: Hidden
         active: false
         components:
@@ -232,6 +239,13 @@ TEST_F(FrontendUi, SlidersFollowThePointerAndOnScreenControlsHoldOrTapTheirKey) 
     view.release(0, 0);
     view.drag(r.x, r.cy());
     EXPECT_FLOAT_EQ(slider->value(), 5.0f);  // let go: no more dragging
+    // A progress bar shows its value; a press or a drag on it leaves the value alone.
+    auto* progress = find("Canvas/Progress")->get_component<Slider>();
+    Rect p = item(view.items(), "Canvas/Progress").rect;
+    view.press(p.x + p.w * 0.9f, p.cy());
+    view.drag(p.x, p.cy());
+    view.release(p.x, p.cy());
+    EXPECT_FLOAT_EQ(progress->value(), 0.3f);
 
     std::array<bool, static_cast<int>(Key::Count)> held{};
     Rect hold = item(view.items(), "Canvas/Hold").rect;
@@ -274,6 +288,61 @@ objects:
     a->set_enabled(false);
     a->set_enabled(true);
     EXPECT_NEAR(fader_opacity(*a), 1.0f, 0.05f);
+}
+
+// A caption over the world gets a dark band as wide as its words; other texts, and a
+// caption that holds only a space between lines, draw no band.
+TEST_F(FrontendUi, ASubtitleTextLaysADarkBandBehindItsWords) {
+    ImGui::CreateContext();
+    {
+        UiView view;
+        view.init(FD_FONT_FILE, FD_ICON_FONT_FILE);
+        unsigned char* px = nullptr;
+        int aw = 0, ah = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&px, &aw, &ah);
+        ImGui::GetIO().DisplaySize = {1280, 720};
+        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+        load(R"(
+objects:
+  - name: Canvas
+    components: [{ type: Canvas }]
+    children:
+      - name: Caption
+        components:
+          - { type: RectTransform, position: [0, -185], size: [760, 50] }
+          - { type: Text, text: "Dawn.", fontSize: 30 }
+)");
+        Text& text = *find("Canvas/Caption")->get_component<Text>();
+        const ImU32 band = IM_COL32(41, 28, 18, 140);  // the subtitle band's colour
+        struct Case {
+            const char* text;
+            bool subtitle;
+            bool band;
+        } cases[] = {{"Dawn.", true, true}, {"Dawn.", false, false}, {" ", true, false}};
+        for (const Case& c : cases) {
+            text.text = c.text;
+            text.subtitle = c.subtitle;
+            ImGui::NewFrame();
+            ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+            view.layout(1280, 720);
+            view.draw(&dl, SceneSnapshot{}, 1280, 720);
+            float left = 1e9f, right = -1e9f, glyph_left = 1e9f, glyph_right = -1e9f;
+            for (const ImDrawVert& v : dl.VtxBuffer) {
+                // The band's smoothed edge is its colour at no alpha.
+                if ((v.col & ~IM_COL32_A_MASK) == (band & ~IM_COL32_A_MASK)) left = std::min(left, v.pos.x), right = std::max(right, v.pos.x);
+                else glyph_left = std::min(glyph_left, v.pos.x), glyph_right = std::max(glyph_right, v.pos.x);
+            }
+            SCOPED_TRACE(std::string("\"") + c.text + "\", subtitle " + (c.subtitle ? "on" : "off"));
+            EXPECT_EQ(right > left, c.band);
+            if (c.band) {
+                EXPECT_LT(left, glyph_left) << "the band starts before the words";
+                EXPECT_GT(right, glyph_right) << "and ends after them";
+                EXPECT_LT(right - left, 760.0f * 0.6f) << "as wide as the words, not the whole box";
+            }
+            ImGui::EndFrame();
+        }
+    }
+    ImGui::DestroyContext();
 }
 
 TEST(FrontendText, LinesBreakAtSpacesToFitTheRect) {

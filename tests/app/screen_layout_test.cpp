@@ -10,12 +10,14 @@
 #include <memory>
 
 #include "app/frontend/ads_view.h"
+#include "app/frontend/marker_labels.h"
 #include "app/frontend/ui_layout.h"
 #include "app/frontend/ui_view.h"
 #include "engine/core/input.h"
 #include "engine/sdk/ads_consent.h"
 #include "engine/sdk/ads_sandbox.h"
 #include "engine/ui/ui.h"
+#include "progress/game_settings.h"
 #include "progress/keys.h"
 #include "support/game_fixture.h"
 
@@ -83,7 +85,9 @@ public:
 struct WindowSize {
     int w, h;
 };
-constexpr WindowSize kSizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}, {2340, 1080}};
+// A laptop, a small window, a desktop, an old 4:3 screen, a phone on its side, a phone
+// held upright.
+constexpr WindowSize kSizes[] = {{1280, 720}, {960, 540}, {1920, 1080}, {1024, 768}, {800, 600}, {2340, 1080}, {720, 1280}};
 
 TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
     MeasuringView measuring;
@@ -97,6 +101,7 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
         std::string modal = "";            // a screen over the screen: only its own items count
         std::vector<std::string> centred = {};  // centred across the window
         bool first_start = false;               // the privacy gate of a new installation: no ads yet
+        std::function<void()> after = {};       // once the presses are done
     } cases[] = {
         {"privacy gate", 0, [] {}, {}, {"Canvas/PolicyPanel"}, "", {"Canvas/PolicyPanel", "Canvas/Title"}, true},
         {"privacy policy at the gate", 0, [] {}, {"Canvas/PolicyPanel/ReadPolicy"}, {"Canvas/PolicyReader"},
@@ -109,6 +114,14 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
         {"privacy policy", 1, [] {}, {"Canvas/MoreOn", "Canvas/SmallPanel/Privacy"}, {"Canvas/PolicyReader"},
          "Canvas/PolicyReader/", {"Canvas/PolicyReader/Sheet"}},
         {"level in play", 2, [] { PlayerPrefs::SetInt(keys::curr_level, 0); }, {}, {"UI/Canvas/Controls/NoInternet"}},
+        // The task panel at a level's start, the gathering list and any prompt unseen under it.
+        {"task panel over a gathering list", 2, [] { PlayerPrefs::SetInt(keys::curr_level, 8); }, {},
+         {"UI/Canvas/MainTaskPanel/Body"}},
+        // The longest gathering list (level 8's seven things) and the widest (level 11's).
+        {"gathering list", 2, [] { PlayerPrefs::SetInt(keys::curr_level, 8); }, {"UI/Canvas/MainTaskPanel/Close"},
+         {"UI/Canvas/TaskPrompt/List"}},
+        {"gathering list, long lines", 2, [] { PlayerPrefs::SetInt(keys::curr_level, 11); }, {"UI/Canvas/MainTaskPanel/Close"},
+         {"UI/Canvas/TaskPrompt/List"}, "", {}, false, [this] { find("Triggers/Level_11/Trigger_3")->set_active(true); }},
         {"pause", 2, [] {}, {"UI/Canvas/Controls/PauseButton"}, {"UI/Canvas/PausePanel"}, "UI/Canvas/PausePanel/"},
         {"settings in pause", 2, [] {}, {"UI/Canvas/Controls/PauseButton", "UI/Canvas/PausePanel/Settings"},
          {"UI/Canvas/SettingsPanel"}, "UI/Canvas/SettingsPanel/"},
@@ -129,6 +142,16 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
              PlayerPrefs::SetInt(keys::result_steps_total, 7);
          },
          {}, {"Canvas/NoInternet"}, "", {"Canvas/Card", "Canvas/Buttons"}},
+        // Last, as it changes the settings: every switch on its longest words.
+        {"settings, longest labels", 1,
+         [] {
+             GameSettings& s = GameSettings::current();
+             s.set_invert_look(true);
+             s.set_fullscreen(true);
+             s.set_large_captions(true);
+             s.set_quality(GameSettings::kMedium);
+         },
+         {"Canvas/SettingsButton"}, {"Canvas/SettingsPanel"}, "Canvas/SettingsPanel/", {"Canvas/SettingsPanel/Sheet"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +172,7 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
         Input::tap_screen();  // a level's start cut-scene skipped, as a player may
         frames(2);
         for (const std::string& p : c.presses) press(p);
+        if (c.after) c.after();
         frames(2);
         for (const std::string& n : c.notices) EXPECT_TRUE(find(n)->active_in_hierarchy()) << n;
 
@@ -190,6 +214,13 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
                 EXPECT_TRUE(inside(it.rect, W, H)) << it.obj->path() << " is cut off by the window's edge";
                 EXPECT_TRUE(view.text_fits(it)) << it.obj->path() << ": \"" << it.text->text << "\" runs out of its box";
             }
+            // A notice that must show is drawn, not faded out under something else.
+            for (const std::string& n : c.notices)
+                EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](size_t i) {
+                    const GameObject* notice = find(n);
+                    return items[i].obj == notice || ancestor_of(notice, items[i].obj);
+                }))
+                    << n << " is not drawn";
             for (size_t a = 0; a < shown.size(); ++a)
                 for (size_t b = a + 1; b < shown.size(); ++b) {
                     const UiItem &x = items[shown[a]], &y = items[shown[b]];
@@ -203,6 +234,77 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryWindowWithTheTestAdsUp) {
                 EXPECT_NEAR(at->rect.cx(), W / 2, 1.0f) << path << " is off-centre";
             }
         }
+    }
+}
+
+// The goal's pin or arrow, its label and the other goals' pips over the play screen of a
+// level with a gathering list (the most HUD there is on foot), at every window size: for
+// pins all over the screen, each with pips round it, nothing touches the HUD, another
+// marker or the window's edge.
+TEST_F(ScreenLayout, MarkersKeepClearOfTheHudEachOtherAndTheEdgeAtEveryWindowSize) {
+    MeasuringView measuring;
+    UiView& view = measuring.view;
+    start_offline();
+    PlayerPrefs::SetInt(keys::curr_level, 8);
+    world().scenes().load(2);
+    seconds(12);
+    if (AdScreen::full_screen()) AdScreen::choose(AdChoice::Close);
+    Input::tap_screen();
+    frames(2);
+    press("UI/Canvas/MainTaskPanel/Close");
+    frames(2);
+    ASSERT_TRUE(find("UI/Canvas/TaskPrompt/List")->active_in_hierarchy());
+    ImFont* font = ImGui::GetIO().Fonts->Fonts.back();
+    std::vector<Rect> hud, taken;
+    std::vector<MarkerSpot> spots;
+    MarkerLayout at;
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        const float W = float(size.w), H = float(size.h), s = std::min(W / 1280, H / 720);
+        view.layout(size.w, size.h);
+        hud_rects(view.items(), W, H, hud);
+        ASSERT_GT(hud.size(), 5u);
+        // The widest label a level gives: the goal's name and its distance.
+        const ImVec2 text = font->CalcTextSizeA(22 * s, FLT_MAX, 0, "Washing machine  188 m");
+        const float label_w = text.x + 8 * s, label_h = text.y + 4 * s, margin = 6 * s;
+        // Where the view draws pins and pips: on screen, off its very edge.
+        const float x0 = 40 * s, x1 = W - 40 * s, y0 = 60 * s, y1 = H - 40 * s;
+        int placed = 0;
+        for (bool pin : {true, false})
+            for (int gy = 0; gy <= 12; ++gy)
+                for (int gx = 0; gx <= 12; ++gx) {
+                    const float x = x0 + (x1 - x0) * float(gx) / 12, y = y0 + (y1 - y0) * float(gy) / 12;
+                    spots.clear();
+                    spots.push_back({pin, x, y, 30});
+                    // Other goals beside it, above and below it, and one on its very point.
+                    for (Vec2 d : {Vec2{50, 0}, Vec2{-50, 0}, Vec2{0, 40}, Vec2{0, -60}, Vec2{8, 4}, Vec2{120, 90}})
+                        spots.push_back({true, std::clamp(x + d.x * s, x0, x1), std::clamp(y + d.y * s, y0, y1), 0});
+                    lay_out_markers(spots, 0, label_w, label_h, W, H, s, hud, taken, at);
+                    SCOPED_TRACE(std::string(pin ? "pin" : "arrow") + " at " + std::to_string(int(x)) + "," +
+                                 std::to_string(int(y)));
+                    ASSERT_EQ(at.pin, pin);
+                    const Rect& l = at.label;
+                    ASSERT_TRUE(l.x >= margin - 0.5f && l.y >= margin - 0.5f && l.x + l.w <= W - margin + 0.5f &&
+                                l.y + l.h <= H - margin + 0.5f)
+                        << "the label leaves the screen: " << l.x << "," << l.y;
+                    ASSERT_FALSE(overlap(l, at.sign)) << "the label covers its own pin or arrow";
+                    for (const Rect& h : hud) ASSERT_FALSE(overlap(l, h)) << "the label covers the HUD at " << h.x << "," << h.y;
+                    if (!pin)
+                        for (const Rect& h : hud) ASSERT_FALSE(overlap(at.sign, h)) << "the arrow covers the HUD at " << h.x << "," << h.y;
+                    std::vector<Rect> pips;
+                    for (const Vec2& p : at.pips) {
+                        const float r = at.pip_radius + 1.5f * s;
+                        const Rect pr{p.x - r, p.y - r, 2 * r, 2 * r};
+                        ASSERT_TRUE(inside(pr, W, H));
+                        ASSERT_FALSE(overlap(pr, l)) << "a pip under the label";
+                        ASSERT_FALSE(overlap(pr, at.sign)) << "a pip under the goal's pin or arrow";
+                        for (const Rect& h : hud) ASSERT_FALSE(overlap(pr, h)) << "a pip on the HUD";
+                        for (const Rect& q : pips) ASSERT_FALSE(overlap(pr, q)) << "two pips on one another";
+                        pips.push_back(pr);
+                    }
+                    placed += int(at.pips.size());
+                }
+        EXPECT_GT(placed, 13 * 13) << "pips are shown where there is room for them";
     }
 }
 

@@ -90,7 +90,12 @@ TEST_F(OutcomeTest, AdAndPromotionHooksSayWhatTheyDo) {
     EXPECT_TRUE(logged("show admopBanner..."));
     EXPECT_TRUE(logged("close admopBanner..."));
 
-    // The facade lives in the start-up scene; here it only has to be there.
+    // The facade lives in the start-up scene; a level started without it drops the ad.
+    ASSERT_FALSE(AdsFacade::instance().get());
+    gm().outcome.show_ads();
+    EXPECT_TRUE(logged("ads: CallInterstitialAd ignored: no AdsManager_Quillfen is running (it belongs on the "
+                       "advertising object of the start-up scene)"));
+
     GameObject* ads = world().create_object("Advertising", world().scenes().active_scene());
     AdsFacade::instance() = ads->add_component<AdsFacade>();
     gm().outcome.show_ads();

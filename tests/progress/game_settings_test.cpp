@@ -28,6 +28,7 @@ TEST_F(GameSettingsTest, StoredValuesAreReadBackAndOutOfRangeOnesClampedWithOneL
         {keys::effects_volume, 0, 0, false},        {keys::effects_volume, 101, 100, true}, {keys::look_sensitivity, 45, 45, false},
         {keys::look_sensitivity, 0, 5, true},       {keys::look_sensitivity, 900, 60, true}, {keys::invert_look, 1, 1, false},
         {keys::invert_look, 7, 1, true},            {keys::fullscreen, -1, 0, true},       {keys::large_captions, 1, 1, false},
+        {keys::render_quality, 2, 2, false},        {keys::render_quality, 9, 3, true},     {keys::render_quality, -1, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
@@ -40,8 +41,9 @@ TEST_F(GameSettingsTest, StoredValuesAreReadBackAndOutOfRangeOnesClampedWithOneL
                             : c.key == keys::effects_volume   ? s.effects_volume
                             : c.key == keys::look_sensitivity ? s.look_sensitivity
                             : c.key == keys::invert_look      ? int32_t(s.invert_look)
-                            : c.key == keys::fullscreen      ? int32_t(s.fullscreen)
-                                                     : int32_t(s.large_captions);
+                            : c.key == keys::fullscreen       ? int32_t(s.fullscreen)
+                            : c.key == keys::render_quality   ? s.quality
+                                                              : int32_t(s.large_captions);
         EXPECT_EQ(got, c.loaded);
         EXPECT_EQ(Log::captured().size(), c.said ? 1u : 0u);
         EXPECT_EQ(PlayerPrefs::GetInt(c.key), c.loaded) << "the clamped value is what is kept";

@@ -6,6 +6,8 @@
 #include "app/frontend/scene_view.h"
 #include "engine/audio/audio.h"
 #include "engine/core/input.h"
+#include "engine/render/highlight.h"
+#include "engine/render/material.h"
 #include "engine/services/prefs.h"
 #include "engine/ui/navhud.h"
 #include "progress/keys.h"
@@ -178,25 +180,42 @@ objects:
   - name: Milk
     transform: { position: [5, 0.9, 0] }
     children:
-      - { name: Bottle, components: [{ type: MeshFilter, primitive: box, size: [0.1, 0.2, 0.1] }, { type: MeshRenderer }] }
+      - name: Bottle
+        components:
+          - { type: MeshFilter, primitive: box, size: [0.1, 0.2, 0.1] }
+          - { type: MeshRenderer, material: materials/door_blue.yaml }
   - name: TakeMilk
     components: [{ type: TaskStep, kind: take, action: "Take the milk", thing: Milk }]
 )");
     NavHud::set_player(find("Player"));
     frontend::SceneSnapshot scene;
+    // The colour it is drawn in: its material's, lit by the glow.
+    Color drawn{};
     auto bottle_flash = [&] {
         frontend::gather_scene(scene);
         for (const auto& m : scene.meshes)
-            if (m.object == find("Milk/Bottle")->id()) return m.flash;
+            if (m.object == find("Milk/Bottle")->id()) {
+                drawn = m.flash > 0 ? Highlight::lit(m.material->color, m.flash) : m.material->color;
+                return m.flash;
+            }
         return -1.0f;
     };
+    std::string error;
+    const Color own = Assets::load<Material>("materials/door_blue.yaml", error)->color;
+    auto brightness = [](Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
     frames(2);
     EXPECT_EQ(bottle_flash(), 0.0f) << "far from it: no prompt, no glow";
+    EXPECT_EQ(drawn, own);
     find("Player")->transform().set_position({4, 0, 0});
     seconds(0.35);
     EXPECT_GT(bottle_flash(), 0.3f);
+    // Seen by day: a clear step up in brightness, the hue and the alpha kept.
+    EXPECT_GT(brightness(drawn) - brightness(own), 0.15f);
+    EXPECT_GT(drawn.b, drawn.r) << "still a blue bottle";
+    EXPECT_EQ(drawn.a, own.a);
     seconds(0.5);
     EXPECT_EQ(bottle_flash(), 0.0f) << "a moment only, though the prompt stays";
+    EXPECT_EQ(drawn, own) << "back to its own colour";
 }
 
 }  // namespace

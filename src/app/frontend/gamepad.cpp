@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -30,8 +31,6 @@ void dead_zone(float& x, float& y) {
 float axis(SDL_GameController* c, SDL_GameControllerAxis a) {
     return std::fmax(-1.0f, float(SDL_GameControllerGetAxis(c, a)) / 32767.0f);
 }
-
-bool button(SDL_GameController* c, SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; }
 
 }  // namespace
 
@@ -128,6 +127,13 @@ void Gamepads::add(int device_index) {
 }
 
 bool Gamepads::on_event(const SDL_Event& e) {
+    if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+        if (e.cbutton.button < 32) pressed_since_read_ |= 1u << e.cbutton.button;
+        return true;
+    }
+    if (e.type == SDL_CONTROLLERBUTTONUP) return true;
+    // A resting stick's drift is not the player taking the controller.
+    if (e.type == SDL_CONTROLLERAXISMOTION) return std::abs(e.caxis.value) > int(kStickDeadZone * 32767);
     if (e.type == SDL_CONTROLLERDEVICEADDED) {
         add(e.cdevice.which);
         return true;
@@ -145,24 +151,29 @@ bool Gamepads::on_event(const SDL_Event& e) {
     return false;
 }
 
-PadState Gamepads::state() const {
+PadState Gamepads::read() {
     PadState s;
+    const uint32_t pressed = pressed_since_read_;
+    pressed_since_read_ = 0;
     if (pads_.empty()) return s;
     SDL_GameController* c = pads_.front();
+    auto button = [&](SDL_GameControllerButton b) {
+        return SDL_GameControllerGetButton(c, b) != 0 || (pressed & (1u << b)) != 0;
+    };
     s.left_x = axis(c, SDL_CONTROLLER_AXIS_LEFTX);
     s.left_y = axis(c, SDL_CONTROLLER_AXIS_LEFTY);
     s.right_x = axis(c, SDL_CONTROLLER_AXIS_RIGHTX);
     s.right_y = axis(c, SDL_CONTROLLER_AXIS_RIGHTY);
     s.trigger_left = std::fmax(0.0f, axis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
     s.trigger_right = std::fmax(0.0f, axis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-    s.south = button(c, SDL_CONTROLLER_BUTTON_A);
-    s.east = button(c, SDL_CONTROLLER_BUTTON_B);
-    s.start = button(c, SDL_CONTROLLER_BUTTON_START);
-    s.left_stick = button(c, SDL_CONTROLLER_BUTTON_LEFTSTICK);
-    s.up = button(c, SDL_CONTROLLER_BUTTON_DPAD_UP);
-    s.down = button(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    s.left = button(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    s.right = button(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    s.south = button(SDL_CONTROLLER_BUTTON_A);
+    s.east = button(SDL_CONTROLLER_BUTTON_B);
+    s.start = button(SDL_CONTROLLER_BUTTON_START);
+    s.left_stick = button(SDL_CONTROLLER_BUTTON_LEFTSTICK);
+    s.up = button(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    s.down = button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    s.left = button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    s.right = button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     return s;
 }
 

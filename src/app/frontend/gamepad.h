@@ -6,6 +6,7 @@
 #include <SDL_gamecontroller.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "app/frontend/ui_layout.h"
@@ -44,15 +45,18 @@ public:
     // Starts SDL's game-controller subsystem and opens every controller present.
     bool open();
     void close();
-    // Hot-plug: a controller added is opened, one removed is closed. True for such events.
+    // Hot-plug: a controller added is opened, one removed is closed. True for these and for
+    // every button and stick event, which mean the player is on the controller.
     bool on_event(const SDL_Event& e);
     size_t count() const { return pads_.size(); }
-    // The first open controller's state (all zero without one).
-    PadState state() const;
+    // The first open controller's state (all zero without one). A button pressed since the
+    // last read counts as held, so a tap shorter than a frame is not lost.
+    PadState read();
 
 private:
     void add(int device_index);
     std::vector<SDL_GameController*> pads_;
+    uint32_t pressed_since_read_ = 0;  // a bit per SDL_GameControllerButton
     bool started_ = false;
 };
 

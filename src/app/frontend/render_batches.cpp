@@ -195,9 +195,10 @@ void Renderer::batch_draws(const SceneSnapshot& scene) {
         if (arrived && still_[i]) tracks_[key_of(d.object)].still = still = kStillFrames;
         else still = still_[i] ? 0 : tracks_[key_of(d.object)].still;
         bool opaque = !d.material || d.material->color.a >= 0.999f;
-        // A lamp's glow comes and goes with the night: it is drawn on its own.
+        // A lamp's glow comes and goes with the night, and a batch casts one shadow for all:
+        // those are drawn on their own.
         still_[i] = still >= kStillFrames;
-        batched_[i] = still_[i] && opaque && d.glow == MeshDraw::Glow::None && d.flash == 0;
+        batched_[i] = still_[i] && opaque && d.glow == MeshDraw::Glow::None && d.flash == 0 && d.casts_shadow;
     }
     // One batch per material and patch, rebuilt when the still draws it holds change;
     // past the frame's time for merging, the rest wait for the next frame, drawn one by one.

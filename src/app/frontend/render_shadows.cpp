@@ -133,7 +133,7 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp,
     glViewport(0, 0, kShadowSize, kShadowSize);
     auto casts = [&](uint32_t i) {
         const MeshDraw& d = scene.meshes[i];
-        return !batched_[i] && !(d.material && d.material->color.a < 0.999f);
+        return !batched_[i] && d.casts_shadow && !(d.material && d.material->color.a < 0.999f);
     };
     auto draw_one = [&](const MeshDraw& d, const GpuMesh& g) {
         Mat4 mvp = light_vp * d.model;

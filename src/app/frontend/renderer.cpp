@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/frontend/render_parts.h"
+#include "engine/render/highlight.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_settings.h"
@@ -116,7 +117,7 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp, Vec3 eye)
             const Bounds box = world_box(g.bounds, d.model);
             if (!box_in_planes(planes, box) || sight_.hides(box)) continue;
             const float glow = d.glow == MeshDraw::Glow::None ? 0 : d.glow == MeshDraw::Glow::Always ? 1 : night_;
-            use(lamps_reaching(box), c, std::max(glow, d.flash));
+            use(lamps_reaching(box), d.flash > 0 ? Highlight::lit(c, d.flash) : c, std::max(glow, d.flash));
             draw_placed(g, d.model);
         }
         if (const Batch* b = frame_batches_[group]; b && box_in_planes(planes, b->gpu.bounds)) {

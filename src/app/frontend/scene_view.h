@@ -35,6 +35,7 @@ struct MeshDraw {
     // A lamp's own shape glows in its colour while its light shines.
     enum class Glow : uint8_t { None, Always, AtNight } glow = Glow::None;
     float flash = 0;  // a brief glow over it, 0..1 (Highlight on it or above it)
+    bool casts_shadow = true;
 };
 
 // A point light where it stands this frame.

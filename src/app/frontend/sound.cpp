@@ -47,7 +47,9 @@ Mix_Music* Sound::take_loaded() {
 }
 
 std::vector<std::string> default_soundfonts() {
-    return {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    // The synthesizer keeps a whole soundfont in memory: the small one costs about 19 MB,
+    // the large one about 160 MB, more than all the rest of the game.
+    return {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
             "/usr/share/sounds/sf2/default-GM.sf2"};
 }
 

@@ -80,7 +80,7 @@ void visit(Walk& w, GameObject& obj, const Frame& parent, float alpha, int handl
     item.alpha = alpha;
     item.scale = w.fit.scale * std::min(std::fabs(f.scale.x), std::fabs(f.scale.y));
     int index = static_cast<int>(w.out->size());
-    if (item.button || item.slider || item.control || item.stick) handler = index;
+    if (item.button || (item.slider && item.slider->interactable) || item.control || item.stick) handler = index;
     item.handler = handler;
     w.out->push_back(item);
     for (ObjectId id : obj.children())

@@ -50,7 +50,11 @@ void UiView::init(const std::string& font_file, const std::string& icon_file) {
         // A small face for the test-ad dialogs (the default), a large one that the UI
         // scales down to each text's size.
         io.Fonts->AddFontFromFileTTF(font_file.c_str(), 20.0f);
-        font_ = io.Fonts->AddFontFromFileTTF(font_file.c_str(), font_base_);
+        // Glyphs this large are only ever drawn scaled down: sub-pixel copies of them
+        // would triple the atlas (on the card and, while it is baked, in memory) for nothing.
+        ImFontConfig large;
+        large.OversampleH = 1;
+        font_ = io.Fonts->AddFontFromFileTTF(font_file.c_str(), font_base_, &large);
     }
     if (!font_) {
         Log::engine(LogLevel::Error, "font " + font_file + " not found; drawing text with the built-in font");
@@ -66,6 +70,7 @@ void UiView::init(const std::string& font_file, const std::string& icon_file) {
         ImFontConfig cfg;
         cfg.MergeMode = true;
         cfg.PixelSnapH = true;
+        cfg.OversampleH = 1;
         icons_ = io.Fonts->AddFontFromFileTTF(icon_file.c_str(), font_base_, &cfg, ranges.data()) != nullptr;
     }
     if (!icons_) Log::engine(LogLevel::Error, "icon font " + icon_file + " not found; icons are left out");
@@ -83,6 +88,13 @@ void UiView::init(const std::string& font_file, const std::string& icon_file) {
     st.Colors[ImGuiCol_ButtonHovered] = im({button.fill.r * 1.12f, button.fill.g * 1.12f, button.fill.b * 1.12f, 1});
     st.Colors[ImGuiCol_ButtonActive] = im(theme::pressed(button.fill));
     st.Colors[ImGuiCol_Text] = im(notice.ink);
+}
+
+void UiView::release_font_sources() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (!atlas.IsBuilt() || (!atlas.TexPixelsRGBA32 && !atlas.TexPixelsAlpha8 && atlas.ConfigData.empty())) return;
+    atlas.ClearTexData();
+    atlas.ClearInputData();
 }
 
 void UiView::layout(int width, int height) { collect_ui(float(width), float(height), items_); }
@@ -181,7 +193,7 @@ void UiView::draw_item(ImDrawList* dl, const UiItem& it) const {
                           th * 0.5f);
         dl->AddRectFilled({it.rect.x, cy - th * 0.5f}, {knob_x, cy + th * 0.5f},
                           rgba(theme::look(theme::Tone::Primary).fill, it.alpha), th * 0.5f);
-        dl->AddCircleFilled({knob_x, cy}, std::max(6.0f, it.rect.h * 0.6f), rgba({1, 1, 1, 1}, it.alpha));
+        if (s.interactable) dl->AddCircleFilled({knob_x, cy}, std::max(6.0f, it.rect.h * 0.6f), rgba({1, 1, 1, 1}, it.alpha));
     }
     if (it.particles) draw_confetti(dl, it, *it.particles);
     if (it.icon) draw_icon(dl, it);
@@ -301,6 +313,14 @@ void UiView::draw_text(ImDrawList* dl, const UiItem& it, const Text& text) const
     if (it.button && !it.button->interactable) ink.a *= 0.6f;
     ImU32 col = rgba(ink, it.alpha);
     ImVec4 clip(it.rect.x - size, it.rect.y - size, it.rect.x + it.rect.w + size, it.rect.y + it.rect.h + size);
+    if (text.subtitle && s.find_first_not_of(' ') != std::string::npos) {
+        float widest = 0;
+        for (const TextLine& l : lines_) widest = std::max(widest, l.width);
+        const float pad_x = size * 0.5f, pad_y = size * 0.2f;
+        dl->AddRectFilled({it.rect.cx() - widest * 0.5f - pad_x, y - pad_y},
+                          {it.rect.cx() + widest * 0.5f + pad_x, y + line_h * float(lines_.size()) + pad_y},
+                          rgba(theme::kSubtitleBand, it.alpha), size * 0.3f);
+    }
     for (const TextLine& l : lines_) {
         float x = it.rect.cx() - l.width * 0.5f;
         dl->AddText(font_, size, {x, y + (line_h - size) * 0.5f}, col, s.data() + l.begin, s.data() + l.end, 0.0f,
@@ -317,60 +337,51 @@ void UiView::draw_nav(ImDrawList* dl, const SceneSnapshot& scene, int width, int
     // One goal is named: the one the path guide leads to, else the nearest; the others
     // are small pips, so that labels never pile up.
     size_t main = 0;
+    spots_.resize(pointers_.size());
     for (size_t i = 0; i < pointers_.size(); ++i) {
         const NavPointer& p = pointers_[i];
         const NavPointer& m = pointers_[main];
         if (p.routed != m.routed ? p.routed : p.distance < m.distance) main = i;
-    }
-    hud_rects(items_, W, H, taken_);
-    ImU32 fill = IM_COL32(255, 196, 40, 235), edge = IM_COL32(60, 35, 0, 255);
-    for (size_t i = 0; i < pointers_.size(); ++i) {
-        const NavPointer& p = pointers_[i];
-        float sx = 0, sy = 0;
+        MarkerSpot& spot = spots_[i];
         // A goal round a bend is shown by the arrow along the way, never a pin through a wall.
-        bool on_screen = !p.around && project_point(scene.view, W, H, p.target, sx, sy) && sx > 40 * s &&
-                         sx < W - 40 * s && sy > 60 * s && sy < H - 40 * s;
-        if (i != main) {
-            if (on_screen) {
-                dl->AddCircleFilled({sx, sy}, 7 * s, fill);
-                dl->AddCircle({sx, sy}, 7 * s, edge, 0, 1.5f * s);
-            }
-            continue;
-        }
-        char label[96];
-        std::snprintf(label, sizeof label, "%s%s%.0f m", p.marker->label.c_str(), p.marker->label.empty() ? "" : "  ",
-                      p.distance);
-        const float font_size = 22 * s;
-        ImVec2 ts = font_->CalcTextSizeA(font_size, FLT_MAX, 0.0f, label);
-        float ax, ay;
-        if (on_screen) {
-            // A pin standing on the marker's point.
-            float r = 14 * s;
-            ImVec2 tip(sx, sy), head(sx, sy - 2.2f * r);
-            dl->AddTriangleFilled({head.x - r * 0.8f, head.y + r * 0.5f}, {head.x + r * 0.8f, head.y + r * 0.5f}, tip, fill);
-            dl->AddCircleFilled(head, r, fill);
-            dl->AddCircle(head, r, edge, 0, 2 * s);
-            dl->AddCircleFilled(head, r * 0.4f, edge);
-            taken_.push_back({head.x - r, head.y - r, 2 * r, sy - head.y + r});
-            ax = sx;
-            ay = head.y - r;
-        } else {
-            // An arrow under the mission text turned towards the marker (along the way there).
-            ImVec2 c(W * 0.5f, 170 * s);
-            float rad = p.bearing * kDegToRad, len = 30 * s, half = 18 * s;
-            ImVec2 dir(std::sin(rad), -std::cos(rad)), side(-dir.y, dir.x);
-            ImVec2 tip(c.x + dir.x * len, c.y + dir.y * len);
-            ImVec2 l(c.x - dir.x * len * 0.6f + side.x * half, c.y - dir.y * len * 0.6f + side.y * half);
-            ImVec2 r(c.x - dir.x * len * 0.6f - side.x * half, c.y - dir.y * len * 0.6f - side.y * half);
-            dl->AddTriangleFilled(tip, l, r, fill);
-            dl->AddTriangle(tip, l, r, edge, 2 * s);
-            taken_.push_back({c.x - len, c.y - len, 2 * len, 2 * len});
-            ax = c.x;
-            ay = c.y + len;
-        }
-        const Rect at = place_label(ax, ay, ts.x + 8 * s, ts.y + 4 * s, W, H, 6 * s, taken_);
-        dl->AddText(font_, font_size, {at.x + 4 * s, at.y + 2 * s}, IM_COL32(255, 255, 255, 255), label);
+        spot.on_screen = !p.around && project_point(scene.view, W, H, p.target, spot.x, spot.y) && spot.x > 40 * s &&
+                         spot.x < W - 40 * s && spot.y > 60 * s && spot.y < H - 40 * s;
+        spot.bearing = p.bearing;
     }
+    const NavPointer& p = pointers_[main];
+    char label[96];
+    std::snprintf(label, sizeof label, "%s%s%.0f m", p.marker->label.c_str(), p.marker->label.empty() ? "" : "  ",
+                  p.distance);
+    const float font_size = 22 * s;
+    const ImVec2 ts = font_->CalcTextSizeA(font_size, FLT_MAX, 0.0f, label);
+    hud_rects(items_, W, H, hud_);
+    lay_out_markers(spots_, main, ts.x + 8 * s, ts.y + 4 * s, W, H, s, hud_, taken_, markers_);
+    const MarkerLayout& at = markers_;
+    ImU32 fill = IM_COL32(255, 196, 40, 235), edge = IM_COL32(60, 35, 0, 255);
+    for (const Vec2& pip : at.pips) {
+        dl->AddCircleFilled({pip.x, pip.y}, at.pip_radius, fill);
+        dl->AddCircle({pip.x, pip.y}, at.pip_radius, edge, 0, 1.5f * s);
+    }
+    if (at.pin) {
+        // A pin standing on the marker's point.
+        const float r = at.pin_radius;
+        ImVec2 tip(at.x, at.y), head(at.x, at.y - 2.2f * r);
+        dl->AddTriangleFilled({head.x - r * 0.8f, head.y + r * 0.5f}, {head.x + r * 0.8f, head.y + r * 0.5f}, tip, fill);
+        dl->AddCircleFilled(head, r, fill);
+        dl->AddCircle(head, r, edge, 0, 2 * s);
+        dl->AddCircleFilled(head, r * 0.4f, edge);
+    } else {
+        // An arrow under the mission text turned towards the marker (along the way there).
+        ImVec2 c(at.x, at.y);
+        float rad = p.bearing * kDegToRad, len = at.arrow_length, half = 18 * s;
+        ImVec2 dir(std::sin(rad), -std::cos(rad)), side(-dir.y, dir.x);
+        ImVec2 tip(c.x + dir.x * len, c.y + dir.y * len);
+        ImVec2 l(c.x - dir.x * len * 0.6f + side.x * half, c.y - dir.y * len * 0.6f + side.y * half);
+        ImVec2 r(c.x - dir.x * len * 0.6f - side.x * half, c.y - dir.y * len * 0.6f - side.y * half);
+        dl->AddTriangleFilled(tip, l, r, fill);
+        dl->AddTriangle(tip, l, r, edge, 2 * s);
+    }
+    dl->AddText(font_, font_size, {at.label.x + 4 * s, at.label.y + 2 * s}, IM_COL32(255, 255, 255, 255), label);
 }
 
 bool UiView::press(float x, float y) {
@@ -385,7 +396,7 @@ bool UiView::press(float x, float y) {
         pressed_stick_ = true;
         stick_ = frontend::stick_walk(it.rect, it.stick->dead_zone, x, y);
     }
-    if (it.slider) {
+    if (it.slider && it.slider->interactable) {
         pressed_slider_ = true;
         it.slider->set_value(slider_value_at(it, x));
     }

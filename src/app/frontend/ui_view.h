@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frontend/marker_labels.h"
 #include "app/frontend/scene_view.h"
 #include "app/frontend/ui_layout.h"
 #include "engine/core/input.h"
@@ -36,6 +37,9 @@ public:
     // needs the ImGui context, before its first frame. Without the font file the built-in
     // one is used, without the icon font icons are not drawn; either reason is logged.
     void init(const std::string& font_file, const std::string& icon_file);
+    // Once the atlas is on the card (after the backend's first new frame, before ImGui's):
+    // its pixels and the font files it was baked from are let go. Nothing builds it again.
+    static void release_font_sources();
 
     // The size a text item is drawn at, in window pixels, and whether its lines fit its
     // rect at that size (no word wider than the rect, no more lines than it holds).
@@ -99,8 +103,11 @@ private:
     };
     std::vector<Picture> pictures_;
     const Picture* picture_of(const GameObject* obj) const;
-    std::vector<Rect> taken_;
-    bool touch_controls_ = true;  // what a marker's label must keep clear of
+    // The markers' layout, kept between frames so that nothing is made per frame.
+    std::vector<MarkerSpot> spots_;
+    std::vector<Rect> hud_, taken_;
+    MarkerLayout markers_;
+    bool touch_controls_ = true;
 };
 
 template <class Measure>

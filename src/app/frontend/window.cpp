@@ -156,6 +156,21 @@ public:
           quality_(opt.quality.value_or(opt.draws_off_screen() || opt.views_a_view() ? Quality::High : Quality::Auto)),
           scale_(quality_) {}
 
+    // The settings screen's quality, unless the command line named one for this run (or
+    // the run draws a picture or a named view, at all its pixels).
+    void follow_quality_setting() {
+        static_assert(int(Quality::Auto) == GameSettings::kAuto && int(Quality::High) == GameSettings::kHigh &&
+                      int(Quality::Medium) == GameSettings::kMedium && int(Quality::Low) == GameSettings::kLow);
+        const int32_t q = GameSettings::current().quality;
+        if (q == quality_setting_) return;
+        quality_setting_ = q;
+        if (opt_.quality || opt_.draws_off_screen() || opt_.views_a_view()) return;
+        quality_ = static_cast<Quality>(q);
+        scale_ = ScaleGovernor(quality_);
+        renderer_.set_scale(scale_.scale());
+        renderer_.set_economies(renderer_.software() && quality_ != Quality::High);
+    }
+
     bool init(std::string& error) {
         // The stored window mode, unless the command line named one for this run.
         window_mode_ = GameSettings::current().fullscreen;
@@ -171,6 +186,7 @@ public:
         if (!renderer_.init(error)) return false;
         renderer_.set_scale(scale_.scale());
         renderer_.set_economies(renderer_.software() && quality_ != Quality::High);
+        follow_quality_setting();
         if (!opt_.frame_stats.empty()) {
             if (!pacing_.open(opt_.frame_stats, error)) return false;
             world().scenes().on_load_timed([this](const std::string& scene, double ms) { pacing_.load(scene, ms); });
@@ -220,6 +236,7 @@ public:
             window_mode_ = GameSettings::current().fullscreen;
             if (!opt_.draws_off_screen()) win_.set_fullscreen(window_mode_);
         }
+        follow_quality_setting();
         return true;
     }
 
@@ -229,7 +246,7 @@ public:
     void feed_input() {
         std::array<bool, static_cast<int>(Key::Count)> held{};
         ui_.held_keys(held);
-        const PadState pad = pads_.state();
+        const PadState pad = pads_.read();
         PadInput from_pad = map_pad(pad, opt_.dt);
         if (focus_buttons(pad)) from_pad.held[static_cast<int>(Key::Action)] = false;
         last_pad_ = pad;
@@ -271,6 +288,7 @@ public:
         renderer_.draw(scene_, dw, dh);
         if (fixed_view_) return;  // a named view shows the world alone
         ImGui_ImplOpenGL3_NewFrame();
+        UiView::release_font_sources();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         ImDrawList* dl = ImGui::GetBackgroundDrawList();
@@ -434,6 +452,7 @@ private:
     bool window_mode_ = false;  // fullscreen as the settings last asked
     PacingLog pacing_;
     Quality quality_;
+    int32_t quality_setting_ = -1;  // the setting as last followed
     ScaleGovernor scale_;
 };
 

@@ -51,7 +51,9 @@ void PathGuide::awake() {
     for (int i = 0; i < std::clamp(dashes, 0, 256); ++i) {
         GameObject* d = world().create_object("Dash", game_object().scene(), &game_object());
         d->add_component<MeshFilter>()->set_shared_mesh(mesh);
-        d->add_component<MeshRenderer>()->material = material;
+        MeshRenderer* r = d->add_component<MeshRenderer>();
+        r->material = material;
+        r->cast_shadows = false;
         d->set_active(false);
         dash_objects_.push_back(GameObjectRef(d));
     }

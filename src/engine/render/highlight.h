@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 
 namespace fd {
 
@@ -15,6 +16,9 @@ public:
     static void flash(GameObject& obj);
     // How much it glows now: rising and falling once, 0 outside its time.
     float amount() const;
+    // A surface's colour while it glows by `amount`: lifted towards a warm white, so the
+    // glow reads by day too, where a surface's own colour is about as bright as its lit one.
+    static Color lit(Color base, float amount);
 
     static void bind(Bind<Highlight>& b);
 

@@ -7,9 +7,12 @@
 #include <xmmintrin.h>
 #endif
 
+#include "engine/core/engine_state.h"
 #include "engine/core/yaml_read.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <compare>
 #include <cmath>
@@ -17,6 +20,8 @@
 #include <iterator>
 #include <limits>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -749,10 +754,42 @@ std::shared_ptr<Mesh> make_primitive(PrimitiveType type, Vec3 size) {
     return m;
 }
 
+namespace {
+
+// Every filter that names the same shape and size draws one mesh: a prefab placed a
+// hundred times holds one box, not a hundred. Weak, so a shape no scene uses is freed.
+struct SharedShapes {
+    std::mutex lock;  // filters are read on scene-loading workers too
+    std::map<std::array<uint32_t, 4>, std::weak_ptr<Mesh>> made;
+    size_t swept_at = 64;
+};
+
+SharedShapes& shared_shapes() { return Engine::held<SharedShapes>(Layer::Render); }
+
+}  // namespace
+
+std::shared_ptr<Mesh> shared_primitive(PrimitiveType type, Vec3 size) {
+    if (type == PrimitiveType::None) return nullptr;
+    SharedShapes& s = shared_shapes();
+    const std::array<uint32_t, 4> key{uint32_t(type), std::bit_cast<uint32_t>(size.x), std::bit_cast<uint32_t>(size.y),
+                                      std::bit_cast<uint32_t>(size.z)};
+    std::lock_guard hold(s.lock);
+    std::weak_ptr<Mesh>& slot = s.made[key];
+    if (std::shared_ptr<Mesh> m = slot.lock()) return m;
+    std::shared_ptr<Mesh> m = make_primitive(type, size);
+    slot = m;
+    // Shapes of scenes gone are swept out whenever the table has doubled since the last sweep.
+    if (s.made.size() >= s.swept_at * 2) {
+        std::erase_if(s.made, [](const auto& kv) { return kv.second.expired(); });
+        s.swept_at = std::max<size_t>(64, s.made.size());
+    }
+    return m;
+}
+
 // ---- components -------------------------------------------------------------------------
 
 const std::shared_ptr<Mesh>& MeshFilter::shared_mesh() const {
-    if (!mesh_ && primitive_ != PrimitiveType::None) mesh_ = make_primitive(primitive_, size_);
+    if (!mesh_ && primitive_ != PrimitiveType::None) mesh_ = shared_primitive(primitive_, size_);
     return mesh_;
 }
 
@@ -769,7 +806,9 @@ void MeshFilter::bind(Bind<MeshFilter>& b) {
 }
 FD_REGISTER(MeshFilter);
 
-void MeshRenderer::bind(Bind<MeshRenderer>& b) { b.field("material", &MeshRenderer::material); }
+void MeshRenderer::bind(Bind<MeshRenderer>& b) {
+    b.field("material", &MeshRenderer::material).field("castShadows", &MeshRenderer::cast_shadows);
+}
 FD_REGISTER(MeshRenderer);
 
 void MeshCollider::awake() {

@@ -85,6 +85,9 @@ enum class PrimitiveType { None, Box, Plane, Cylinder, Sphere };
 // a plane in XZ facing up (size.y unused); a Y-axis cylinder with caps; a sphere (an
 // ellipsoid when the extents differ). One sub-mesh each, normals and uv filled.
 std::shared_ptr<Mesh> make_primitive(PrimitiveType type, Vec3 size);
+// The one mesh of that shape and size while anything holds it, made on first use; filters
+// draw it. Shared, so never edited in place: an edit makes a mesh of its own.
+std::shared_ptr<Mesh> shared_primitive(PrimitiveType type, Vec3 size);
 
 // Holds the mesh an object draws. Scene files give either an asset
 //     { type: MeshFilter, mesh: meshes/table.yaml }
@@ -93,7 +96,8 @@ std::shared_ptr<Mesh> make_primitive(PrimitiveType type, Vec3 size);
 // (the asset wins when both are given).
 class MeshFilter : public Component {
 public:
-    // The mesh drawn; a scene's built-in shape is made on first use. None when empty.
+    // The mesh drawn; a scene's built-in shape is the shared one of its size (see
+    // shared_primitive), found on first use. None when empty.
     const std::shared_ptr<Mesh>& shared_mesh() const;
     void set_shared_mesh(std::shared_ptr<Mesh> m);
 
@@ -112,6 +116,8 @@ private:
 class MeshRenderer : public Component {
 public:
     AssetPtr<Material> material;
+    // Off for what marks the world rather than stands in it (the path guide's dots).
+    bool cast_shadows = true;
     static void bind(Bind<MeshRenderer>& b);
 };
 

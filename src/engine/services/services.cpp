@@ -268,10 +268,16 @@ void Application::open_url(const std::string& url) {
         Log::engine(LogLevel::Info, "application: open link " + url + " (headless: not opened)");
         return;
     }
-    // Configured https:// links only; passed as one argument, never through a shell.
-    if (fork() == 0) {
-        execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    // Configured https:// links only; passed as one argument, never through a shell. GLib
+    // spawns through an intermediate child it waits for, so no zombie is left behind.
+    char program[] = "xdg-open";
+    std::string link = url;
+    char* argv[] = {program, link.data(), nullptr};
+    GError* error = nullptr;
+    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error)) {
+        Log::engine(LogLevel::Error, std::string("application: could not open link ") + url + ": " +
+                                         (error != nullptr ? error->message : "unknown error"));
+        g_clear_error(&error);
     }
 }
 

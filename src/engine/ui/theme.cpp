@@ -68,7 +68,8 @@ std::span<const EnumName> glyph_names() {
         {"home", 0xe88a},      {"lock", 0xe897},   {"star", 0xe838},     {"star_empty", 0xe83a}, {"timer", 0xe425},
         {"person", 0xe7fd},    {"ad", 0xe63a},     {"link", 0xe89e},     {"policy", 0xea17},   {"quit", 0xe879},
         {"more", 0xe5d3},      {"shuffle", 0xe043}, {"check", 0xe5ca},
-        {"sunrise", 0xe1c6},   {"sun", 0xe430},    {"evening", 0xea46},  {"night", 0xef44}};
+        {"sunrise", 0xe1c6},   {"sun", 0xe430},    {"evening", 0xea46},  {"night", 0xef44},
+        {"tap", 0xe913}};
     return names;
 }
 
@@ -78,7 +79,7 @@ std::span<const Glyph> all_glyphs() {
                                        Glyph::Lock,     Glyph::Star,  Glyph::StarEmpty, Glyph::Timer, Glyph::Person,
                                        Glyph::Ad,       Glyph::Link,  Glyph::Policy,    Glyph::Quit,  Glyph::More,
                                        Glyph::Shuffle,  Glyph::Check, Glyph::Sunrise,   Glyph::Sun,   Glyph::Evening,
-                                       Glyph::Night};
+                                       Glyph::Night,    Glyph::Tap};
     return glyphs;
 }
 

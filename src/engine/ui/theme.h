@@ -49,6 +49,7 @@ inline constexpr Color kFocus{1.0f, 0.78f, 0.16f, 1};   // the d-pad's outline
 inline constexpr Color kShadow{0.2f, 0.12f, 0.05f, 0.28f};
 inline constexpr Color kStar{1.0f, 0.76f, 0.1f, 1};
 inline constexpr Color kStarEmpty{0.55f, 0.45f, 0.35f, 0.55f};
+inline constexpr Color kSubtitleBand{0.16f, 0.11f, 0.07f, 0.55f};  // behind captions over the world
 
 // Icons by the players' names for them; the value is the glyph's code in the icon font.
 enum class Glyph : int32_t {
@@ -79,6 +80,7 @@ enum class Glyph : int32_t {
     Sun = 0xe430,
     Evening = 0xea46,
     Night = 0xef44,
+    Tap = 0xe913,  // a finger pressing: the tutorial's pointer
 };
 
 // The names scene files give tones, styles and glyphs.

@@ -23,7 +23,8 @@ void Text::bind(Bind<Text>& b) {
     b.field("text", &Text::text)
         .field("fontSize", &Text::font_size)
         .field("color", &Text::color)
-        .field("style", &Text::style, theme::type_names());
+        .field("style", &Text::style, theme::type_names())
+        .field("subtitle", &Text::subtitle);
 }
 FD_REGISTER(Text);
 
@@ -66,6 +67,7 @@ void Slider::bind(Bind<Slider>& b) {
     b.field("minValue", &Slider::min_value)
         .field("maxValue", &Slider::max_value)
         .field("value", &Slider::value_)
+        .field("interactable", &Slider::interactable)
         .field("onValueChanged", &Slider::onValueChanged)
         .op("set_value", &Slider::set_value);
 }

@@ -44,6 +44,9 @@ public:
     // A styled text takes its size from the type scale and its colour from the tone it
     // stands on; a custom one keeps fontSize and color.
     theme::Type style = theme::Type::Custom;
+    // Drawn over the world (captions), the lines get a dark band behind them so they read
+    // on a white wall as well as on the night.
+    bool subtitle = false;
     static void bind(Bind<Text>& b);
 };
 
@@ -86,6 +89,8 @@ class Slider : public Component {
 public:
     float min_value = 0;
     float max_value = 1;
+    // False for a progress bar: drawn without a knob, and the pointer does not move it.
+    bool interactable = true;
     SceneEvent onValueChanged;
     float value() const { return value_; }
     // Clamped to [min, max]; raises onValueChanged when the value changes.

@@ -1,4 +1,4 @@
-// Mesh merge arithmetic, index formats, broken entries, mesh files, built-in shapes and mesh colliders.
+// Mesh merge arithmetic, index formats, broken entries, mesh files, built-in shapes, meshes shared by instances and mesh colliders.
 #include "engine/render/mesh.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +334,63 @@ TEST_F(MeshTest, EveryBuiltInShapeFillsItsSizeAndFacesOutward) {
         }
     }
     EXPECT_EQ(make_primitive(PrimitiveType::None, size), nullptr);
+}
+
+// ---- shared meshes --------------------------------------------------------------------------
+
+class SharedMeshTest : public FixtureAssetsTest {
+protected:
+    const Mesh* mesh_of(const std::string& path) {
+        GameObject* obj = find(path);
+        auto* f = obj ? obj->get_component<MeshFilter>() : nullptr;
+        return f ? f->shared_mesh().get() : nullptr;
+    }
+};
+
+TEST_F(SharedMeshTest, EveryInstanceOfAShapeOrMeshFileDrawsTheOneMesh) {
+    load(R"(
+objects:
+  - { prefab: prefabs/stool.yaml, name: First }
+  - { prefab: prefabs/stool.yaml, name: Second, transform: { position: [2, 0, 0] } }
+  - prefab: prefabs/stool.yaml
+    name: Tall
+    overrides:
+      - { path: LegA, type: MeshFilter, size: [0.04, 0.8, 0.04] }
+  - name: Ball
+    components: [{ type: MeshFilter, primitive: sphere, size: [0.04, 0.4, 0.04] }]
+)");
+    struct Case {
+        const char *a, *b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"First", "Second", true},             // the seat of two instances
+        {"First/LegA", "First/LegB", true},    // legs of one size in one instance
+        {"First/LegA", "Second/LegC", true},   // and across instances
+        {"Tall/LegB", "First/LegA", true},     // the override leaves the other legs alone
+        {"First/Cushion", "Tall/Cushion", true},  // a mesh file is one asset
+        {"Tall/LegA", "First/LegA", false},    // a leg of another size is a mesh of its own
+        {"Ball", "First/LegA", false},         // another shape of the same size too
+        {"First", "First/LegA", false},
+    };
+    for (const Case& c : cases) {
+        const Mesh *a = mesh_of(c.a), *b = mesh_of(c.b);
+        ASSERT_TRUE(a && b) << c.a << " / " << c.b;
+        EXPECT_EQ(a == b, c.same) << c.a << " / " << c.b;
+    }
+    const Mesh* tall = mesh_of("Tall/LegA");
+    EXPECT_NEAR(tall->bounds().max.y - tall->bounds().min.y, 0.8f, 1e-5f);
+}
+
+TEST_F(SharedMeshTest, AShapeNoSceneHoldsAnyMoreIsFreed) {
+    load("objects:\n  - { prefab: prefabs/stool.yaml, name: First }\n");
+    std::weak_ptr<Mesh> leg = find("First/LegA")->get_component<MeshFilter>()->shared_mesh();
+    ASSERT_FALSE(leg.expired());
+    load("objects:\n  - { name: Empty }\n");
+    frames(1);  // the old scene's objects are destroyed at the frame's end
+    EXPECT_TRUE(leg.expired());
+    // And the next stool gets a fresh one, as good as the first.
+    EXPECT_EQ(shared_primitive(PrimitiveType::Cylinder, {0.04f, 0.4f, 0.04f})->check(), "");
 }
 
 // ---- mesh files -----------------------------------------------------------------------------

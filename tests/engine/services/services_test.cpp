@@ -7,6 +7,10 @@
 #include <thread>
 #include <fstream>
 
+#include <sys/wait.h>
+#include <cerrno>
+#include <cstdlib>
+
 #include "support/fixture.h"
 
 namespace fd::test {
@@ -74,6 +78,33 @@ TEST_F(ServicesTest, OnlyConfiguredLinksAreOpenedAndHeadlessOnlyLogsThem) {
     EXPECT_TRUE(logged("application: open link https://store.example.com/app (headless: not opened)"));
     EXPECT_TRUE(logged("application: refused to open \"https://elsewhere.example.com/\": only links from the "
                        "settings file are opened"));
+}
+
+TEST_F(ServicesTest, AnOpenedLinkReachesTheOpenerAsOneArgumentAndLeavesNoChildBehind) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(testing::TempDir()) / ("fd-opener-" + std::to_string(::getpid()));
+    fs::create_directories(bin);
+    const fs::path said = bin / "said";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > " << said.string() << ".tmp\n"
+                                    << "mv " << said.string() << ".tmp " << said.string() << "\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string old_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+
+    const std::string link = "https://store.example.com/app?a=1&b=$(touch x); echo";
+    Settings::global().set_link("gameStorePage", link);
+    Application::set_headless(false);
+    Application::open_url(link);
+    for (int i = 0; i < 500 && !fs::exists(said); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::setenv("PATH", old_path.c_str(), 1);
+
+    std::ifstream in(said);
+    std::string heard((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(heard, "1|" + link);
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a child of ours is left to reap";
+    EXPECT_EQ(errno, ECHILD);
+    fs::remove_all(bin);
 }
 
 TEST_F(ServicesTest, ScriptedNetworkAnswersAsToldAndRecordsPings) {
