@@ -2,7 +2,6 @@
 // first frame of the level, with frames paced as a window's go on meanwhile, read afresh
 // (no store), on the first run after an install (the store made), and from a warm store.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <chrono>
@@ -27,13 +26,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kFrame = std::chrono::microseconds(16667);  // a window's frame at 60 Hz
-constexpr int kMostFrames = 600;                            // ten seconds: then the load failed
+constexpr int kMostFrames = 600;                           // ten seconds: then the load failed
 
 enum class Store { None, Cold, Warm };
 
 // One process's worth of game, in a data folder of its own: nothing loaded or kept yet.
 class MenuGame {
-public:
+  public:
     MenuGame(const std::string& dir, Store store) {
         fd::Log::set_terminal(false);
         fd::world().reset();
@@ -53,7 +52,6 @@ public:
     }
     ~MenuGame() {
         game_.shutdown();
-        fd::SceneStore::set_folder("");
         fd::Log::clear_capture();
     }
 
@@ -77,7 +75,9 @@ public:
             why = "the game did not start";
             return -1;
         }
-        if (!play("prefs clear\nprefs set PrivacyPolicy 1\nload mainMenu\nseconds 1\npress Canvas/Parts/Part0\n", why))
+        if (!play("prefs clear\nprefs set PrivacyPolicy 1\nload mainMenu\nseconds 1\npress "
+                  "Canvas/Parts/Part0\n",
+                  why))
             return -1;
         // As in the window: frames go on while the worker reads.
         fd::world().scenes().set_frames_run_during_reads(true);
@@ -87,7 +87,8 @@ public:
             const Clock::time_point start = Clock::now();
             const bool arrived = fd::world().scenes().active_scene_name() == "gameplay";
             game_.frame();
-            if (arrived) return std::chrono::duration<double, std::milli>(Clock::now() - click).count();
+            if (arrived)
+                return std::chrono::duration<double, std::milli>(Clock::now() - click).count();
             std::this_thread::sleep_until(start + kFrame);
         }
         why = "the level did not load within " + std::to_string(kMostFrames) + " frames";
@@ -96,7 +97,7 @@ public:
         return -1;
     }
 
-private:
+  private:
     fd::Game game_;
     bool ok_ = false;
 };

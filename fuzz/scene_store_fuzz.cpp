@@ -44,7 +44,8 @@ const std::string& header_start() {
 // The scene file the store says it is of: what a reader would ask it for.
 std::string scene_named(const std::string& b) {
     size_t version_end = 0, file_end = 0;
-    if (!string_end(b, kMagicAndFormat, version_end) || !string_end(b, version_end + 8, file_end)) return "";
+    if (!string_end(b, kMagicAndFormat, version_end) || !string_end(b, version_end + 8, file_end))
+        return "";
     return b.substr(version_end + 8 + 4, file_end - version_end - 8 - 4);
 }
 

@@ -117,6 +117,8 @@ void Game::shutdown() {
     // Objects hear on_disable and on_destroy, as when a player closes the game.
     world().reset();
     PrefsStore::global().flush();
+    // The folder was this game's: a later game in the same process (benchmarks) names its own.
+    SceneStore::set_folder("");
     Log::close_file();
 }
 

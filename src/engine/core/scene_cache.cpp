@@ -59,6 +59,7 @@ const char* verdict_text(SceneStore::Verdict v) {
 std::shared_ptr<SceneDesc> from_store(const std::string& file, const std::string& text, const std::string& display,
                                       SceneFile::FileTexts& prefabs, std::vector<std::string>& notes) {
     const std::string path = SceneStore::path_for(file);
+    if (path.empty()) return nullptr;  // the folder was let go meanwhile
     std::string bytes, why;
     int err = 0;
     const InputResult got = read_input_file(path, kMaxStoreBytes, bytes, why, err);

@@ -47,10 +47,14 @@ struct State {
     std::mutex lock;
     std::string folder;
 };
-State& state() { return Engine::held<State>(Layer::Core); }
+State& state() {
+    return Engine::held<State>(Layer::Core);
+}
 [[maybe_unused]] const State& made_at_start = state();
 
-XXH128_hash_t hash_of(std::string_view s) { return XXH3_128bits(s.data(), s.size()); }
+XXH128_hash_t hash_of(std::string_view s) {
+    return XXH3_128bits(s.data(), s.size());
+}
 
 // The registry and the sections as this build has them: a store of another build's
 // types could name fields that mean something else now.
@@ -70,7 +74,8 @@ uint64_t registry_signature() {
             add(f.name);
             add(std::to_string(int(f.type.kind)) + (f.type.list ? "L" : ""));
             add(type_name(f.type.ref_type));
-            for (const EnumName& e : f.type.enum_names) add(std::string(e.name) + "=" + std::to_string(e.value));
+            for (const EnumName& e : f.type.enum_names)
+                add(std::string(e.name) + "=" + std::to_string(e.value));
             for (const std::type_info* n : f.target_needs) add(type_name(n));
         }
         for (const OpInfo& o : t->ops) {
@@ -89,7 +94,7 @@ uint64_t registry_signature() {
 // ---- writing ---------------------------------------------------------------------------
 
 class Out {
-public:
+  public:
     std::string bytes;
     bool ok = true;  // false once something cannot be written
 
@@ -114,7 +119,7 @@ public:
 };
 
 class Encoder {
-public:
+  public:
     explicit Encoder(Out& out) : out_(out) {}
 
     void scene(const SceneDesc& d) {
@@ -132,7 +137,7 @@ public:
         }
     }
 
-private:
+  private:
     void number(const ObjectDesc& o) {
         index_[&o] = uint32_t(index_.size() + 1);
         for (const auto& c : o.children) number(*c);
@@ -187,11 +192,19 @@ private:
 
     void element(const FieldType& type, const Pending& p) {
         switch (type.kind) {
-            case FieldKind::Bool: out_.u8(plain<bool>(p)); return;
+            case FieldKind::Bool:
+                out_.u8(plain<bool>(p));
+                return;
             case FieldKind::Int:
-            case FieldKind::Enum: out_.i32(plain<int32_t>(p)); return;
-            case FieldKind::Float: out_.f32(plain<float>(p)); return;
-            case FieldKind::String: out_.str(plain<std::string>(p)); return;
+            case FieldKind::Enum:
+                out_.i32(plain<int32_t>(p));
+                return;
+            case FieldKind::Float:
+                out_.f32(plain<float>(p));
+                return;
+            case FieldKind::String:
+                out_.str(plain<std::string>(p));
+                return;
             case FieldKind::Vec2: {
                 const Vec2& v = plain<Vec2>(p);
                 out_.f32(v.x);
@@ -247,14 +260,24 @@ private:
         out_.str(b.type->name);
         out_.u32(uint32_t(b.op - b.type->ops.data()));
         switch (b.op->arg) {
-            case ArgKind::None: return;
-            case ArgKind::Bool: out_.u8(std::holds_alternative<bool>(b.arg) && std::get<bool>(b.arg)); break;
-            case ArgKind::Int: out_.i32(std::holds_alternative<int32_t>(b.arg) ? std::get<int32_t>(b.arg) : 0); break;
-            case ArgKind::Float: out_.f32(std::holds_alternative<float>(b.arg) ? std::get<float>(b.arg) : 0); break;
-            case ArgKind::String:
-                out_.str(std::holds_alternative<std::string>(b.arg) ? std::get<std::string>(b.arg) : "");
+            case ArgKind::None:
+                return;
+            case ArgKind::Bool:
+                out_.u8(std::holds_alternative<bool>(b.arg) && std::get<bool>(b.arg));
                 break;
-            case ArgKind::Object: out_.u32(ref(b.arg_object)); return;
+            case ArgKind::Int:
+                out_.i32(std::holds_alternative<int32_t>(b.arg) ? std::get<int32_t>(b.arg) : 0);
+                break;
+            case ArgKind::Float:
+                out_.f32(std::holds_alternative<float>(b.arg) ? std::get<float>(b.arg) : 0);
+                break;
+            case ArgKind::String:
+                out_.str(std::holds_alternative<std::string>(b.arg) ? std::get<std::string>(b.arg)
+                                                                    : "");
+                break;
+            case ArgKind::Object:
+                out_.u32(ref(b.arg_object));
+                return;
             case ArgKind::Asset: {
                 const auto* a = std::get_if<std::shared_ptr<Asset>>(&b.arg);
                 out_.str(a && *a ? (*a)->path() : "");
@@ -263,10 +286,11 @@ private:
             }
         }
         // The argument was read into the kind its operation takes; anything else is not ours.
-        const bool right = (b.op->arg == ArgKind::Bool && std::holds_alternative<bool>(b.arg)) ||
-                           (b.op->arg == ArgKind::Int && std::holds_alternative<int32_t>(b.arg)) ||
-                           (b.op->arg == ArgKind::Float && std::holds_alternative<float>(b.arg)) ||
-                           (b.op->arg == ArgKind::String && std::holds_alternative<std::string>(b.arg));
+        const bool right =
+            (b.op->arg == ArgKind::Bool && std::holds_alternative<bool>(b.arg)) ||
+            (b.op->arg == ArgKind::Int && std::holds_alternative<int32_t>(b.arg)) ||
+            (b.op->arg == ArgKind::Float && std::holds_alternative<float>(b.arg)) ||
+            (b.op->arg == ArgKind::String && std::holds_alternative<std::string>(b.arg));
         if (!right) out_.ok = false;
     }
 
@@ -277,7 +301,7 @@ private:
 // ---- reading ---------------------------------------------------------------------------
 
 class In {
-public:
+  public:
     explicit In(std::string_view b) : b_(b) {}
     std::string why;
 
@@ -287,7 +311,9 @@ public:
         if (why.empty()) why = what + " (at byte " + std::to_string(at_) + ")";
         return false;
     }
-    bool need(size_t n, const char* what) { return n <= left() || fail(std::string("cut short in ") + what); }
+    bool need(size_t n, const char* what) {
+        return n <= left() || fail(std::string("cut short in ") + what);
+    }
 
     bool u8(uint8_t& v, const char* what) {
         if (!need(1, what)) return false;
@@ -339,11 +365,12 @@ public:
     bool count(uint32_t& n, size_t each, const char* what) {
         if (!u32(n, what)) return false;
         if (uint64_t(n) * each > left())
-            return fail(std::string("the count of ") + what + " (" + std::to_string(n) + ") is more than the rest holds");
+            return fail(std::string("the count of ") + what + " (" + std::to_string(n) +
+                        ") is more than the rest holds");
         return true;
     }
 
-private:
+  private:
     std::string_view b_;
     size_t at_ = 0;
 };
@@ -373,21 +400,24 @@ class Decoder {
         uint32_t target, arg_object;
     };
 
-public:
+  public:
     explicit Decoder(std::string_view body) : in_(body) {}
 
     std::shared_ptr<SceneDesc> scene(std::string& why, bool& asset_missing) {
         auto d = std::make_shared<SceneDesc>();
-        bool good = in_.str(d->display, "the scene's name") && objects(d->roots, nullptr, 0) && sections(*d) &&
-                    (in_.left() == 0 || in_.fail("bytes after the scene")) && links();
+        bool good = in_.str(d->display, "the scene's name") && objects(d->roots, nullptr, 0) &&
+                    sections(*d) && (in_.left() == 0 || in_.fail("bytes after the scene")) &&
+                    links();
         asset_missing = asset_missing_;
         why = in_.why;
         return good ? d : nullptr;
     }
 
-private:
-    bool objects(std::vector<std::unique_ptr<ObjectDesc>>& out, const ObjectDesc* parent, int depth) {
-        if (depth > kMaxDepth) return in_.fail("objects nested deeper than " + std::to_string(kMaxDepth));
+  private:
+    bool objects(std::vector<std::unique_ptr<ObjectDesc>>& out, const ObjectDesc* parent,
+                 int depth) {
+        if (depth > kMaxDepth)
+            return in_.fail("objects nested deeper than " + std::to_string(kMaxDepth));
         uint32_t n = 0;
         if (!in_.count(n, kObjectBytes, "objects")) return false;
         out.reserve(n);
@@ -401,7 +431,8 @@ private:
                 !in_.flag(r.active, "an object's active flag"))
                 return false;
             for (Vec3* v : {&r.position, &r.rotation, &r.scale})
-                if (!in_.f32(v->x, "a transform") || !in_.f32(v->y, "a transform") || !in_.f32(v->z, "a transform"))
+                if (!in_.f32(v->x, "a transform") || !in_.f32(v->y, "a transform") ||
+                    !in_.f32(v->z, "a transform"))
                     return false;
             uint32_t nc = 0;
             if (!in_.count(nc, kComponentBytes, "components")) return false;
@@ -421,7 +452,8 @@ private:
         c.type = Registry::find(name);
         if (!c.type) return in_.fail("unknown component type \"" + name + "\"");
         uint32_t nf = 0;
-        if (!in_.str(c.where, "a component's place") || !in_.flag(c.enabled, "a component's enabled flag") ||
+        if (!in_.str(c.where, "a component's place") ||
+            !in_.flag(c.enabled, "a component's enabled flag") ||
             !in_.count(nf, kFieldBytes, "fields"))
             return false;
         c.fields.reserve(nf);
@@ -516,10 +548,13 @@ private:
                     p.want = type.ref_type;
                 }
                 RefLink link{&p, 0, {}};
-                if (!in_.u32(link.object, "a reference") || !in_.str(p.where, "a reference's place") ||
+                if (!in_.u32(link.object, "a reference") ||
+                    !in_.str(p.where, "a reference's place") ||
                     !in_.str(p.written, "a reference's path"))
                     return false;
-                if (p.want && link.object && !in_.str(link.component, "a referenced component's type")) return false;
+                if (p.want && link.object &&
+                    !in_.str(link.component, "a referenced component's type"))
+                    return false;
                 refs_.push_back(std::move(link));
                 return true;
             }
@@ -528,11 +563,13 @@ private:
                 if (!in_.flag(has, "an asset's presence")) return false;
                 std::shared_ptr<Asset> a;
                 std::string path;
-                if (has && (!in_.str(path, "an asset's path") || !asset(type.ref_type, path, a))) return false;
+                if (has && (!in_.str(path, "an asset's path") || !asset(type.ref_type, path, a)))
+                    return false;
                 p.plain.v = std::move(a);
                 return true;
             }
-            case FieldKind::Event: return event(p);
+            case FieldKind::Event:
+                return event(p);
         }
         return in_.fail("a field of an unknown kind");
     }
@@ -553,7 +590,8 @@ private:
                 return false;
             b.type = Registry::find(type);
             if (!b.type) return in_.fail("a binding calls the unknown type \"" + type + "\"");
-            if (op >= b.type->ops.size()) return in_.fail("a binding calls operation " + std::to_string(op) + " of " + type);
+            if (op >= b.type->ops.size())
+                return in_.fail("a binding calls operation " + std::to_string(op) + " of " + type);
             b.op = &b.type->ops[op];
             if (!argument(b, link)) return false;
             bindings_.push_back(link);
@@ -563,7 +601,8 @@ private:
 
     bool argument(PendingBinding& b, BindingLink& link) {
         switch (b.op->arg) {
-            case ArgKind::None: return true;
+            case ArgKind::None:
+                return true;
             case ArgKind::Bool: {
                 bool v = false;
                 if (!in_.flag(v, "a binding's argument")) return false;
@@ -588,11 +627,13 @@ private:
                 b.arg = std::move(v);
                 return true;
             }
-            case ArgKind::Object: return in_.u32(link.arg_object, "a binding's argument");
+            case ArgKind::Object:
+                return in_.u32(link.arg_object, "a binding's argument");
             case ArgKind::Asset: {
                 std::string path;
                 std::shared_ptr<Asset> a;
-                if (!in_.str(path, "a binding's asset") || !asset(b.op->asset_type, path, a)) return false;
+                if (!in_.str(path, "a binding's asset") || !asset(b.op->asset_type, path, a))
+                    return false;
                 b.arg = std::move(a);
                 return true;
             }
@@ -616,13 +657,16 @@ private:
             // Its owner checks it again: it also loads what the section names.
             std::vector<std::string> errors;
             auto where = [&key](const YAML::Node&) { return "section " + key + ": "; };
-            if (!handler->check(*node, where, errors)) return in_.fail(errors.empty() ? "section " + key : errors.front());
+            if (!handler->check(*node, where, errors))
+                return in_.fail(errors.empty() ? "section " + key : errors.front());
             d.sections.emplace_back(handler, *node);
         }
         return true;
     }
 
-    const ObjectDesc* object_at(uint32_t i) { return i == 0 || i > all_.size() ? nullptr : all_[i - 1]; }
+    const ObjectDesc* object_at(uint32_t i) {
+        return i == 0 || i > all_.size() ? nullptr : all_[i - 1];
+    }
     static bool carries(const ObjectDesc& o, const TypeInfo& t) {
         for (const auto& c : o.components)
             if (c.type == &t) return true;
@@ -638,7 +682,9 @@ private:
     // components will look for, as the reader made sure when it checked the text.
     bool links() {
         for (RefLink& r : refs_) {
-            if (r.object > all_.size()) return in_.fail("a reference to object " + std::to_string(r.object) + " of " + std::to_string(all_.size()));
+            if (r.object > all_.size())
+                return in_.fail("a reference to object " + std::to_string(r.object) + " of " +
+                                std::to_string(all_.size()));
             r.pending->object = object_at(r.object);
             if (!r.pending->want || !r.pending->object) continue;
             const TypeInfo* t = Registry::find(r.component);
@@ -652,19 +698,24 @@ private:
                 return in_.fail("a binding's target does not carry " + b.binding->type->name);
             if (b.binding->op->arg == ArgKind::Object) {
                 b.binding->arg_object = object_at(b.arg_object);
-                if (!b.binding->arg_object) return in_.fail("a binding's object argument names no object");
+                if (!b.binding->arg_object)
+                    return in_.fail("a binding's object argument names no object");
             }
         }
         for (const ObjectDesc* o : all_)
             for (const auto& c : o->components) {
                 for (const std::type_info* t : c.type->needs)
-                    if (!carries_a(*o, *t)) return in_.fail(c.type->name + " without what it needs beside it");
+                    if (!carries_a(*o, *t))
+                        return in_.fail(c.type->name + " without what it needs beside it");
                 for (const auto& [f, p] : c.fields)
                     for (const std::type_info* t : f->target_needs) {
-                        if (p.object && !carries_a(*p.object, *t)) return in_.fail(c.type->name + "." + f->name + " points at an object without what it needs");
+                        if (p.object && !carries_a(*p.object, *t))
+                            return in_.fail(c.type->name + "." + f->name +
+                                            " points at an object without what it needs");
                         for (const Pending& e : p.list)
                             if (e.object && !carries_a(*e.object, *t))
-                                return in_.fail(c.type->name + "." + f->name + " points at an object without what it needs");
+                                return in_.fail(c.type->name + "." + f->name +
+                                                " points at an object without what it needs");
                     }
             }
         return true;
@@ -695,12 +746,13 @@ struct Checker {
             try {
                 same = read_input_file(inputs[i].file, kMaxTextFileBytes, inputs[i].text, why) &&
                        XXH128_isEqual(hash_of(inputs[i].text), hashes[i]);
-            } catch (const std::bad_alloc&) {
-                why = inputs[i].file + ": no memory left to read it";
+            } catch (...) {  // no memory left: the store cannot serve, the fresh read says more
+                why = inputs[i].file + ": cannot be read again";
             }
             if (!same) {
                 std::lock_guard hold(lock);
-                if (!differs.exchange(true)) stale = why.empty() ? inputs[i].file + " has changed" : why;
+                if (!differs.exchange(true))
+                    stale = why.empty() ? inputs[i].file + " has changed" : why;
             }
         }
     }
@@ -708,7 +760,8 @@ struct Checker {
         const unsigned hw = std::thread::hardware_concurrency();
         const size_t helpers = std::min<size_t>({3, hw > 1 ? hw - 1 : 0, inputs.size() / 16});
         try {
-            for (size_t h = 0; h < helpers; ++h) threads.emplace_back([this, h, helpers] { check(h, helpers); });
+            for (size_t h = 0; h < helpers; ++h)
+                threads.emplace_back([this, h, helpers] { check(h, helpers); });
         } catch (const std::system_error&) {
         }
     }
@@ -733,9 +786,13 @@ std::string folder() {
 }
 
 std::string path_for(const std::string& file) {
+    const std::string dir = folder();
+    if (dir.empty()) return {};
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(XXH3_64bits(file.data(), file.size())));
-    return (std::filesystem::path(folder()) / (std::filesystem::path(file).stem().string() + "-" + hex + ".scene"))
+    std::snprintf(hex, sizeof hex, "%016llx",
+                  static_cast<unsigned long long>(XXH3_64bits(file.data(), file.size())));
+    return (std::filesystem::path(dir) /
+            (std::filesystem::path(file).stem().string() + "-" + hex + ".scene"))
         .string();
 }
 
@@ -775,7 +832,8 @@ Opened open(std::string_view bytes, const std::string& file) {
         r.why = std::move(why);
         return std::move(r);
     };
-    if (bytes.size() < sizeof kMagic + 4 + kSealBytes || bytes.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic))
+    if (bytes.size() < sizeof kMagic + 4 + kSealBytes ||
+        bytes.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic))
         return fail(Verdict::Damaged, "not a scene store");
     const std::string_view sealed = bytes.substr(0, bytes.size() - kSealBytes);
     const XXH128_hash_t h = hash_of(sealed);
@@ -783,7 +841,8 @@ Opened open(std::string_view bytes, const std::string& file) {
     uint64_t low = 0, high = 0;
     seal.u64(low, "the checksum");
     seal.u64(high, "the checksum");
-    if (low != h.low64 || high != h.high64) return fail(Verdict::Damaged, "its checksum does not match (cut short or changed)");
+    if (low != h.low64 || high != h.high64)
+        return fail(Verdict::Damaged, "its checksum does not match (cut short or changed)");
 
     In in(sealed.substr(sizeof kMagic));
     uint32_t format = 0, inputs = 0;
@@ -791,22 +850,29 @@ Opened open(std::string_view bytes, const std::string& file) {
     std::string version, scene;
     if (!in.u32(format, "the format")) return fail(Verdict::Damaged, in.why);
     if (format != kFormat)
-        return fail(Verdict::Foreign, "format " + std::to_string(format) + ", this game reads " + std::to_string(kFormat));
-    if (!in.str(version, "the version") || !in.u64(signature, "the component types")) return fail(Verdict::Damaged, in.why);
-    if (version != FD_VERSION) return fail(Verdict::Foreign, "written by version " + version + ", this is " + FD_VERSION);
-    if (signature != registry_signature()) return fail(Verdict::Foreign, "written by a build with other component types");
+        return fail(Verdict::Foreign, "format " + std::to_string(format) + ", this game reads " +
+                                          std::to_string(kFormat));
+    if (!in.str(version, "the version") || !in.u64(signature, "the component types"))
+        return fail(Verdict::Damaged, in.why);
+    if (version != FD_VERSION)
+        return fail(Verdict::Foreign, "written by version " + version + ", this is " + FD_VERSION);
+    if (signature != registry_signature())
+        return fail(Verdict::Foreign, "written by a build with other component types");
     if (!in.str(scene, "the scene's file")) return fail(Verdict::Damaged, in.why);
     if (scene != file) return fail(Verdict::Foreign, "the store of " + scene + ", not of " + file);
     if (!in.count(inputs, kInputBytes, "inputs")) return fail(Verdict::Damaged, in.why);
     std::vector<Input> read(inputs);
     std::vector<XXH128_hash_t> hashes(inputs);
     for (uint32_t i = 0; i < inputs; ++i)
-        if (!in.str(read[i].file, "an input's name") || !in.u64(hashes[i].low64, "an input's hash") ||
+        if (!in.str(read[i].file, "an input's name") ||
+            !in.u64(hashes[i].low64, "an input's hash") ||
             !in.u64(hashes[i].high64, "an input's hash"))
             return fail(Verdict::Damaged, in.why);
-    if (inputs == 0 || read.front().file != file) return fail(Verdict::Damaged, "the scene file is not its first input");
+    if (inputs == 0 || read.front().file != file)
+        return fail(Verdict::Damaged, "the scene file is not its first input");
     if (!in.u64(body_size, "the body's size")) return fail(Verdict::Damaged, in.why);
-    if (body_size != in.left()) return fail(Verdict::Damaged, "the body's size does not match the file");
+    if (body_size != in.left())
+        return fail(Verdict::Damaged, "the body's size does not match the file");
 
     Checker checker{read, hashes};
     checker.start();
@@ -831,14 +897,20 @@ Opened open(std::string_view bytes, const std::string& file) {
 bool write(const std::string& file, const std::string& bytes, std::string& why) {
     static std::atomic<unsigned> serial{0};
     const std::string final_path = path_for(file);
+    if (final_path.empty()) {
+        why = "no folder for the scene cache";
+        return false;
+    }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(final_path).parent_path(), ec);
     if (ec) {
-        why = "cannot make " + std::filesystem::path(final_path).parent_path().string() + ": " + ec.message();
+        why = "cannot make " + std::filesystem::path(final_path).parent_path().string() + ": " +
+              ec.message();
         return false;
     }
     // Unique to this process and this write: two writers never share a temporary file.
-    const std::string temp = final_path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    const std::string temp =
+        final_path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         why = "cannot write " + temp + ": " + std::strerror(errno);
@@ -855,7 +927,8 @@ bool write(const std::string& file, const std::string& bytes, std::string& why) 
     // No fsync: a store lost to a crash is only read again, and one cut short is refused.
     const bool closed = ::close(fd) == 0;
     if (done != bytes.size() || !closed) {
-        why = "cannot write " + temp + ": " + std::strerror(done != bytes.size() ? write_errno : errno);
+        why = "cannot write " + temp + ": " +
+              std::strerror(done != bytes.size() ? write_errno : errno);
         ::unlink(temp.c_str());
         return false;
     }

@@ -22,7 +22,7 @@ struct Input {
 // Where the kept forms go; empty (the default) keeps none on disk.
 void set_folder(std::string dir);
 std::string folder();
-// The store of scene file `file` in the folder.
+// The store of scene file `file` in the folder (empty without a folder).
 std::string path_for(const std::string& file);
 
 // The bytes of `desc`, made from `inputs` (the scene file first). Empty when the form holds

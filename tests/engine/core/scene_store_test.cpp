@@ -1,15 +1,16 @@
 // The stored form of checked scenes: the same scene as a fresh read, made again when a file
 // it came from changes, ignored with one line when damaged, cut short or from another build,
 // and whole after two writers at once.
-#include <gtest/gtest.h>
+#include "engine/core/scene_store.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -18,7 +19,6 @@
 #include "engine/core/scene_cache.h"
 #include "engine/core/scene_desc.h"
 #include "engine/core/scene_file.h"
-#include "engine/core/scene_store.h"
 #include "engine/core/version.h"
 #include "support/game_fixture.h"
 
@@ -40,15 +40,21 @@ void dump_value(const FieldValue& v, std::ostream& out) {
     std::visit(
         [&out](const auto& x) {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int32_t> || std::is_same_v<T, float> ||
-                          std::is_same_v<T, std::string>)
+            if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int32_t> ||
+                          std::is_same_v<T, float> || std::is_same_v<T, std::string>)
                 out << x;
-            else if constexpr (std::is_same_v<T, Vec2>) out << x.x << "," << x.y;
-            else if constexpr (std::is_same_v<T, Vec3>) out << x.x << "," << x.y << "," << x.z;
-            else if constexpr (std::is_same_v<T, Color>) out << x.r << "," << x.g << "," << x.b << "," << x.a;
-            else if constexpr (std::is_same_v<T, std::shared_ptr<Asset>>) out << "asset " << (x ? x->path() : "none");
-            else if constexpr (std::is_same_v<T, std::monostate>) out << "-";
-            else out << "?";
+            else if constexpr (std::is_same_v<T, Vec2>)
+                out << x.x << "," << x.y;
+            else if constexpr (std::is_same_v<T, Vec3>)
+                out << x.x << "," << x.y << "," << x.z;
+            else if constexpr (std::is_same_v<T, Color>)
+                out << x.r << "," << x.g << "," << x.b << "," << x.a;
+            else if constexpr (std::is_same_v<T, std::shared_ptr<Asset>>)
+                out << "asset " << (x ? x->path() : "none");
+            else if constexpr (std::is_same_v<T, std::monostate>)
+                out << "-";
+            else
+                out << "?";
         },
         v.v);
 }
@@ -69,11 +75,13 @@ void dump_pending(const Pending& p, std::ostream& out) {
             std::visit(
                 [&out](const auto& x) {
                     using T = std::decay_t<decltype(x)>;
-                    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int32_t> || std::is_same_v<T, float> ||
-                                  std::is_same_v<T, std::string>)
+                    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int32_t> ||
+                                  std::is_same_v<T, float> || std::is_same_v<T, std::string>)
                         out << x;
-                    else if constexpr (std::is_same_v<T, std::shared_ptr<Asset>>) out << (x ? x->path() : "none");
-                    else out << "-";
+                    else if constexpr (std::is_same_v<T, std::shared_ptr<Asset>>)
+                        out << (x ? x->path() : "none");
+                    else
+                        out << "-";
                 },
                 b.arg);
             out << " " << path_of(b.arg_object) << "}";
@@ -89,9 +97,10 @@ void dump_pending(const Pending& p, std::ostream& out) {
 }
 
 void dump_object(const ObjectDesc& o, std::ostream& out) {
-    out << path_of(&o) << " tag=" << o.tag << " active=" << o.active << " at " << o.position.x << "," << o.position.y
-        << "," << o.position.z << " turned " << o.rotation.x << "," << o.rotation.y << "," << o.rotation.z
-        << " scaled " << o.scale.x << "," << o.scale.y << "," << o.scale.z << "\n";
+    out << path_of(&o) << " tag=" << o.tag << " active=" << o.active << " at " << o.position.x
+        << "," << o.position.y << "," << o.position.z << " turned " << o.rotation.x << ","
+        << o.rotation.y << "," << o.rotation.z << " scaled " << o.scale.x << "," << o.scale.y << ","
+        << o.scale.z << "\n";
     for (const ComponentDesc& c : o.components) {
         out << "  " << c.type->name << (c.enabled ? "" : " (disabled)") << "\n";
         for (const auto& [f, p] : c.fields) {
@@ -106,7 +115,8 @@ void dump_object(const ObjectDesc& o, std::ostream& out) {
 std::string dump(const SceneDesc& d) {
     std::ostringstream out;
     out << d.display << "\n";
-    for (const auto& [h, node] : d.sections) out << "section " << h->key << ": " << YAML::Dump(node) << "\n";
+    for (const auto& [h, node] : d.sections)
+        out << "section " << h->key << ": " << YAML::Dump(node) << "\n";
     for (const auto& r : d.roots) dump_object(*r, out);
     return out.str();
 }
@@ -142,7 +152,7 @@ const char* kPrefab = R"(objects:
 )";
 
 class SceneStoreTest : public WorldTest {
-protected:
+  protected:
     void SetUp() override {
         WorldTest::SetUp();
         root_ = testing::TempDir() + "fd-store-" + std::to_string(::getpid());
@@ -166,7 +176,9 @@ protected:
         WorldTest::TearDown();
     }
 
-    void put(const std::string& rel, const std::string& text) { std::ofstream(root_ + "/" + rel, std::ios::trunc) << text; }
+    void put(const std::string& rel, const std::string& text) {
+        std::ofstream(root_ + "/" + rel, std::ios::trunc) << text;
+    }
     std::string scene() const { return root_ + "/assets/scenes/small.yaml"; }
 
     // What a fresh read of `file` makes, without the store.
@@ -188,7 +200,8 @@ protected:
 
     std::string stored_bytes(const std::string& file) {
         std::string bytes, why;
-        EXPECT_TRUE(read_input_file(SceneStore::path_for(file), size_t(256) << 20, bytes, why)) << why;
+        EXPECT_TRUE(read_input_file(SceneStore::path_for(file), size_t(256) << 20, bytes, why))
+            << why;
         return bytes;
     }
     void store_bytes(const std::string& file, const std::string& bytes) {
@@ -242,15 +255,18 @@ TEST_F(SceneStoreTest, AChangedFileIsReadAfreshAndStoredAgain) {
         const char* shows;
     };
     const Case cases[] = {
-        {"the scene's own text", [&] { put("assets/scenes/small.yaml", std::string(kScene) + "  - name: Added\n"); },
+        {"the scene's own text",
+         [&] { put("assets/scenes/small.yaml", std::string(kScene) + "  - name: Added\n"); },
          "Added tag="},
-        {"a prefab it instances", [&] {
+        {"a prefab it instances",
+         [&] {
              std::string p = kPrefab;
              p.replace(p.find("interactable: false"), 19, "interactable: true");
              put("assets/prefabs/card.yaml", p);
          },
          "interactable = 1"},
-        {"a prefab the same size, at once", [&] {
+        {"a prefab the same size, at once",
+         [&] {
              std::string p = kPrefab;
              p.replace(p.find("0.85"), 4, "0.95");
              put("assets/prefabs/card.yaml", p);
@@ -286,9 +302,9 @@ size_t body_at(const std::string& b) {
         std::memcpy(&n, b.data() + at, 4);
         at += 4 + n;
     };
-    str();      // version
-    at += 8;    // registry
-    str();      // scene file
+    str();    // version
+    at += 8;  // registry
+    str();    // scene file
     uint32_t inputs = 0;
     std::memcpy(&inputs, b.data() + at, 4);
     at += 4;
@@ -299,7 +315,9 @@ size_t body_at(const std::string& b) {
     return at + 8;
 }
 
-void put_u32(std::string& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void put_u32(std::string& b, size_t at, uint32_t v) {
+    std::memcpy(b.data() + at, &v, 4);
+}
 
 TEST_F(SceneStoreTest, AStoreThatCannotServeIsIgnoredWithOneLineAndMadeAgain) {
     struct Case {
@@ -310,14 +328,20 @@ TEST_F(SceneStoreTest, AStoreThatCannotServeIsIgnoredWithOneLineAndMadeAgain) {
     const std::string version = FD_VERSION;
     const Case cases[] = {
         {"empty", [](std::string& b) { b.clear(); }, "damaged: not a scene store"},
-        {"not a store at all", [](std::string& b) { b = "objects: []\n"; }, "damaged: not a scene store"},
-        {"cut short", [](std::string& b) { b.resize(b.size() / 2); }, "damaged: its checksum does not match"},
-        {"its last byte lost", [](std::string& b) { b.pop_back(); }, "damaged: its checksum does not match"},
-        {"one bit changed", [](std::string& b) { b[b.size() / 2] ^= 1; }, "damaged: its checksum does not match"},
-        {"another format", [](std::string& b) {
+        {"not a store at all", [](std::string& b) { b = "objects: []\n"; },
+         "damaged: not a scene store"},
+        {"cut short", [](std::string& b) { b.resize(b.size() / 2); },
+         "damaged: its checksum does not match"},
+        {"its last byte lost", [](std::string& b) { b.pop_back(); },
+         "damaged: its checksum does not match"},
+        {"one bit changed", [](std::string& b) { b[b.size() / 2] ^= 1; },
+         "damaged: its checksum does not match"},
+        {"another format",
+         [](std::string& b) {
              put_u32(b, 8, 99);
              SceneStore::reseal(b);
-         }, "from another build: format 99"},
+         },
+         "from another build: format 99"},
         {"another version of the game",
          [&](std::string& b) {
              b.replace(12 + 4, version.size(), std::string(version.size(), '9'));
@@ -347,7 +371,8 @@ TEST_F(SceneStoreTest, AStoreThatCannotServeIsIgnoredWithOneLineAndMadeAgain) {
          "damaged: the count of objects (2147483647) is more than the rest holds"},
         {"an unknown component type",
          [](std::string& b) {
-             for (size_t at = b.find("Slider", body_at(b)); at != std::string::npos; at = b.find("Slider", at))
+             for (size_t at = b.find("Slider", body_at(b)); at != std::string::npos;
+                  at = b.find("Slider", at))
                  b.replace(at, 6, "Slidex");
              SceneStore::reseal(b);
          },
@@ -379,7 +404,8 @@ TEST_F(SceneStoreTest, AStoreThatCannotServeIsIgnoredWithOneLineAndMadeAgain) {
         EXPECT_NE(notes[0].find(c.said), std::string::npos) << notes[0];
         EXPECT_NE(notes[0].find("read afresh and stored again"), std::string::npos) << notes[0];
         // Made again, whole.
-        EXPECT_EQ(SceneStore::open(stored_bytes(scene()), scene()).verdict, SceneStore::Verdict::Hit);
+        EXPECT_EQ(SceneStore::open(stored_bytes(scene()), scene()).verdict,
+                  SceneStore::Verdict::Hit);
         notes.clear();
         EXPECT_EQ(read(notes), want);
         EXPECT_TRUE(notes.empty()) << notes.front();
@@ -441,7 +467,8 @@ TEST_F(SceneStoreTest, TwoProcessesWritingAtOnceLeaveAWholeStore) {
         for (int w = 0; w < 2; ++w)
             if (!done[w]) done[w] = waitpid(writers[w], &status[w], WNOHANG) == writers[w];
     }
-    for (int s : status) EXPECT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) == 0) << "a writer failed: " << s;
+    for (int s : status)
+        EXPECT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) == 0) << "a writer failed: " << s;
     EXPECT_GT(reads, 0);
     EXPECT_EQ(torn, 0);
     const std::string last = stored_bytes(scene());
