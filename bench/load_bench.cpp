@@ -15,6 +15,7 @@
 #include "app/scenario/scenario.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_cache.h"
 #include "engine/core/scene_store.h"
@@ -139,6 +140,53 @@ void BM_ClickToFirstFrame(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
+// The gameplay scene's checked form alone, no frames: read and checked from its YAML,
+// against decoded from its store (its inputs hashed on helper threads meanwhile); the
+// assets both name are loaded once, before.
+void BM_GameplayFromStore(benchmark::State& state) {
+    char tmp[] = "/tmp/fd-store-bench-XXXXXX";
+    if (!mkdtemp(tmp)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string dir = tmp;
+    fd::Log::set_terminal(false);
+    fd::Engine::get().reset();
+    fd::Assets::set_root(FD_DEFAULT_ASSET_DIR);
+    const std::string file = std::string(FD_DEFAULT_ASSET_DIR) + "/scenes/gameplay.yaml";
+    auto read = [&](const std::string& folder, double& ms) {
+        fd::SceneStore::set_folder(folder);
+        fd::SceneCache::clear();
+        std::vector<std::string> errors, notes;
+        const Clock::time_point t0 = Clock::now();
+        const bool ok = fd::SceneCache::read(file, "assets/scenes/gameplay.yaml", errors, notes) != nullptr;
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (!ok) state.SkipWithError(errors.empty() ? "gameplay not read" : errors.front().c_str());
+        else if (!notes.empty() && !folder.empty()) state.SkipWithError(notes.front().c_str());
+        return ok && (notes.empty() || folder.empty());
+    };
+    double parse = 0, store = 0, ms = 0;
+    bool ok = read(dir, ms) && read(dir, ms);  // the store made, then served once
+    for (auto _ : state) {
+        if (!ok) break;
+        double p = 0, s = 0;
+        ok = read("", p) && read(dir, s);
+        state.SetIterationTime((p + s) / 1000.0);
+        parse += p;
+        store += s;
+    }
+    fd::SceneStore::set_folder("");
+    fd::SceneCache::clear();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (!ok) return;
+    const double n = double(state.iterations());
+    state.counters["parse_ms"] = parse / n;
+    state.counters["store_ms"] = store / n;
+    state.counters["x_store_of_parse"] = store / parse;
+}
+BENCHMARK(BM_GameplayFromStore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 BENCHMARK(BM_ClickToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
