@@ -24,6 +24,7 @@ namespace {
 struct Peak {
     double mb = 0;
     std::string failure;  // empty when the run exited with status 0
+    std::string output;   // what it printed
 };
 
 // Runs `args` with its output in a file of the data folder; its peak resident size.
@@ -57,11 +58,13 @@ Peak peak_of(std::vector<std::string> args, const std::string& dir, bool sound) 
         return p;
     }
     p.mb = double(use.ru_maxrss) / 1024;  // kB
+    std::ifstream in(out);
+    std::string line, last;
+    while (std::getline(in, line)) {
+        p.output += line + "\n";
+        if (!line.empty()) last = line;
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::ifstream in(out);
-        std::string line, last;
-        while (std::getline(in, line))
-            if (!line.empty()) last = line;
         p.failure = args[0] + (WIFEXITED(status) ? " exited with status " + std::to_string(WEXITSTATUS(status))
                                                  : " was killed by signal " + std::to_string(WTERMSIG(status))) +
                     (last.empty() ? "" : ": " + last);
@@ -94,6 +97,9 @@ void BM_WindowMemory(benchmark::State& state) {
         if (level < 0) args.insert(args.end(), {"--seconds", "12"});
         else args.insert(args.end(), {"--autoplay", std::to_string(level)});
         if (bare.failure.empty()) game = peak_of(args, dir, sound);
+        // A game that found no window plays on headless: its figure would not be a window's.
+        if (game.failure.empty() && game.output.find("running headless") != std::string::npos)
+            game.failure = "the game opened no window and ran headless";
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

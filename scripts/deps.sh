@@ -20,11 +20,13 @@ fd_install_deps() {
 # The window front-end: SDL2 and SDL2_mixer, OpenGL through libepoxy with Mesa's EGL and
 # software renderer (so screenshots work off screen, with no X server), Dear ImGui, stb,
 # the DejaVu Sans font and the Material Design icon font.
-# The music's instruments: the mixer plays our scores through FluidSynth with a General MIDI
-# soundfont (TimGM6mb, held whole in memory at about 19 MB; FluidR3, about 160 MB, the fallback).
+# The music's instruments: our scores play through FluidSynth (its library, fed through the
+# mixer's music hook, so the outgoing and incoming pieces overlap in a cross-fade) with a
+# General MIDI soundfont (TimGM6mb, held whole in memory at about 19 MB; FluidR3, about 160 MB,
+# the fallback).
 FD_FRONTEND_PACKAGES=(libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0
                       libgl1-mesa-dri libimgui-dev libstb-dev fonts-dejavu-core
-                      fonts-material-design-icons-iconfont fluid-soundfont-gm timgm6mb-soundfont)
+                      fonts-material-design-icons-iconfont libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont)
 # Bullet: the collision world (broadphase, sweeps, triangle meshes); Recast/Detour: navigation;
 # librsvg2-bin renders the icon's PNG sizes from its SVG at build time; GLib's network monitor
 # tells whether the player is online without a packet of ours; xxHash keys the stored scenes

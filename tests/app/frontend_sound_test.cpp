@@ -100,24 +100,47 @@ objects:
     menu->unpause();
     frame();
     EXPECT_FALSE(sound.music().paused);
-    // The same piece asked for again goes on; another fades the first out before it starts.
+    // The same piece asked for again goes on; another comes in while the first goes.
     menu->play();
     frame();
-    EXPECT_FALSE(sound.music().fading_out);
-    EXPECT_TRUE(sound.music().playing);
-    const uint64_t kept = sound.music().serial;
+    m = sound.music();
+    EXPECT_FALSE(m.fading_out);
+    EXPECT_TRUE(m.playing);
+    ASSERT_EQ(m.pieces.size(), 1u) << "one piece, not started again";
+    const uint64_t kept = m.serial;
     EXPECT_NE(kept, first) << "the new voice is the one followed";
-    menu->clip = Assets::load<AudioClip>("audio/music_night.mid", error_);
-    // Held from the request to the look, so the mixer's thread cannot move the fade on:
-    // a fade-out begun while the fade-in still runs is short, and a look a few buffers
-    // late (a loaded machine) would find it over.
+    EXPECT_EQ(m.pieces[0].serial, kept);
+    // Held from the request to the look, so the mixer's thread cannot move the fades on
+    // (a look late on a loaded machine would find them further).
     sound.hold(true);
+    menu->clip = Assets::load<AudioClip>("audio/music_night.mid", error_);
     menu->play();
     frame();
     m = sound.music();
     sound.hold(false);
-    EXPECT_EQ(m.serial, kept) << "the old piece sounds on while it fades";
+    ASSERT_EQ(m.pieces.size(), 2u) << "the old piece sounds on while the new one rises";
+    EXPECT_NE(m.pieces[0].serial, kept);
+    EXPECT_EQ(m.pieces[0].serial, m.serial);
+    EXPECT_FALSE(m.pieces[0].fading_out);
+    EXPECT_EQ(m.pieces[0].gain, 0.0f) << "it starts from silence";
+    EXPECT_EQ(m.pieces[1].serial, kept);
+    EXPECT_TRUE(m.pieces[1].fading_out);
     EXPECT_TRUE(m.fading_out);
+    // Then the old one goes (soon: it was still rising), and the new one is all that
+    // sounds, at its full loudness.
+    auto through = [&] {
+        const Sound::Music now = sound.music();
+        return now.pieces.size() == 1 && now.pieces[0].gain >= 1;
+    };
+    for (int i = 0; i < 6000 && !through(); ++i) {
+        frame();
+        SDL_Delay(10);
+    }
+    m = sound.music();
+    ASSERT_EQ(m.pieces.size(), 1u);
+    EXPECT_EQ(m.pieces[0].serial, m.serial);
+    EXPECT_FLOAT_EQ(m.pieces[0].gain, 1.0f);
+    EXPECT_FALSE(m.fading_out);
 }
 
 TEST_F(FrontendSound, VoicesFollowPlayPauseVolumeRestartAndTheirSource) {

@@ -54,6 +54,13 @@ struct Heard {
         double power = s1 * s1 + s2 * s2 - k * s1 * s2;
         return b > a ? std::sqrt(std::max(0.0, power)) / double(b - a) : 0;
     }
+    // The same over a narrow band about `freq` (a few hertz each way): a held note's
+    // vibrato moves it in and out of one frequency.
+    double band(double from, double to, double freq) const {
+        double sum = 0;
+        for (int i = -4; i <= 4; ++i) sum += std::pow(tone(from, to, freq * (1 + 0.004 * i)), 2);
+        return std::sqrt(sum);
+    }
     // Samples at full scale: the mix clipped there.
     size_t clipped() const {
         size_t n = 0;
@@ -69,9 +76,10 @@ protected:
         LevelTest::TearDown();
     }
 
-    // Opens the device into a file, runs frames in real time for `secs` (calling `each`
-    // with the seconds since the device opened), closes it and reads the file back.
-    Heard record(double secs, const std::function<void(double)>& each = {}) {
+    // Opens the device into a file, runs frames in real time for `secs` or until `each`
+    // (called with the seconds since the device opened, and the sound) says to stop,
+    // closes it and reads the file back.
+    Heard record(double secs, const std::function<bool(double, Sound&)>& each = {}) {
         const std::string file = ::testing::TempDir() + "mix_" + std::to_string(getpid()) + ".raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
@@ -81,11 +89,10 @@ protected:
         SceneSnapshot scene;
         using clock = std::chrono::steady_clock;
         const auto start = clock::now();
-        double last = 0;
+        double last = 0, t = 0;
         for (;;) {
-            double t = std::chrono::duration<double>(clock::now() - start).count();
-            if (t >= secs) break;
-            if (each) each(t);
+            t = std::chrono::duration<double>(clock::now() - start).count();
+            if (t >= secs || (each && !each(t, sound))) break;
             world().step(float(std::clamp(t - last, 1.0 / 240, 0.1)));
             last = t;
             gather_scene(scene);
@@ -105,7 +112,7 @@ protected:
             std::rename(file.c_str(), (std::string(keep) + "/" + info->name() + "_" + std::to_string(renders_++) + ".raw").c_str());
         }
         std::remove(file.c_str());
-        EXPECT_GT(h.pcm.size(), size_t(secs * 0.8 * kRate * 2)) << "the device wrote too little";
+        EXPECT_GT(h.pcm.size(), size_t(t * 0.8 * kRate * 2)) << "the device wrote too little";
         return h;
     }
 
@@ -150,11 +157,12 @@ objects:
 )");
     NavHud::set_player(find("Player"));
     bool moved = false;
-    Heard h = record(2.2, [&](double t) {
+    Heard h = record(2.2, [&](double t, Sound&) {
         if (t > 1.0 && !moved) {
             find("Player")->transform().set_position({0, 0, 9.5f});
             moved = true;
         }
+        return true;
     });
     // The chime's first bell, E6, over the crickets.
     const double before = h.tone(0.3, 0.95, 1318.5), after = h.tone(1.05, 1.7, 1318.5);
@@ -189,6 +197,61 @@ objects:
     EXPECT_NEAR(effects[1] / effects[0], 0.5, 0.06);
 }
 
+// A score of one square-wave lead note held, looped: a piece whose sound is one steady, known pitch.
+std::shared_ptr<AudioClip> held_note(int note) {
+    const uint32_t ticks = 480 * 2 * 8;  // eight seconds at 120 a minute
+    std::vector<uint8_t> track = {0x00, 0xC0, 80, 0x00, 0xB0, 7, 50, 0x00, 0x90, uint8_t(note), 80};
+    for (int shift = 21; shift > 0; shift -= 7) track.push_back(uint8_t(0x80 | ((ticks >> shift) & 0x7F)));
+    track.push_back(uint8_t(ticks & 0x7F));
+    for (uint8_t b : {0x80, note, 0, 0x00, 0xFF, 0x2F, 0x00}) track.push_back(uint8_t(b));
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 480 >> 8, 480 & 0xFF, 'M', 'T', 'r', 'k',
+                                 0, 0, uint8_t(track.size() >> 8), uint8_t(track.size() & 0xFF)};
+    file.insert(file.end(), track.begin(), track.end());
+    std::string error;
+    auto clip = AudioClip::midi_from_bytes(file, "note_" + std::to_string(note) + ".mid", error);
+    EXPECT_TRUE(clip) << error;
+    return clip;
+}
+
+// Scenes cross-fade their music: the new piece comes up while the old one goes down,
+// both heard at once half-way, and the old one gone once the fade is through.
+TEST_F(MixRender, ANewPieceRisesWhileTheOldOneFallsThenTheOldIsGone) {
+    load("objects:\n  - { name: Music, components: [{ type: AudioSource, loop: true, group: music }] }\n");
+    constexpr double kOld = 440.0, kNew = 622.25;  // A4, D#5: neither a partial of the other
+    auto* src = find("Music")->get_component<AudioSource>();
+    src->clip = held_note(69);
+    src->play();
+    uint64_t full = 0, switched = 0, gone = 0;
+    Heard h = record(40, [&](double, Sound& sound) {
+        const Sound::Music m = sound.music();
+        if (!switched) {
+            if (!full && m.playing && m.pieces.front().gain >= 1) full = m.frames;
+            if (full && m.frames > full + kRate) {  // a second of the old piece alone
+                src->clip = held_note(75);
+                src->play();
+                switched = m.frames;
+            }
+            return true;
+        }
+        if (!gone && m.pieces.size() == 1 && m.pieces.front().serial == m.serial) gone = m.frames;
+        return !gone || m.frames < gone + kRate;
+    });
+    ASSERT_NE(switched, 0u) << "the first piece never came up";
+    ASSERT_NE(gone, 0u) << "the old piece never went";
+    const double s = double(switched) / kRate, g = double(gone) / kRate;
+    const double old_alone = h.band(s - 0.9, s - 0.1, kOld), new_before = h.band(s - 0.9, s - 0.1, kNew);
+    const double old_half = h.band(s + 0.7, s + 1.3, kOld), new_half = h.band(s + 0.7, s + 1.3, kNew);
+    const double old_after = h.band(g + 0.1, g + 0.9, kOld), new_alone = h.band(g + 0.1, g + 0.9, kNew);
+    SCOPED_TRACE("old " + std::to_string(old_alone) + " " + std::to_string(old_half) + " " + std::to_string(old_after) +
+                 "; new " + std::to_string(new_before) + " " + std::to_string(new_half) + " " + std::to_string(new_alone));
+    EXPECT_LT(new_before, 0.05 * old_alone) << "the new piece is not heard before it is asked for";
+    EXPECT_GT(old_half, 0.35 * old_alone) << "half-way, the old piece still sounds";
+    EXPECT_GT(new_half, 0.35 * new_alone) << "half-way, the new piece already sounds";
+    EXPECT_LT(old_after, 0.05 * old_alone) << "after the fade the old piece is gone";
+    EXPECT_NEAR(g - s, MusicSynth::kCrossFadeSeconds, 0.3);
+    EXPECT_EQ(h.clipped(), 0u);
+}
+
 TEST_F(MixRender, ANearSoundIsLouderThanFarAndHeardOnItsSide) {
     // The walker faces +Z: +X is to its right.
     load(R"(
@@ -199,8 +262,9 @@ objects:
     transform: { position: [2, 1.5, 0] }
     components: [{ type: AudioSource, clip: audio/car_engine.wav, loop: true, playOnAwake: true, spatial: true }]
 )");
-    Heard h = record(3.2, [&](double t) {
+    Heard h = record(3.2, [&](double t, Sound&) {
         if (t > 1.6) find("Tap")->transform().set_position({16, 1.5f, 0});
+        return true;
     });
     const double near = h.rms(0.4, 1.5), far = h.rms(1.9, 3.1);
     EXPECT_GT(near, kAudible);
@@ -216,7 +280,10 @@ objects:
     components: [{ type: AudioSource, clip: audio/car_engine.wav, loop: true, playOnAwake: true }]
 )");
     auto* engine = find("Engine")->get_component<AudioSource>();
-    Heard h = record(2.4, [&](double t) { engine->pitch = t < 1.2 ? 1.0f : 2.0f; });
+    Heard h = record(2.4, [&](double t, Sound&) {
+        engine->pitch = t < 1.2 ? 1.0f : 2.0f;
+        return true;
+    });
     const double low120 = h.tone(0.3, 1.1, 120), high120 = h.tone(1.5, 2.3, 120);
     const double low160 = h.tone(0.3, 1.1, 160), high160 = h.tone(1.5, 2.3, 160);
     EXPECT_GT(low120, 5 * high120);

@@ -16,6 +16,10 @@ using namespace detail;
 namespace {
 
 constexpr int kShadowSize = 1024;
+// Where every texel's work counts: the map's square at half the texels each way, a
+// quarter of the texels cleared, drawn and copied (12.5 cm a texel, still finer than the
+// world's pixels at the scale such a renderer draws at).
+constexpr int kSoftwareShadowSize = 512;
 // The shadow map covers a square this many metres across, ahead of the eye.
 constexpr float kShadowSpan = 64;
 // The box moves in steps this long (whole texels), so that the still world's shadows are
@@ -36,28 +40,28 @@ Bounds shadow_reach(const Bounds& box, Vec3 light_dir) {
 }
 
 // The texels of the shadow map a world box covers, with a texel to spare around.
-Renderer::TexelRect texels_of(const Mat4& light_vp, const Bounds& b) {
+Renderer::TexelRect texels_of(const Mat4& light_vp, const Bounds& b, int size) {
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (int k = 0; k < 8; ++k) {
         const Vec3 p{k & 1 ? b.max.x : b.min.x, k & 2 ? b.max.y : b.min.y, k & 4 ? b.max.z : b.min.z};
         const Vec3 q = light_vp.transform_point(p);
         x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
     }
-    auto texel = [](float ndc) { return (ndc * 0.5f + 0.5f) * kShadowSize; };
+    auto texel = [&](float ndc) { return (ndc * 0.5f + 0.5f) * float(size); };
     Renderer::TexelRect r;
-    r.x0 = std::clamp(int(std::floor(texel(x0))) - 1, 0, kShadowSize);
-    r.y0 = std::clamp(int(std::floor(texel(y0))) - 1, 0, kShadowSize);
-    r.x1 = std::clamp(int(std::ceil(texel(x1))) + 1, 0, kShadowSize);
-    r.y1 = std::clamp(int(std::ceil(texel(y1))) + 1, 0, kShadowSize);
+    r.x0 = std::clamp(int(std::floor(texel(x0))) - 1, 0, size);
+    r.y0 = std::clamp(int(std::floor(texel(y0))) - 1, 0, size);
+    r.x1 = std::clamp(int(std::ceil(texel(x1))) + 1, 0, size);
+    r.y1 = std::clamp(int(std::ceil(texel(y1))) + 1, 0, size);
     return r;
 }
 
 // A depth texture of the shadow map's size on a framebuffer of its own; a compared one
 // filters 2x2 texels when `filtered`.
-bool make_depth_target(unsigned& tex, unsigned& fbo, bool compare, bool filtered) {
+bool make_depth_target(unsigned& tex, unsigned& fbo, int size, bool compare, bool filtered) {
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, compare && filtered ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, compare && filtered ? GL_LINEAR : GL_NEAREST);
@@ -109,18 +113,24 @@ Mat4 light_view_proj(Vec3 dir, Vec3 eye, Vec3 forward) {
 }  // namespace detail
 
 void Renderer::set_economies(bool on) {
+    if (on != economies_) release_shadow_maps();  // made again at the size that goes with it
     economies_ = on;
-    if (!shadow_tex_) return;
-    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, on ? GL_NEAREST : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, on ? GL_NEAREST : GL_LINEAR);
+}
+
+void Renderer::release_shadow_maps() {
+    for (unsigned* f : {&shadow_fbo_, &still_fbo_})
+        if (*f) glDeleteFramebuffers(1, f), *f = 0;
+    for (unsigned* t : {&shadow_tex_, &still_tex_})
+        if (*t) glDeleteTextures(1, t), *t = 0;
+    still_valid_ = false;
 }
 
 bool Renderer::ensure_shadow_map() {
     if (shadow_fbo_) return true;
+    shadow_size_ = economies_ ? kSoftwareShadowSize : kShadowSize;
     // A software rasteriser pays for the filter's four texels at every pixel: one there.
-    return make_depth_target(shadow_tex_, shadow_fbo_, true, !economies_) &&
-           make_depth_target(still_tex_, still_fbo_, false, false);
+    return make_depth_target(shadow_tex_, shadow_fbo_, shadow_size_, true, !economies_) &&
+           make_depth_target(still_tex_, still_fbo_, shadow_size_, false, false);
 }
 
 // Two maps: the still world's, drawn again only when its batches or the sun's box
@@ -130,7 +140,7 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp,
     frustum_planes(light_vp, planes);
     frustum_planes(view_vp, seen);
     glUseProgram(depth_program_);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    glViewport(0, 0, shadow_size_, shadow_size_);
     auto casts = [&](uint32_t i) {
         const MeshDraw& d = scene.meshes[i];
         return !batched_[i] && d.casts_shadow && !(d.material && d.material->color.a < 0.999f);
@@ -166,7 +176,7 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp,
         still_valid_ = true;
         still_signature_ = still;
         still_light_vp_ = light_vp;
-        frame_dirty_ = {0, 0, kShadowSize, kShadowSize};  // the frame's map is all to copy again
+        frame_dirty_ = {0, 0, shadow_size_, shadow_size_};  // the frame's map is all to copy again
     }
     // What moves, and the texels it covers in the map.
     casting_.clear();
@@ -180,7 +190,7 @@ void Renderer::draw_shadow_map(const SceneSnapshot& scene, const Mat4& light_vp,
         // (a sleeper in a room, seen from the street), changes nothing seen.
         if (!box_in_planes(planes, box) || !box_in_planes(seen, reach) || sight_.hides_shadow(box, reach)) continue;
         casting_.push_back(i);
-        now.add(texels_of(light_vp, box));
+        now.add(texels_of(light_vp, box, shadow_size_));
     }
     // The frame's map is the still one but where last frame's movers were: those texels
     // and this frame's are copied back before the movers are drawn again.

@@ -82,15 +82,9 @@ void Renderer::shutdown() {
             if (m.id) glDeleteProgram(m.id), m.id = 0;
     for (unsigned* p : {&sky_[0].id, &sky_[1].id, &star_program_, &depth_program_, &id_program_})
         if (*p) glDeleteProgram(*p), *p = 0;
-    for (unsigned* f : {&shadow_fbo_, &still_fbo_})
-        if (*f) glDeleteFramebuffers(1, f);
-    for (unsigned* t : {&shadow_tex_, &still_tex_})
-        if (*t) glDeleteTextures(1, t);
-    still_fbo_ = still_tex_ = 0;
-    still_valid_ = false;
+    release_shadow_maps();
     target_.release();
     ids_.release();
-    shadow_fbo_ = shadow_tex_ = 0;
 }
 
 void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp, Vec3 eye) {

@@ -62,8 +62,8 @@ public:
     // to 1) and stretched over it; at 1 it is drawn straight into the window.
     static constexpr float kLowestScale = 0.5f;
     // Where every pixel's work counts (a software rasteriser, unless the picture must be
-    // the best): the sun's shadow is one unfiltered tap and a mesh takes at most
-    // kSoftwareLamps lamps.
+    // the best): the sun's shadow is one unfiltered tap from a map of a quarter of the
+    // texels and a mesh takes at most kSoftwareLamps lamps.
     static constexpr int kSoftwareLamps = 2;
     bool software() const { return software_; }
     void set_economies(bool on);
@@ -113,6 +113,7 @@ private:
     void draw_placed(const GpuMesh& g, const Mat4& model);  // one mesh in the view's program
     void draw_sky(const Mat4& view, const Mat4& proj, float night);
     bool ensure_shadow_map();
+    void release_shadow_maps();
     bool begin_target(int width, int height);  // false: drawn straight into the window
     void end_target(int width, int height);
     void make_sky();
@@ -154,6 +155,7 @@ private:
     int u_depth_mvp_ = -1, u_id_mvp_ = -1, u_id_color_ = -1;
     unsigned shadow_fbo_ = 0, shadow_tex_ = 0;  // this frame's sun shadows
     unsigned still_fbo_ = 0, still_tex_ = 0;    // the still world's, kept while nothing there changes
+    int shadow_size_ = 0;                       // texels across both, as they were made
     bool still_valid_ = false;
     TexelRect frame_dirty_;            // where the frame's map differs from the still one
     std::vector<uint32_t> casting_;    // this frame's movers that cast, reused

@@ -1,6 +1,6 @@
 // SDL2_mixer playback of audio sources: clips converted once to the device format,
 // voices started, paused, turned up or down, placed and stopped as the model says;
-// scores played by the mixer's MIDI synthesizer with a General MIDI soundfont.
+// scores played by our synthesizer (music_synth.h) with a General MIDI soundfont.
 #include "app/frontend/sound.h"
 
 #include <SDL.h>
@@ -20,31 +20,6 @@ constexpr int kChannels = 48;
 constexpr int kEffectsMaster = 80;  // of 128
 
 }  // namespace
-
-// A piece being opened on a thread of its own (an SDL thread: SDL tidies its state on exit).
-struct Sound::Loading {
-    std::shared_ptr<const AudioClip> clip;
-    Mix_Music* music = nullptr;
-    std::atomic<bool> done{false};
-    SDL_Thread* thread = nullptr;
-
-    static int run(void* self) {
-        auto& l = *static_cast<Loading*>(self);
-        SDL_RWops* rw = SDL_RWFromConstMem(l.clip->samples.data(), int(l.clip->samples.size()));
-        l.music = rw ? Mix_LoadMUSType_RW(rw, MUS_MID, 1) : nullptr;
-        l.done = true;
-        return 0;
-    }
-};
-
-bool Sound::loaded() const { return loading_ && loading_->done; }
-
-Mix_Music* Sound::take_loaded() {
-    SDL_WaitThread(loading_->thread, nullptr);
-    Mix_Music* m = loading_->music;
-    loading_.reset();
-    return m;
-}
 
 std::vector<std::string> default_soundfonts() {
     // The synthesizer keeps a whole soundfont in memory: the small one costs about 19 MB,
@@ -99,34 +74,24 @@ bool Sound::open() {
             font = f;
             break;
         }
-    if ((Mix_Init(MIX_INIT_MID) & MIX_INIT_MID) == 0)
-        Log::engine(LogLevel::Info, std::string("no MIDI synthesizer for the mixer (") + Mix_GetError() +
-                                        "): the music plays in silence");
-    else if (font.empty())
+    if (font.empty())
         Log::engine(LogLevel::Info,
                     "no General MIDI soundfont (install fluid-soundfont-gm): the music plays in silence");
+    else if (!music_.open(font, rate_))
+        Log::engine(LogLevel::Info, "the sound device is not 16-bit stereo: the music plays in silence");
     else
-        midi_ok_ = Mix_SetSoundFonts(font.c_str()) != 0;
+        midi_ok_ = true;
     return true;
 }
 
 void Sound::close() {
     if (!open_) return;
     Mix_HaltChannel(-1);
-    if (loading_)
-        if (Mix_Music* m = take_loaded()) Mix_FreeMusic(m);
+    music_.close();
     playing_.clear();
     clips_.clear();
-    if (music_) {
-        Mix_HaltMusic();
-        Mix_FreeMusic(music_);
-        music_ = nullptr;
-    }
-    music_clip_.reset();
-    next_clip_.reset();
-    music_serial_ = next_serial_ = 0;
+    music_serial_ = 0;
     Mix_CloseAudio();
-    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = midi_ok_ = false;
 }
@@ -307,56 +272,14 @@ void Sound::update_music(const std::vector<AudioSource*>& sources) {
             }
         }
     if (!midi_ok_) return;
-    if (want && want->serial != music_serial_ && music_ && want->clip == music_clip_ &&
-        Mix_FadingMusic() != MIX_FADING_OUT)
-        music_serial_ = want->serial;  // the same piece asked for again plays on
-    const uint64_t wanted = want ? want->serial : 0;
-    if (wanted != music_serial_) {
-        if (music_ && Mix_PlayingMusic() && Mix_FadingMusic() != MIX_FADING_OUT) Mix_FadeOutMusic(kFadeOutMs);
-        next_serial_ = wanted;
-        next_clip_ = want ? want->clip : nullptr;
-        next_loop_ = want && want_src->loop;
-        // The synthesizer reads its soundfont for every piece it opens: a few hundred
-        // milliseconds, spent off the game's thread while the old piece fades.
-        if (loading_ && loading_->clip != next_clip_ && loaded())
-            if (Mix_Music* stale = take_loaded()) Mix_FreeMusic(stale);
-        if (next_clip_ && !loading_) {
-            loading_ = std::make_unique<Loading>();
-            loading_->clip = next_clip_;
-            loading_->thread = SDL_CreateThread(&Loading::run, "music", loading_.get());
-            if (!loading_->thread) Loading::run(loading_.get());  // no thread: opened here, then
-        }
-        const bool old_gone = !music_ || !Mix_PlayingMusic();
-        const bool next_ready = !next_clip_ || (loading_ && loading_->clip == next_clip_ && loaded());
-        if (old_gone && next_ready) {
-            if (music_) Mix_FreeMusic(music_);
-            music_ = nullptr;
-            music_clip_ = next_clip_;
-            music_serial_ = next_serial_;
-            music_volume_ = -1;
-            if (music_clip_) {
-                music_ = take_loaded();
-                if (!music_ || Mix_FadeInMusic(music_, next_loop_ ? -1 : 1, kFadeInMs) != 0) {
-                    if (!music_failed_said_)
-                        Log::engine(LogLevel::Info, "music " + music_clip_->path() + " cannot play (" +
-                                                        Mix_GetError() + "): playing on in silence");
-                    music_failed_said_ = true;
-                    if (music_) Mix_FreeMusic(music_);
-                    music_ = nullptr;
-                }
-            }
-        }
+    if (!music_.usable()) {
+        midi_ok_ = false;  // said once by the synthesizer
+        return;
     }
-    if (!music_ || !want || want->serial != music_serial_) return;
-    int vol = static_cast<int>(std::lround(
-        std::clamp(want_src->effective_volume() * want->volume_scale, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    if (vol != music_volume_) {
-        Mix_VolumeMusic(vol);
-        music_volume_ = vol;
-    }
-    bool paused = want_src->is_paused() || held_ || world().time().held;
-    if (paused && !Mix_PausedMusic()) Mix_PauseMusic();
-    else if (!paused && Mix_PausedMusic()) Mix_ResumeMusic();
+    music_serial_ = want ? want->serial : 0;
+    music_.play(music_serial_, want ? want->clip : nullptr, want && want_src->loop);
+    if (want) music_.set_volume(std::clamp(want_src->effective_volume() * want->volume_scale, 0.0f, 1.0f));
+    music_.set_held((want && want_src->is_paused()) || held_ || world().time().held);
 }
 
 std::vector<Sound::Channel> Sound::channels() const {
@@ -378,25 +301,23 @@ std::vector<Sound::Channel> Sound::channels() const {
 
 Sound::Music Sound::music() const {
     Music m;
-    if (!open_ || !music_) return m;
+    if (!open_ || !midi_ok_) return m;
     m.serial = music_serial_;
-    m.playing = Mix_PlayingMusic() != 0;
-    m.paused = Mix_PausedMusic() != 0;
-    m.fading_out = Mix_FadingMusic() == MIX_FADING_OUT;
-    m.volume = Mix_VolumeMusic(-1);
+    m.pieces = music_.pieces();
+    m.playing = !m.pieces.empty() && !m.pieces.front().fading_out && m.pieces.front().serial == music_serial_;
+    m.paused = music_.held();
+    for (const MusicSynth::Piece& p : m.pieces) m.fading_out = m.fading_out || p.fading_out;
+    m.volume = int(std::lround(music_.volume() * MIX_MAX_VOLUME));
+    m.frames = music_.frames_mixed();
     return m;
 }
 
 void Sound::hold(bool on) {
     held_ = on;
     if (!open_) return;
-    if (on) {
-        Mix_Pause(-1);
-        Mix_PauseMusic();
-    } else {
-        Mix_Resume(-1);
-        Mix_ResumeMusic();
-    }
+    music_.set_held(on);
+    if (on) Mix_Pause(-1);
+    else Mix_Resume(-1);
 }
 
 }  // namespace fd::frontend

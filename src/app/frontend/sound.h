@@ -1,5 +1,5 @@
 // Plays the audio model's voices through SDL2_mixer: one mixer channel per clip voice,
-// the mixer's music stream (a General MIDI synthesizer) for scores.
+// the music hook (our General MIDI synthesizer, music_synth.h) for scores.
 #pragma once
 
 #include <atomic>
@@ -11,6 +11,7 @@
 
 #include <SDL_mixer.h>
 
+#include "app/frontend/music_synth.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
 
@@ -45,7 +46,7 @@ public:
     // Matches the mixer to what the sources play now: starts new voices (a restart is
     // a new voice), stops those gone, follows pause, volume, place and pitch. Sources
     // not listed are silenced. The loudest score any source plays is the music; a new
-    // one fades the old out, then fades in.
+    // one rises while the old one falls (MusicSynth::kCrossFadeSeconds).
     void update(const std::vector<AudioSource*>& sources);
     // Holds every channel and the music (the window is minimised) or lets them go on.
     void hold(bool on);
@@ -59,13 +60,14 @@ public:
     };
     std::vector<Channel> channels() const;
     struct Music {
-        uint64_t serial = 0;  // 0: none
-        bool playing = false, paused = false, fading_out = false;
-        int volume = 0;
+        uint64_t serial = 0;  // the piece followed; 0: none
+        bool playing = false, paused = false;
+        bool fading_out = false;  // an older piece still sounds on its way out
+        int volume = 0;           // 0..128
+        std::vector<MusicSynth::Piece> pieces;  // what sounds, the followed piece first
+        uint64_t frames = 0;      // mixed since the device opened
     };
     Music music() const;
-
-    static constexpr int kFadeOutMs = 900, kFadeInMs = 1200;
 
 private:
     struct Clip;
@@ -84,16 +86,8 @@ private:
     std::unordered_map<const AudioClip*, std::unique_ptr<Clip>> clips_;
     std::vector<std::unique_ptr<Playing>> playing_;
 
-    // The music stream: what sounds, and what starts once its fade-out ends.
-    Mix_Music* music_ = nullptr;
-    std::shared_ptr<const AudioClip> music_clip_, next_clip_;
-    uint64_t music_serial_ = 0, next_serial_ = 0;
-    bool next_loop_ = false, music_failed_said_ = false;
-    struct Loading;
-    std::unique_ptr<Loading> loading_;  // the next piece, opened off the game's thread
-    bool loaded() const;
-    Mix_Music* take_loaded();
-    int music_volume_ = 0;
+    MusicSynth music_;
+    uint64_t music_serial_ = 0;  // the piece followed
 };
 
 }  // namespace fd::frontend

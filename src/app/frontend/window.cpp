@@ -21,6 +21,7 @@
 #include "app/frontend/ads_view.h"
 #include "app/frontend/ear.h"
 #include "app/frontend/gamepad.h"
+#include "app/frontend/hud_draw.h"
 #include "engine/ui/theme.h"
 #include "engine/ui/ui.h"
 #include "app/frontend/input_map.h"
@@ -183,7 +184,7 @@ public:
         if (!load_views(views, views_, errors))
             for (const std::string& e : errors) Log::engine(LogLevel::Error, "named views: " + e);
         pads_.open();
-        if (!renderer_.init(error)) return false;
+        if (!renderer_.init(error) || !hud_.init(error)) return false;
         renderer_.set_scale(scale_.scale());
         renderer_.set_economies(renderer_.software() && quality_ != Quality::High);
         follow_quality_setting();
@@ -199,6 +200,7 @@ public:
         pacing_.close();
         pads_.close();
         sound_.close();
+        hud_.shutdown();
         renderer_.shutdown();
     }
 
@@ -296,7 +298,7 @@ public:
         draw_focus(dl);
         ads_.draw(dl, w, h);
         ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        hud_.draw(*ImGui::GetDrawData(), dw, dh);
         if (scale_.is_auto()) {
             // What drawing cost, waited for: the swap's wait for the display is not it.
             glFinish();
@@ -435,6 +437,7 @@ private:
     Window& win_;
     const Options& opt_;
     Renderer renderer_;
+    HudDraw hud_;
     UiView ui_;
     AdsView ads_;
     Sound sound_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/log.h"
 
@@ -53,6 +54,13 @@ unsigned next_pow2(unsigned v) {
     return p;
 }
 
+// Scratch of one maker of tiles: the main thread's, or a worker's own.
+struct TileScratch {
+    rcContext ctx{false};
+    std::vector<int> tris;
+    std::vector<unsigned char> areas;
+};
+
 unsigned ilog2(unsigned v) {
     unsigned r = 0;
     while (v >>= 1) ++r;
@@ -68,11 +76,10 @@ struct NavMesh::Impl {
     dtQueryFilter filter;
     float origin[3] = {0, 0, 0};
     int tiles_x = 0, tiles_z = 0;
-    rcContext ctx{false};
-    // Scratch reused between tiles.
-    std::vector<int> tile_tris;
-    std::vector<unsigned char> areas;
-    std::vector<unsigned char> built;  // per tile: tried once already
+    TileScratch scratch;  // reused between tiles
+    // Per tile: kNone, kBuilt (tried once already) or kClaimed (a worker makes it).
+    std::vector<unsigned char> built;
+    static constexpr unsigned char kNone = 0, kBuilt = 1, kClaimed = 2;
 
     bool tile_range(Vec3 lo, Vec3 hi, int& x0, int& x1, int& z0, int& z1) const {
         const float t = cfg.tile;
@@ -138,8 +145,8 @@ void NavMesh::ensure_area(const NavGeometry& g, Vec3 lo, Vec3 hi) {
     for (int tz = z0; tz <= z1; ++tz)
         for (int tx = x0; tx <= x1; ++tx) {
             unsigned char& done = m.built[static_cast<size_t>(tz * m.tiles_x + tx)];
-            if (done) continue;
-            done = 1;
+            if (done == Impl::kBuilt) continue;
+            done = Impl::kBuilt;
             build_tile(g, tx, tz);
         }
 }
@@ -150,7 +157,7 @@ void NavMesh::rebuild_area(const NavGeometry& g, Vec3 lo, Vec3 hi) {
     if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return;
     for (int tz = z0; tz <= z1; ++tz)
         for (int tx = x0; tx <= x1; ++tx)
-            if (m.built[static_cast<size_t>(tz * m.tiles_x + tx)]) build_tile(g, tx, tz);
+            if (m.built[static_cast<size_t>(tz * m.tiles_x + tx)] == Impl::kBuilt) build_tile(g, tx, tz);
 }
 
 namespace {
@@ -234,9 +241,9 @@ bool walkable_polygons(rcContext* ctx, const rcConfig& rc, rcCompactHeightfield&
     return true;
 }
 
-// Hands the tile's polygons to the navigation mesh, which then owns their data.
-bool add_tile(dtNavMesh& mesh, const NavConfig& c, const rcConfig& rc, const rcPolyMesh& pmesh,
-              const rcPolyMeshDetail& dmesh, int tx, int tz) {
+// The tile's polygons as Detour data, which the caller then owns.
+bool tile_data(const NavConfig& c, const rcConfig& rc, const rcPolyMesh& pmesh, const rcPolyMeshDetail& dmesh, int tx,
+               int tz, unsigned char*& data, int& size) {
     dtNavMeshCreateParams p{};
     p.verts = pmesh.verts;
     p.vertCount = pmesh.nverts;
@@ -261,9 +268,13 @@ bool add_tile(dtNavMesh& mesh, const NavConfig& c, const rcConfig& rc, const rcP
     p.cs = rc.cs;
     p.ch = rc.ch;
     p.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    if (!dtCreateNavMeshData(&p, &data, &size)) return false;
+    data = nullptr;
+    size = 0;
+    return dtCreateNavMeshData(&p, &data, &size);
+}
+
+// Hands tile data to the navigation mesh, which then owns it.
+bool add_tile(dtNavMesh& mesh, unsigned char* data, int size) {
     if (dtStatusFailed(mesh.addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
         dtFree(data);
         return false;
@@ -271,20 +282,101 @@ bool add_tile(dtNavMesh& mesh, const NavConfig& c, const rcConfig& rc, const rcP
     return true;
 }
 
+// One tile from the world's triangles; false when nothing walkable is there.
+bool make_tile(TileScratch& t, const NavConfig& cfg, const float origin[3], const NavGeometry& g, int tx, int tz,
+               unsigned char*& data, int& size) {
+    const rcConfig rc = tile_config(cfg, origin, g, tx, tz);
+    tile_triangles(g, rc, t.tris);
+    if (t.tris.empty()) return false;
+    Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!walkable_field(&t.ctx, rc, g, t.tris, t.areas, *chf)) return false;
+    Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
+    Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+    if (!walkable_polygons(&t.ctx, rc, *chf, *pmesh, *dmesh)) return false;
+    return tile_data(cfg, rc, *pmesh, *dmesh, tx, tz, data, size);
+}
+
 }  // namespace
+
+NavTiles& NavTiles::operator=(NavTiles&& o) noexcept {
+    if (this != &o) {
+        release();
+        tiles = std::move(o.tiles);
+        o.tiles.clear();
+    }
+    return *this;
+}
+
+NavTiles::~NavTiles() { release(); }
+
+void NavTiles::release() {
+    for (Tile& t : tiles) dtFree(t.data);
+    tiles.clear();
+}
+
+NavTiles NavTileRecipe::make(const NavGeometry& g, const std::vector<std::pair<int, int>>& places) const {
+    NavTiles out;
+    out.tiles.reserve(places.size());
+    TileScratch scratch;
+    const float o[3] = {origin.x, origin.y, origin.z};
+    for (auto [tx, tz] : places) {
+        NavTiles::Tile t{tx, tz, nullptr, 0};
+        if (!make_tile(scratch, config, o, g, tx, tz, t.data, t.size)) t.data = nullptr, t.size = 0;
+        out.tiles.push_back(t);
+    }
+    return out;
+}
+
+void NavMesh::claim_area(Vec3 lo, Vec3 hi, std::vector<std::pair<int, int>>& out) {
+    Impl& m = *impl_;
+    int x0, x1, z0, z1;
+    if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return;
+    for (int tz = z0; tz <= z1; ++tz)
+        for (int tx = x0; tx <= x1; ++tx) {
+            unsigned char& state = m.built[static_cast<size_t>(tz * m.tiles_x + tx)];
+            if (state != Impl::kNone) continue;
+            state = Impl::kClaimed;
+            out.emplace_back(tx, tz);
+        }
+}
+
+bool NavMesh::claimed_in(Vec3 lo, Vec3 hi) const {
+    const Impl& m = *impl_;
+    int x0, x1, z0, z1;
+    if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return false;
+    for (int tz = z0; tz <= z1; ++tz)
+        for (int tx = x0; tx <= x1; ++tx)
+            if (m.built[static_cast<size_t>(tz * m.tiles_x + tx)] == Impl::kClaimed) return true;
+    return false;
+}
+
+NavTileRecipe NavMesh::recipe() const {
+    const Impl& m = *impl_;
+    return {m.cfg, {m.origin[0], m.origin[1], m.origin[2]}};
+}
+
+void NavMesh::install(NavTiles& made) {
+    Impl& m = *impl_;
+    for (NavTiles::Tile& t : made.tiles) {
+        if (!m.mesh || t.tx < 0 || t.tz < 0 || t.tx >= m.tiles_x || t.tz >= m.tiles_z) continue;
+        unsigned char& state = m.built[static_cast<size_t>(t.tz * m.tiles_x + t.tx)];
+        if (state != Impl::kClaimed) continue;  // built here meanwhile, or a layout since
+        state = Impl::kBuilt;
+        if (!t.data) continue;
+        m.mesh->removeTile(m.mesh->getTileRefAt(t.tx, t.tz, 0), nullptr, nullptr);
+        unsigned char* data = std::exchange(t.data, nullptr);
+        if (add_tile(*m.mesh, data, t.size)) ++installs_;
+    }
+    made.release();
+}
 
 bool NavMesh::build_tile(const NavGeometry& g, int tx, int tz) {
     Impl& m = *impl_;
     m.mesh->removeTile(m.mesh->getTileRefAt(tx, tz, 0), nullptr, nullptr);
-    const rcConfig rc = tile_config(m.cfg, m.origin, g, tx, tz);
-    tile_triangles(g, rc, m.tile_tris);
-    if (m.tile_tris.empty()) return false;
-    Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
-    if (!walkable_field(&m.ctx, rc, g, m.tile_tris, m.areas, *chf)) return false;
-    Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
-    Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-    if (!walkable_polygons(&m.ctx, rc, *chf, *pmesh, *dmesh)) return false;
-    if (!add_tile(*m.mesh, m.cfg, rc, *pmesh, *dmesh, tx, tz)) return false;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!make_tile(m.scratch, m.cfg, m.origin, g, tx, tz, data, size)) return false;
+    if (!add_tile(*m.mesh, data, size)) return false;
     ++builds_;
     return true;
 }

@@ -33,6 +33,34 @@ struct NavConfig {
     float tile = 32.0f;           // metres per tile side
 };
 
+// Tiles made away from a mesh (on a worker): each tile's place and its Detour data, freed
+// here unless a mesh took it in. Moves, never copies.
+struct NavTiles {
+    struct Tile {
+        int tx = 0, tz = 0;
+        unsigned char* data = nullptr;  // none: nothing walkable there
+        int size = 0;
+    };
+    std::vector<Tile> tiles;
+
+    NavTiles() = default;
+    NavTiles(NavTiles&& o) noexcept : tiles(std::move(o.tiles)) { o.tiles.clear(); }
+    NavTiles& operator=(NavTiles&& o) noexcept;
+    NavTiles(const NavTiles&) = delete;
+    NavTiles& operator=(const NavTiles&) = delete;
+    ~NavTiles();
+    void release();
+};
+
+// What a worker needs to make tiles of one mesh's layout: copies, nothing it shares with
+// the mesh, so it may run beside the mesh's own builds and queries.
+struct NavTileRecipe {
+    NavConfig config;
+    Vec3 origin;
+    // Tiles from `geometry`, one per place asked for.
+    NavTiles make(const NavGeometry& geometry, const std::vector<std::pair<int, int>>& places) const;
+};
+
 class NavMesh {
 public:
     NavMesh();
@@ -51,6 +79,17 @@ public:
     // world's current geometry (a door opened or closed).
     void rebuild_area(const NavGeometry& geometry, Vec3 min, Vec3 max);
 
+    // The tiles over [min, max] neither built nor claimed yet, now claimed for a worker:
+    // `recipe().make()` makes them, install() takes them in. A claimed tile ensure_area()
+    // meets before that is built here all the same. Appends to `out`.
+    void claim_area(Vec3 min, Vec3 max, std::vector<std::pair<int, int>>& out);
+    // Whether a tile over [min, max] is claimed and not taken in yet.
+    bool claimed_in(Vec3 min, Vec3 max) const;
+    NavTileRecipe recipe() const;
+    // Takes in tiles a worker made for this layout; a tile built here since it was claimed
+    // keeps what it has. `made` is emptied.
+    void install(NavTiles& made);
+
     // The corner points of the shortest path on the mesh from `from` to `to`, `from`
     // first; false when either end is off the mesh or no path joins them. `out` is reused.
     bool find_path(Vec3 from, Vec3 to, std::vector<Vec3>& out) const;
@@ -59,13 +98,15 @@ public:
 
     int tile_count() const;
     int polygon_count() const;
-    uint64_t builds() const { return builds_; }  // tiles built since creation
+    uint64_t builds() const { return builds_; }      // tiles built here since creation
+    uint64_t installs() const { return installs_; }  // tiles a worker made, taken in
 
 private:
     struct Impl;
     bool build_tile(const NavGeometry& geometry, int tx, int tz);
     std::unique_ptr<Impl> impl_;
     uint64_t builds_ = 0;
+    uint64_t installs_ = 0;
 };
 
 }  // namespace fd

@@ -7,6 +7,7 @@
 #include "engine/actors/character.h"
 #include "engine/actors/vehicle.h"
 #include "engine/animation/cutscene.h"
+#include "engine/core/scenes.h"
 #include "engine/nav/roads.h"
 #include "engine/render/mesh.h"
 #include "engine/ui/navhud.h"
@@ -60,6 +61,9 @@ void PathGuide::awake() {
     path_.reserve(256);
     way_.reserve(256);
     walkable_.begin();
+    // In the window frames go on while the worker makes tiles; runs that replay exactly wait.
+    walkable_.set_walks_go_without(world().scenes().frames_run_during_reads());
+    prefetched_ = false;
 }
 
 void PathGuide::on_disable() {
@@ -93,11 +97,26 @@ void PathGuide::update() {
     }
     const Vec3 from = guided->transform().position();
     const Vec3 at = goal->world_point();
-    walkable_.ensure();
+    // The tiles the first walks need, asked of the worker at once: all a walk between the
+    // guided one and the goal may look at, or round the guided one when the goal is a drive away.
+    if (!prefetched_ && walkable_.ensure()) {
+        const Vec3 r{WalkableWorld::kWidestLook, 0, WalkableWorld::kWidestLook};
+        const bool walk = ground(at, from) < WalkableWorld::kWalkReach;
+        const Vec3 far = walk ? at : from;
+        walkable_.prefetch(Vec3{std::min(from.x, far.x), 0, std::min(from.z, far.z)} - r,
+                           Vec3{std::max(from.x, far.x), 0, std::max(from.z, far.z)} + r);
+        prefetched_ = true;
+    }
+    // A goal in another part of town: the tiles round it made while the player drives there.
+    if (goal->id() != goal_marker_ && ground(at, from) >= WalkableWorld::kWalkReach) {
+        const Vec3 r{WalkableWorld::kWidestLook, 0, WalkableWorld::kWidestLook};
+        walkable_.prefetch(at - r, at + r);
+    }
+    const bool new_tiles = walkable_.settle();
     walkable_.watch_doors(dt);
     since_path_ += dt;
     bool again = !has_way_ || goal->id() != goal_marker_ || ground(at, goal_at_) > 0.5f || driving_ != (car != nullptr) ||
-                 walkable_.mends() != mends_ || since_path_ >= (car ? kRoadRepath : repath);
+                 walkable_.mends() != mends_ || new_tiles || since_path_ >= (car ? kRoadRepath : repath);
     driving_ = car != nullptr;
     if (again) {
         goal_marker_ = goal->id();

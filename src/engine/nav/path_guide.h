@@ -29,6 +29,7 @@ public:
     const std::vector<Vec3>& way() const { return way_; }
     float length() const { return length_; }  // along the way, metres
     bool driving() const { return driving_; }
+    const WalkableWorld& walkable() const { return walkable_; }
 
     static void bind(Bind<PathGuide>& b);
 
@@ -50,6 +51,7 @@ private:
     float length_ = 0;
     float phase_ = 0;
     uint64_t mends_ = 0;
+    bool prefetched_ = false;  // the tiles round the start asked of the worker
 };
 
 }  // namespace fd

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstring>
+#include <system_error>
 
 #include "engine/actors/character.h"
 #include "engine/animation/tween.h"
@@ -78,7 +80,12 @@ void WalkableWorld::begin() {
     door_check_ = 0;
 }
 
+WalkableWorld::~WalkableWorld() {
+    if (job_.valid()) job_.wait();
+}
+
 void WalkableWorld::gather_movers_into_scratch() {
+    snapshot_.reset();
     scratch_ = statics_;
     for (const Mover& m : movers_)
         if (GameObject* o = m.obj.get())
@@ -112,8 +119,50 @@ bool WalkableWorld::ensure() {
     uint64_t print = geometry_print(scratch_);
     if (print == print_ && nav_.tile_count() > 0) return true;
     print_ = print;
+    // Another layout: what the worker makes now fits none of its tiles.
+    if (job_.valid()) job_.get();
+    queued_.clear();
     nav_.prepare(scratch_, NavConfig{.cell = 0.1f, .agent_radius = 0.25f, .tile = 16});
     return true;
+}
+
+void WalkableWorld::prefetch(Vec3 lo, Vec3 hi) {
+    if (!ensure()) return;
+    nav_.claim_area(lo, hi, queued_);
+    if (!job_.valid()) start_job();
+}
+
+void WalkableWorld::start_job() {
+    if (queued_.empty()) return;
+    if (!snapshot_) snapshot_ = std::make_shared<const NavGeometry>(scratch_);
+    std::vector<std::pair<int, int>> places;
+    places.swap(queued_);
+    const NavTileRecipe recipe = nav_.recipe();
+    try {
+        job_ = std::async(std::launch::async, [recipe, geometry = snapshot_, places = std::move(places)] {
+            return recipe.make(*geometry, places);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: made here, as before there was a worker.
+        NavTiles made = recipe.make(*snapshot_, places);
+        nav_.install(made);
+    }
+}
+
+void WalkableWorld::finish_job() {
+    if (!job_.valid()) return;
+    NavTiles made = job_.get();
+    nav_.install(made);
+}
+
+bool WalkableWorld::settle() {
+    bool came = false;
+    if (job_.valid() && job_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        finish_job();
+        came = true;
+    }
+    if (!job_.valid()) start_job();
+    return came;
 }
 
 bool WalkableWorld::watch_doors(float dt) {
@@ -131,6 +180,8 @@ bool WalkableWorld::watch_doors(float dt) {
         Vec3 hi{std::max(now.max.x, m.max.x), 0, std::max(now.max.z, m.max.z)};
         m.min = now.min;
         m.max = now.max;
+        // The worker's tiles in first, so that those by the door are made again too.
+        finish_job();
         gather_movers_into_scratch();
         nav_.rebuild_area(scratch_, lo, hi);
         mended = true;
@@ -147,11 +198,21 @@ bool WalkableWorld::walk(Vec3 from, Vec3 to, std::vector<Vec3>& out) {
     bool found = false;
     // The tiles round both ends first, then a wider area for a way round; no building
     // here is bigger. A goal across town is a drive's: no tile on the way is built.
-    const bool walkable_distance = ground(from, to) < 60.0f;
-    for (float margin : {12.0f, 48.0f}) {
+    const bool walkable_distance = ground(from, to) < kWalkReach;
+    for (float margin : {12.0f, kWidestLook}) {
         if (!walkable_distance || !ensure()) break;
         Vec3 lo{std::min(from.x, to.x) - margin, 0, std::min(from.z, to.z) - margin};
         Vec3 hi{std::max(from.x, to.x) + margin, 0, std::max(from.z, to.z) + margin};
+        if (go_without_) {
+            // Not all in: the worker makes the rest, the next walk finds the way.
+            nav_.claim_area(lo, hi, queued_);
+            if (nav_.claimed_in(lo, hi)) {
+                if (!job_.valid()) start_job();
+                break;
+            }
+        } else if (job_.valid() && nav_.claimed_in(lo, hi)) {
+            finish_job();
+        }
         nav_.ensure_area(scratch_, lo, hi);
         // The floor right by the goal first: a wider look may find the far side of its wall.
         Vec3 end = to;

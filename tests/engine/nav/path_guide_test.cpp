@@ -2,7 +2,9 @@
 // told to the marker's arrow; along the roads at the wheel.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/nav/path_guide.h"
 #include "engine/ui/navhud.h"
@@ -96,6 +98,36 @@ TEST_F(PathGuideTest, TheWayGoesThroughTheDoorwayAndRoundTheTable) {
     EXPECT_NEAR(ptrs[0].distance, g.length(), 0.01f);
     EXPECT_GT(ptrs[0].bearing, 20);
     EXPECT_LT(ptrs[0].bearing, 90);
+}
+
+// The mesh round the start is made on a worker: the first way after a load is found from
+// the worker's tiles, none built on the main thread. Replaying runs wait for the worker and
+// have the way in the first frame; in the window the first frames go on without a way,
+// and the way is there once the worker is done.
+TEST_F(PathGuideTest, TheFirstWayAfterALoadIsMadeOnTheWorker) {
+    for (bool window : {false, true}) {
+        SCOPED_TRACE(window ? "in the window" : "replaying");
+        world().reset();
+        world().scenes().set_frames_run_during_reads(window);
+        load(kYard);
+        NavHud::set_player(find("Mother"));
+        frames(1);
+        const WalkableWorld& walkable = guide().walkable();
+        if (!window) EXPECT_GE(guide().way().size(), 3u) << "the way round the wall at once";
+        for (int i = 0; i < 500 && walkable.tiles_from_worker() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            frames(1);
+        }
+        frames(1);
+        EXPECT_GT(walkable.tiles_from_worker(), 0u);
+        EXPECT_EQ(walkable.tiles_built_here(), 0u) << "a frame built the mesh itself";
+        ASSERT_GE(guide().way().size(), 3u);
+        EXPECT_LT(ground(guide().way().back(), {0, 0, 8}), 0.05f);
+        // Walked on round the yard, the way keeps coming from the worker's tiles.
+        find("Mother")->transform().set_position({-15, 0, -15});
+        frames(1);
+        EXPECT_EQ(walkable.tiles_built_here(), 0u);
+    }
 }
 
 TEST_F(PathGuideTest, TheWayKeepsUpWithTheWalkerAndGoesWithTheGoal) {
