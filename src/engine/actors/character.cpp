@@ -156,7 +156,7 @@ Vec3 ThirdPersonCamera::pivot() const {
 // Shown again (after a cut-scene): in place before the frame is drawn from it.
 void ThirdPersonCamera::on_enable() { snap(); }
 
-void ThirdPersonCamera::on_disable() { fade_.set(nullptr, false); }
+void ThirdPersonCamera::on_disable() { fade_.set(nullptr, 1); }
 
 void ThirdPersonCamera::place(bool at_once) {
     GameObject* t = target_.get();
@@ -193,8 +193,8 @@ void ThirdPersonCamera::place(bool at_once) {
     Vec3 at = from + back * reach;
     transform().set_position(at);
     transform().set_rotation(view);
-    // Nearer the head than a body's width, the figure would fill the view: it fades.
-    fade_.set(t, (at - pivot).length() < fade_distance);
+    // Near the head, the figure would fill the view: it fades, and is gone within a body's width.
+    fade_.set(t, FigureFade::opacity_at((at - pivot).length(), fade_near, fade_far));
 }
 
 void ThirdPersonCamera::bind(Bind<ThirdPersonCamera>& b) {
@@ -209,7 +209,8 @@ void ThirdPersonCamera::bind(Bind<ThirdPersonCamera>& b) {
         .field("settleTurn", &ThirdPersonCamera::settle_turn)
         .field("settleCone", &ThirdPersonCamera::settle_cone)
         .field("collisionRadius", &ThirdPersonCamera::collision_radius)
-        .field("fadeDistance", &ThirdPersonCamera::fade_distance)
+        .field("fadeNear", &ThirdPersonCamera::fade_near)
+        .field("fadeFar", &ThirdPersonCamera::fade_far)
         .op("reset_state", &ThirdPersonCamera::reset_state);
 }
 FD_REGISTER(ThirdPersonCamera);
