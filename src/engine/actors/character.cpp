@@ -148,6 +148,16 @@ void ThirdPersonCamera::update() {
 
 void ThirdPersonCamera::snap() { place(true); }
 
+void ThirdPersonCamera::look_behind() {
+    if (GameObject* t = target_.get()) {
+        const Vec3 ahead = t->transform().rotation() * Vec3{0, 0, 1};
+        if (ahead.x * ahead.x + ahead.z * ahead.z > 1e-6f) yaw = std::atan2(ahead.x, ahead.z) * kRadToDeg;
+        since_look_ = 0;
+        has_last_target_ = false;
+    }
+    snap();
+}
+
 Vec3 ThirdPersonCamera::pivot() const {
     GameObject* t = target_.get();
     return t ? t->transform().position() + Vec3{0, height_, 0} : transform().position();

@@ -83,6 +83,9 @@ public:
     float figure_opacity() const { return fade_.opacity(); }
     // Places the camera now (after a teleport, or at set-up).
     void snap();
+    // Turns the view to where the followed figure faces, from behind her, and places it
+    // there now (a level's start, a teleport): play never opens looking at her face.
+    void look_behind();
 
     static void bind(Bind<ThirdPersonCamera>& b);
 
