@@ -13,9 +13,10 @@ namespace fd::frontend {
 namespace {
 
 
-// Flat shading, lit per face: the face's light is worked out at its first corner and
-// held across it, so the software renderer's per-pixel work is the shadow tap, the
-// lamps and the fog. The shadow-map position and the view depth are affine in the
+// Lit per corner: the sun's light is worked out at the corners and blended across the
+// face (a round head shades evenly rather than in dark bands), the lamps' turn at its
+// first corner and held across it, so the software renderer's per-pixel work is the
+// shadow tap, the lamps and the fog. The shadow-map position and the view depth are affine in the
 // world position, so interpolating them per vertex is exact.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
@@ -35,7 +36,7 @@ out vec3 v_world;
 out vec3 v_shadow;
 out float v_fog;
 flat out vec3 v_base;
-flat out vec3 v_sun;
+out vec3 v_sun;
 #if LAMPS > 0
 uniform vec3 u_light_pos[4];
 // How far the face stands turned towards each lamp: n.(lamp - p) is the same at every
@@ -72,7 +73,7 @@ in vec3 v_world;
 in vec3 v_shadow;
 in float v_fog;
 flat in vec3 v_base;
-flat in vec3 v_sun;
+in vec3 v_sun;
 uniform vec4 u_color;
 uniform vec3 u_fog_color;
 uniform sampler2DShadow u_shadow;

@@ -276,6 +276,10 @@ void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
+    // A face takes its light from its first corner (see the mesh shader): a quad's two
+    // triangles share that one, so a round shape is lit in even facets, not in the
+    // zigzag steps of each triangle's last corner (a face banded dark like a beard).
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
 
     float aspect = height > 0 ? float(width) / float(height) : 1.0f;
     Mat4 view = view_matrix(scene.view);
