@@ -103,7 +103,10 @@ TEST_F(BodiesTest, TheWalkerCannotPassFurnitureFencesTheGateOrTheCar) {
         ASSERT_NE(in, nullptr);
         GameObject& walker = in->game_object();
         Collider* target = solid_at(c.path);
-        ASSERT_NE(target, nullptr) << c.path << " has nothing solid";
+        if (!target) {
+            ADD_FAILURE() << c.path << " has nothing solid";
+            continue;
+        }
         const Bounds box = target->world_bounds();
         const WalkerCapsule cap = walker_capsule(body_collider(walker));
         for (float slant : {0.0f, -30.0f, 30.0f})
@@ -157,7 +160,10 @@ TEST_F(BodiesTest, TheCarCannotPassHedgesFencesWallsTreesLampsOrCars) {
             world().reset();
             GameObject& car = drive(3, "Family/Father");
             Collider* target = solid_at(c.path);
-            ASSERT_NE(target, nullptr) << c.path << " has nothing solid";
+            if (!target) {
+            ADD_FAILURE() << c.path << " has nothing solid";
+            continue;
+        }
             Bounds box = target->world_bounds();
             Vec3 way = along(c.heading), mid = (box.min + box.max) * 0.5f;
             if (auto* traffic = target->game_object().parent()->get_component<RouteFollower>()) {
