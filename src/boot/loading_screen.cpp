@@ -34,8 +34,9 @@ Routine LoadingScreen::loading_screen(int32_t scene) {
             slider->set_value(1);
             load_->allow_scene_activation = true;
         }
-        // Real time: the next scene loads behind a full-screen ad, and waits beneath it.
-        co_await wait_real(1.0);
+        // Looked at every frame, so a ready scene comes at once; the check only reads two
+        // flags. Real time: the next scene loads behind a full-screen ad, and waits beneath it.
+        co_await next_frame();
     }
 }
 
