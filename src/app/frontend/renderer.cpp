@@ -262,6 +262,15 @@ unsigned Renderer::draw_picture(const SceneSnapshot& scene, int width, int heigh
     return tex;
 }
 
+void Renderer::prepare(const SceneSnapshot& scene) {
+    ++frames_;
+    if (frames_ % 300 == 0) forget_unused();
+    stats_ = {};
+    sort_and_batch(scene);
+    for (size_t i = 0; i < scene.meshes.size(); ++i)
+        if (!batched_[i]) upload(scene.meshes[i].mesh);
+}
+
 void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     ++frames_;
     if (frames_ % 300 == 0) forget_unused();
