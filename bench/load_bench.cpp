@@ -71,7 +71,9 @@ class MenuGame {
     }
 
     // Milliseconds from the click to the level's first frame; negative when it never came.
-    double click_to_first_frame(std::string& why) {
+    // `ready_ms` is when the worker had it read and built, waiting for the loading
+    // screen's next look (once a second) to let it in.
+    double click_to_first_frame(std::string& why, double& ready_ms) {
         if (!ok_) {
             why = "the game did not start";
             return -1;
@@ -84,8 +86,11 @@ class MenuGame {
         fd::world().scenes().set_frames_run_during_reads(true);
         const Clock::time_point click = Clock::now();
         if (!play("press Canvas/Part0Panel/Levels/Level0\n", why)) return -1;
+        ready_ms = -1;
         for (int i = 0; i < kMostFrames; ++i) {
             const Clock::time_point start = Clock::now();
+            if (ready_ms < 0 && fd::world().scenes().load_waiting())
+                ready_ms = std::chrono::duration<double, std::milli>(start - click).count();
             const bool arrived = fd::world().scenes().active_scene_name() == "gameplay";
             game_.frame();
             if (arrived)
@@ -111,14 +116,15 @@ void BM_ClickToFirstFrame(benchmark::State& state) {
         return;
     }
     const std::string dir = tmp;
-    double fresh = 0, cold = 0, warm = 0;
+    double fresh = 0, cold = 0, warm = 0, fresh_ready = 0, cold_ready = 0, warm_ready = 0;
     std::string why;
     for (auto _ : state) {
-        double ms[3];
+        double ms[3], ready[3];
         const Store order[3] = {Store::None, Store::Cold, Store::Warm};
         for (int i = 0; i < 3; ++i) {
             MenuGame g(dir, order[i]);
-            ms[i] = g.click_to_first_frame(why);
+            ms[i] = g.click_to_first_frame(why, ready[i]);
+            if (ms[i] >= 0 && ready[i] < 0) ms[i] = -1, why = "the level came in without waiting ready";
             if (ms[i] < 0) {
                 state.SkipWithError(why.c_str());
                 std::error_code ec;
@@ -130,6 +136,9 @@ void BM_ClickToFirstFrame(benchmark::State& state) {
         fresh += ms[0];
         cold += ms[1];
         warm += ms[2];
+        fresh_ready += ready[0];
+        cold_ready += ready[1];
+        warm_ready += ready[2];
     }
     const double n = double(state.iterations());
     state.counters["fresh_ms"] = fresh / n;
@@ -137,6 +146,10 @@ void BM_ClickToFirstFrame(benchmark::State& state) {
     state.counters["warm_store_ms"] = warm / n;
     state.counters["x_cold_of_fresh"] = cold / fresh;
     state.counters["x_warm_of_fresh"] = warm / fresh;
+    state.counters["fresh_ready_ms"] = fresh_ready / n;
+    state.counters["cold_store_ready_ms"] = cold_ready / n;
+    state.counters["warm_store_ready_ms"] = warm_ready / n;
+    state.counters["x_warm_ready_of_fresh"] = warm_ready / fresh_ready;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

@@ -60,7 +60,7 @@ const Option kOptions[] = {
     {"--quality", Kind::Quality, &Options::quality, 0, 0, "Q",
      "the world drawn at auto (lowered while frames run long, to\nhalf at least), high (all the window's pixels), "
      "medium\n(75 %) or low (50 %) and stretched over the window; below\nhigh a software renderer also draws simpler "
-     "shadows and\nfewer lamps a mesh (pictures and timings: high)",
+     "shadows and\nfewer lamps a mesh (pictures and timings: high); for this\nrun, over the Settings screen's choice",
      "auto, high, medium or low"},
     {"--frame-stats", Kind::Path, &Options::frame_stats, 0, 0, "FILE",
      "in a window: one line per displayed frame (its time in ms,\nthe processor ms of the game's threads, the scene) "

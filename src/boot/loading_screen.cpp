@@ -34,9 +34,8 @@ Routine LoadingScreen::loading_screen(int32_t scene) {
             slider->set_value(1);
             load_->allow_scene_activation = true;
         }
-        // Looked at every frame, so a ready scene comes at once; the check only reads two
-        // flags. Real time: the next scene loads behind a full-screen ad, and waits beneath it.
-        co_await next_frame();
+        // Real time: the next scene loads behind a full-screen ad, and waits beneath it.
+        co_await wait_real(1.0);
     }
 }
 

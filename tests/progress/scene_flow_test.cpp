@@ -71,7 +71,7 @@ objects:
         components: [{ type: Slider, minValue: 0, maxValue: 1 }]
 )";
 
-TEST_F(SceneFlowTest, LoadingScreenLooksEveryFrameAndActivatesAtNinetyPercent) {
+TEST_F(SceneFlowTest, LoadingScreenPollsOnceASecondAndActivatesAtNinetyPercent) {
     load(kLoadingScene);
     // The first screen created stays registered while its scene is loaded.
     ASSERT_EQ(LoadingScreen::instance().get(), find("Loading")->get_component<LoadingScreen>());
@@ -82,12 +82,11 @@ TEST_F(SceneFlowTest, LoadingScreenLooksEveryFrameAndActivatesAtNinetyPercent) {
     EXPECT_TRUE(find("Panel")->active_self());
     EXPECT_EQ(slider("Panel/Bar").value(), 0.0f);  // checked before the loader has moved
 
-    // Read by the end of the first frame; the next frame's look finds it ready at 0.9,
-    // fills the bar and lets it in, and the menu replaces the scene at that frame's end.
-    frames(1);
+    // Ready a frame later, but nobody looks again until a second has passed.
+    frames(55);
     EXPECT_FALSE(in_main_menu());
     EXPECT_EQ(slider("Panel/Bar").value(), 0.0f);
-    frames(1);
+    frames(10);
     EXPECT_TRUE(in_main_menu());
 
     // The new scene's own screen takes over from the one of the scene that went.

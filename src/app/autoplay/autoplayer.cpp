@@ -18,6 +18,7 @@
 #include "level/level_director.h"
 #include "level/level_timer.h"
 #include "tasks/task_prompt.h"
+#include "world/route_follower.h"
 
 namespace fd {
 namespace {
@@ -252,8 +253,16 @@ void LevelPlayer::steer_to(GameObject& car_obj, Vec3 aim, float remaining, float
     Vec3 fwd = car_obj.transform().forward(), mid = pos + Vec3{0, 0.75f, 0};
     float look = 4 + std::max(0.0f, speed) * 0.35f;
     if (Physics::sweep_box(mid + fwd * 2.3f, mid + fwd * (2.3f + look), car_obj.transform().rotation(),
-                           {0.8f, 0.6f, 0.2f}, &car_obj, hit, Physics::Bodies))
-        target = 0;
+                           {1.0f, 0.6f, 0.2f}, &car_obj, hit, Physics::Bodies)) {
+        // Traffic coming the other way (it waits for what comes at it): keep right of it.
+        const GameObject* other = hit.collider ? hit.collider->game_object().parent() : nullptr;
+        if (other && other->get_component<RouteFollower>() && dot(other->transform().forward(), fwd) < -0.5f) {
+            target = std::min(target, 10.0f);
+            error = std::max(error, 10.0f);
+        } else {
+            target = 0;
+        }
+    }
     if (std::abs(error) > 4) Input::set_key(error > 0 ? Key::Right : Key::Left, true);
     if (target > 0 && speed < target - 2) Input::set_key(Key::Up, true);
     else if (speed > target + (target > 0 ? 4 : 0.5f)) Input::set_key(Key::Down, true);

@@ -156,6 +156,10 @@ std::unique_ptr<SceneRead> Scenes::take_prefetched(const std::string& file) {
     return nullptr;
 }
 
+bool Scenes::load_waiting() const {
+    return std::any_of(async_.begin(), async_.end(), [](const auto& o) { return !o->done_ && o->progress_ == 0.9f; });
+}
+
 bool Scenes::is_loaded(int scene) const {
     return scene == kPersistent || std::find(loaded_.begin(), loaded_.end(), scene) != loaded_.end();
 }
