@@ -29,8 +29,9 @@ FD_FRONTEND_PACKAGES=(libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libg
                       fonts-material-design-icons-iconfont libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont)
 # Bullet: the collision world (broadphase, sweeps, triangle meshes); Recast/Detour: navigation;
 # librsvg2-bin renders the icon's PNG sizes from its SVG at build time; GLib's network monitor
-# tells whether the player is online without a packet of ours.
-FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev libbullet-dev librecast-dev librsvg2-bin libglib2.0-dev
+# tells whether the player is online without a packet of ours; xxHash keys the stored scenes
+# by their files' contents.
+FD_BUILD_PACKAGES=(build-essential cmake pkg-config libyaml-cpp-dev libbullet-dev librecast-dev librsvg2-bin libglib2.0-dev libxxhash-dev
                    "${FD_FRONTEND_PACKAGES[@]}")
 # appstream and desktop-file-utils check the metainfo and the desktop entry as desktops read them.
 # sox turns the tests' recorded mixes into WAV files and pictures of their spectrum, to listen and look.

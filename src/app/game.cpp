@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/services/prefs.h"
+#include "engine/core/scene_store.h"
 #include "engine/core/scenes.h"
 #include "engine/services/services.h"
 #include "progress/game_settings.h"
@@ -20,7 +21,7 @@
 namespace fd {
 
 Folders resolve_folders(const std::string& data_dir) {
-    if (!data_dir.empty()) return {data_dir, data_dir};
+    if (!data_dir.empty()) return {data_dir, data_dir, (std::filesystem::path(data_dir) / "cache").string()};
     // Without an absolute HOME there is no user folder: guessing one (/tmp, the current
     // folder) would put saved progress where it is lost or found by others.
     auto base = [](const char* var, const char* fallback) -> std::string {
@@ -30,8 +31,9 @@ Folders resolve_folders(const std::string& data_dir) {
         if (!home || home[0] != '/') return {};
         return (std::filesystem::path(home) / fallback / "familyday").string();
     };
-    Folders f{base("XDG_DATA_HOME", ".local/share"), base("XDG_STATE_HOME", ".local/state")};
-    if (f.data.empty() || f.state.empty()) return {};
+    Folders f{base("XDG_DATA_HOME", ".local/share"), base("XDG_STATE_HOME", ".local/state"),
+              base("XDG_CACHE_HOME", ".cache")};
+    if (f.data.empty() || f.state.empty() || f.cache.empty()) return {};
     return f;
 }
 
@@ -65,6 +67,8 @@ bool Game::init(const Options& opt) {
         return false;
     }
     Assets::set_root(assets.dir);
+    // The first run after an install makes the stores as it reads each scene.
+    SceneStore::set_folder(folders_.cache);
     Log::engine(LogLevel::Info, "familyday: assets from " + assets.dir + " (" + assets.from + ")");
     std::vector<std::string> errors;
     std::string settings = (std::filesystem::path(Assets::root()) / "settings.yaml").string();
@@ -113,6 +117,8 @@ void Game::shutdown() {
     // Objects hear on_disable and on_destroy, as when a player closes the game.
     world().reset();
     PrefsStore::global().flush();
+    // The folder was this game's: a later game in the same process (benchmarks) names its own.
+    SceneStore::set_folder("");
     Log::close_file();
 }
 

@@ -14,9 +14,11 @@ namespace fd {
 struct Folders {
     std::string data;   // saved progress, analytics
     std::string state;  // log file
+    std::string cache;  // the checked scenes kept between runs
 };
 
-// $XDG_DATA_HOME/familyday and $XDG_STATE_HOME/familyday, or both in --data-dir.
+// $XDG_DATA_HOME/familyday, $XDG_STATE_HOME/familyday and $XDG_CACHE_HOME/familyday, or
+// all in --data-dir (the cache in its folder "cache").
 Folders resolve_folders(const std::string& data_dir);
 
 class Game {

@@ -60,11 +60,11 @@ const Option kOptions[] = {
     {"--quality", Kind::Quality, &Options::quality, 0, 0, "Q",
      "the world drawn at auto (lowered while frames run long, to\nhalf at least), high (all the window's pixels), "
      "medium\n(75 %) or low (50 %) and stretched over the window; below\nhigh a software renderer also draws simpler "
-     "shadows and\nfewer lamps a mesh (pictures and timings: high)",
+     "shadows and\nfewer lamps a mesh (pictures and timings: high); for this\nrun, over the Settings screen's choice",
      "auto, high, medium or low"},
     {"--frame-stats", Kind::Path, &Options::frame_stats, 0, 0, "FILE",
      "in a window: one line per displayed frame (its time in ms,\nthe processor ms of the game's threads, the scene) "
-     "and one\nper scene load (\"load\", its ms, the scene) in FILE",
+     "and one\nper scene load (\"load\", the ms from its request to its\nfirst frame shown, the scene) in FILE",
      "a file name"},
     {"--frames", Kind::Count, &Options::frames, 0, kNoLimit, "N", "stop after N frames",
      "a whole number of frames, 0 or more"},
@@ -92,7 +92,7 @@ const Option kOptions[] = {
     {"--pace", Kind::Pace, &Options::pace, 0, 100, "MIN-MAX",
      "with --autoplay: a level also fails unless it ends with\nMIN to MAX percent of its countdown left (40-75)",
      "whole percents MIN-MAX from 0 to 100, such as 40-75"},
-    {"--data-dir", Kind::Path, &Options::data_dir, 0, 0, "DIR", "keep saved progress, analytics and the log in DIR",
+    {"--data-dir", Kind::Path, &Options::data_dir, 0, 0, "DIR", "keep saved progress, analytics, the log and the scene cache in DIR",
      "a folder name"},
     {"--assets", Kind::Path, &Options::asset_dir, 0, 0, "DIR",
      "read scenes and assets from DIR (default: the installed\ndata folder, else the source tree of this build)",

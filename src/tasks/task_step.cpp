@@ -109,7 +109,7 @@ void TaskStep::update() {
     // The prompt has just come up for this step: what it names glows briefly.
     if (prompt && !named_) {
         named_ = true;
-        Highlight::flash(mode == Mode::TakeBack ? *need : *target);
+        Highlight::flash_named(mode == Mode::TakeBack ? *need : *target, player);
     }
 
     // The press is this step's: a step or door later in the frame must not act on it too.

@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 
 #include "app/frontend/scene_view.h"
 #include "app/frontend/sound.h"
@@ -49,29 +52,53 @@ TEST_F(FrontendSound, WithoutADeviceTheGamePlaysInSilence) {
     EXPECT_TRUE(sound.channels().empty());
 }
 
+// No soundfont, or one the synthesizer cannot read (found only once a piece is asked for):
+// said once, the effects play on, the music is silent.
 TEST_F(FrontendSound, WithoutASoundfontTheEffectsPlayAndTheMusicIsSilent) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Sound quiet({"/no/such/soundfont.sf2"});
-    ASSERT_TRUE(quiet.open());
-    EXPECT_FALSE(quiet.plays_music());
-    load(R"(
+    const std::string broken = ::testing::TempDir() + "broken_" + std::to_string(getpid()) + ".sf2";
+    std::ofstream(broken) << "RIFF, but not a soundfont";
+    const struct {
+        std::string font;
+        const char* said;
+    } cases[] = {{"/no/such/soundfont.sf2", "no General MIDI soundfont"}, {broken, "cannot be read"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        Log::clear_capture();
+        Sound quiet({c.font});
+        ASSERT_TRUE(quiet.open());
+        load(R"(
 objects:
   - name: Music
     components: [{ type: AudioSource, clip: audio/music_menu.mid, loop: true, playOnAwake: true, group: music }]
   - name: Click
     components: [{ type: AudioSource, clip: audio/button_click.wav, playOnAwake: true }]
 )");
-    for (int i = 0; i < 3; ++i) {
-        frames(1);
-        gather_scene(scene);
-        quiet.update(scene.sources);
+        for (int i = 0; i < 3; ++i) {
+            frames(1);
+            gather_scene(scene);
+            quiet.update(scene.sources);
+        }
+        ASSERT_EQ(quiet.channels().size(), 1u) << "the click, on a channel; the score is no channel's";
+        // The font is read off the game's thread; the bound only keeps a broken reader
+        // from hanging the test.
+        for (int i = 0; quiet.plays_music() && i < 6000; ++i) {
+            SDL_Delay(10);
+            quiet.update(scene.sources);
+        }
+        EXPECT_FALSE(quiet.plays_music());
+        EXPECT_EQ(quiet.music().serial, 0u);
+        int lines = 0;
+        for (auto& l : Log::captured())
+            lines += l.text.find("the music plays in silence") != std::string::npos && l.text.find(c.said) != std::string::npos;
+        EXPECT_EQ(lines, 1);
+        for (int i = 0; i < 3; ++i) quiet.update(scene.sources);
+        lines = 0;
+        for (auto& l : Log::captured()) lines += l.text.find("the music plays in silence") != std::string::npos;
+        EXPECT_EQ(lines, 1) << "said once";
+        quiet.close();
     }
-    EXPECT_EQ(quiet.music().serial, 0u);
-    ASSERT_EQ(quiet.channels().size(), 1u) << "the click, on a channel; the score is no channel's";
-    int lines = 0;
-    for (auto& l : Log::captured()) lines += l.text.find("the music plays in silence") != std::string::npos;
-    EXPECT_EQ(lines, 1);
-    quiet.close();
+    std::remove(broken.c_str());
 }
 
 TEST_F(FrontendSound, TheLoudestScoreIsTheMusicAndANewOneFadesTheOldOut) {

@@ -85,6 +85,9 @@ bool MusicSynth::open(const std::string& soundfont, int rate) {
     int freq = 0, channels = 0;
     Uint16 format = 0;
     if (!Mix_QuerySpec(&freq, &format, &channels) || format != AUDIO_S16SYS || channels != 2) return false;
+    // What goes wrong is said once in our own words; the library's lines would repeat it.
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid_set_log_function(level, nullptr, nullptr);
     soundfont_ = soundfont;
     rate_ = rate;
     failed_ = false;

@@ -17,6 +17,7 @@ bool PacingLog::open(const std::string& file, std::string& error) {
     buffer_.resize(1 << 20);
     std::setvbuf(out_, buffer_.data(), _IOFBF, buffer_.size());
     shown_ = false;
+    load_pending_ = false;
     return true;
 }
 
@@ -39,13 +40,20 @@ void PacingLog::frame_shown(const std::string& scene) {
     if (shown_)
         std::fprintf(out_, "%.3f %.3f %s\n", std::chrono::duration<double, std::milli>(now - last_).count(),
                      cpu - last_cpu_, scene.c_str());
+    if (load_pending_)
+        std::fprintf(out_, "load %.3f %s\n", std::chrono::duration<double, std::milli>(now - load_requested_).count(),
+                     load_scene_.c_str());
+    load_pending_ = false;
     last_ = now;
     last_cpu_ = cpu;
     shown_ = true;
 }
 
 void PacingLog::load(const std::string& scene, double ms) {
-    if (out_) std::fprintf(out_, "load %.3f %s\n", ms, scene.c_str());
+    if (!out_) return;
+    load_pending_ = true;
+    load_requested_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+    load_scene_ = scene;
 }
 
 void PacingLog::close() {

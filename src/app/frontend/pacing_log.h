@@ -22,7 +22,8 @@ public:
     // A frame was just shown: "MS CPU_MS SCENE", the time since the one shown before it
     // and the processor time the game's threads used in it.
     void frame_shown(const std::string& scene);
-    // "load MS SCENE": from the request to the scene built.
+    // "load MS SCENE": from the request (a click) to the first frame of the scene shown,
+    // written with that frame; `ms` runs from the request to the scene built.
     void load(const std::string& scene, double ms);
     void close();
 
@@ -33,6 +34,10 @@ private:
     Clock::time_point last_;
     double last_cpu_ = 0;
     bool shown_ = false;
+    // A scene built and not shown yet: its request's time and its name.
+    bool load_pending_ = false;
+    Clock::time_point load_requested_;
+    std::string load_scene_;
 };
 
 }  // namespace fd::frontend

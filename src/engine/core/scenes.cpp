@@ -22,7 +22,7 @@ struct SceneRead {
     std::atomic<int> state{Queued};
     std::atomic<float> progress{0};
     std::shared_ptr<const SceneDesc> desc;  // written by whoever runs it, before Done
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, notes;
     std::string file, display;
     std::exception_ptr thrown;  // what the worker's read threw (no memory left), for wait()
     std::thread worker;
@@ -44,7 +44,7 @@ struct SceneRead {
         int queued = Queued;
         if (!state.compare_exchange_strong(queued, Running)) return;
         try {
-            desc = SceneCache::read(file, display, errors, &progress);
+            desc = SceneCache::read(file, display, errors, notes, &progress);
         } catch (...) {
             thrown = std::current_exception();
         }
@@ -57,6 +57,13 @@ struct SceneRead {
         if (thrown) std::rethrow_exception(thrown);
     }
 };
+
+namespace {
+// What a read on a worker had to say, logged on the main thread.
+void log_notes(const std::vector<std::string>& notes) {
+    for (const std::string& n : notes) Log::engine(LogLevel::Info, n);
+}
+}  // namespace
 
 AsyncLoad::AsyncLoad() = default;
 AsyncLoad::~AsyncLoad() = default;
@@ -149,6 +156,10 @@ std::unique_ptr<SceneRead> Scenes::take_prefetched(const std::string& file) {
     return nullptr;
 }
 
+bool Scenes::load_waiting() const {
+    return std::any_of(async_.begin(), async_.end(), [](const auto& o) { return !o->done_ && o->progress_ == 0.9f; });
+}
+
 bool Scenes::is_loaded(int scene) const {
     return scene == kPersistent || std::find(loaded_.begin(), loaded_.end(), scene) != loaded_.end();
 }
@@ -183,13 +194,18 @@ bool Scenes::load_now(const std::string& file, int build_index, std::vector<std:
 bool Scenes::load_now(const std::string& file, int build_index, std::vector<std::string>& errors,
                       Clock::time_point requested) {
     // A read ahead of this file is finished first: then the kept form is what it read.
-    if (std::unique_ptr<SceneRead> ahead = take_prefetched(file)) ahead->wait();
+    if (std::unique_ptr<SceneRead> ahead = take_prefetched(file)) {
+        ahead->wait();
+        log_notes(ahead->notes);
+    }
     if (build_index < -1 || build_index >= static_cast<int>(table_.size())) {
         errors.push_back(file + ": build index " + std::to_string(build_index) + " is not in the build table (0-" +
                          std::to_string(static_cast<int>(table_.size()) - 1) + ", or -1 for a scene outside it)");
         return false;
     }
-    auto desc = SceneCache::read(file, display_of(file), errors);
+    std::vector<std::string> notes;
+    auto desc = SceneCache::read(file, display_of(file), errors, notes);
+    log_notes(notes);
     if (!desc) return false;
     return switch_to(desc, build_index, requested);
 }
@@ -227,6 +243,7 @@ void Scenes::end_of_frame() {
             }
             std::unique_ptr<SceneRead> read = std::move(op->read);
             read->wait();
+            log_notes(read->notes);
             op->desc = std::move(read->desc);
             if (!op->desc) {
                 Log::engine(LogLevel::Error, "scene not loaded; the current scene stays:");

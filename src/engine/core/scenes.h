@@ -75,6 +75,8 @@ public:
     int active_build_index() const { return active_index_; }
     bool is_loaded(int scene) const;
     bool has_pending_load() const { return pending_ != Pending::None; }
+    // True while an asynchronous load is read and built and waits to be let in.
+    bool load_waiting() const;
 
     // An asynchronous load is ready in the frame after its request, as the reading and
     // checking of an ordinary scene takes (the end of that frame waits for the worker), so

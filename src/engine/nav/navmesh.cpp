@@ -77,9 +77,11 @@ struct NavMesh::Impl {
     float origin[3] = {0, 0, 0};
     int tiles_x = 0, tiles_z = 0;
     TileScratch scratch;  // reused between tiles
-    // Per tile: kNone, kBuilt (tried once already) or kClaimed (a worker makes it).
+    // Per tile: kNone, kBuilt (tried once already), kClaimed (a worker makes it) or
+    // kRemaking (built, and a worker makes it again); and its latest claim.
     std::vector<unsigned char> built;
-    static constexpr unsigned char kNone = 0, kBuilt = 1, kClaimed = 2;
+    std::vector<uint32_t> claims;
+    static constexpr unsigned char kNone = 0, kBuilt = 1, kClaimed = 2, kRemaking = 3;
 
     bool tile_range(Vec3 lo, Vec3 hi, int& x0, int& x1, int& z0, int& z1) const {
         const float t = cfg.tile;
@@ -135,6 +137,8 @@ bool NavMesh::prepare(const NavGeometry& g, const NavConfig& config) {
         return false;
     }
     m.built.assign(static_cast<size_t>(m.tiles_x * m.tiles_z), 0);
+    m.claims.assign(m.built.size(), 0);
+    ++layout_;
     return true;
 }
 
@@ -144,9 +148,10 @@ void NavMesh::ensure_area(const NavGeometry& g, Vec3 lo, Vec3 hi) {
     if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return;
     for (int tz = z0; tz <= z1; ++tz)
         for (int tx = x0; tx <= x1; ++tx) {
-            unsigned char& done = m.built[static_cast<size_t>(tz * m.tiles_x + tx)];
-            if (done == Impl::kBuilt) continue;
-            done = Impl::kBuilt;
+            const size_t i = static_cast<size_t>(tz * m.tiles_x + tx);
+            if (m.built[i] == Impl::kBuilt || m.built[i] == Impl::kRemaking) continue;
+            m.built[i] = Impl::kBuilt;
+            ++m.claims[i];  // what a worker makes for it now comes too late
             build_tile(g, tx, tz);
         }
 }
@@ -157,7 +162,12 @@ void NavMesh::rebuild_area(const NavGeometry& g, Vec3 lo, Vec3 hi) {
     if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return;
     for (int tz = z0; tz <= z1; ++tz)
         for (int tx = x0; tx <= x1; ++tx)
-            if (m.built[static_cast<size_t>(tz * m.tiles_x + tx)] == Impl::kBuilt) build_tile(g, tx, tz);
+            if (const size_t i = static_cast<size_t>(tz * m.tiles_x + tx);
+                m.built[i] == Impl::kBuilt || m.built[i] == Impl::kRemaking) {
+                m.built[i] = Impl::kBuilt;
+                ++m.claims[i];
+                build_tile(g, tx, tz);
+            }
 }
 
 namespace {
@@ -314,29 +324,43 @@ void NavTiles::release() {
     tiles.clear();
 }
 
-NavTiles NavTileRecipe::make(const NavGeometry& g, const std::vector<std::pair<int, int>>& places) const {
+NavTiles NavTileRecipe::make(const NavGeometry& g, const std::vector<NavTilePlace>& places) const {
     NavTiles out;
+    out.layout = layout;
     out.tiles.reserve(places.size());
     TileScratch scratch;
     const float o[3] = {origin.x, origin.y, origin.z};
-    for (auto [tx, tz] : places) {
-        NavTiles::Tile t{tx, tz, nullptr, 0};
-        if (!make_tile(scratch, config, o, g, tx, tz, t.data, t.size)) t.data = nullptr, t.size = 0;
+    for (const NavTilePlace& p : places) {
+        NavTiles::Tile t{p, nullptr, 0};
+        if (!make_tile(scratch, config, o, g, p.tx, p.tz, t.data, t.size)) t.data = nullptr, t.size = 0;
         out.tiles.push_back(t);
     }
     return out;
 }
 
-void NavMesh::claim_area(Vec3 lo, Vec3 hi, std::vector<std::pair<int, int>>& out) {
+void NavMesh::claim_area(Vec3 lo, Vec3 hi, std::vector<NavTilePlace>& out) {
     Impl& m = *impl_;
     int x0, x1, z0, z1;
     if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return;
     for (int tz = z0; tz <= z1; ++tz)
         for (int tx = x0; tx <= x1; ++tx) {
-            unsigned char& state = m.built[static_cast<size_t>(tz * m.tiles_x + tx)];
-            if (state != Impl::kNone) continue;
-            state = Impl::kClaimed;
-            out.emplace_back(tx, tz);
+            const size_t i = static_cast<size_t>(tz * m.tiles_x + tx);
+            if (m.built[i] != Impl::kNone) continue;
+            m.built[i] = Impl::kClaimed;
+            out.push_back({tx, tz, ++m.claims[i]});
+        }
+}
+
+void NavMesh::remake_area(Vec3 lo, Vec3 hi, std::vector<NavTilePlace>& out) {
+    Impl& m = *impl_;
+    int x0, x1, z0, z1;
+    if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return;
+    for (int tz = z0; tz <= z1; ++tz)
+        for (int tx = x0; tx <= x1; ++tx) {
+            const size_t i = static_cast<size_t>(tz * m.tiles_x + tx);
+            if (m.built[i] == Impl::kNone) continue;
+            if (m.built[i] != Impl::kClaimed) m.built[i] = Impl::kRemaking;
+            out.push_back({tx, tz, ++m.claims[i]});
         }
 }
 
@@ -352,18 +376,21 @@ bool NavMesh::claimed_in(Vec3 lo, Vec3 hi) const {
 
 NavTileRecipe NavMesh::recipe() const {
     const Impl& m = *impl_;
-    return {m.cfg, {m.origin[0], m.origin[1], m.origin[2]}};
+    return {m.cfg, {m.origin[0], m.origin[1], m.origin[2]}, layout_};
 }
 
 void NavMesh::install(NavTiles& made) {
     Impl& m = *impl_;
     for (NavTiles::Tile& t : made.tiles) {
-        if (!m.mesh || t.tx < 0 || t.tz < 0 || t.tx >= m.tiles_x || t.tz >= m.tiles_z) continue;
-        unsigned char& state = m.built[static_cast<size_t>(t.tz * m.tiles_x + t.tx)];
-        if (state != Impl::kClaimed) continue;  // built here meanwhile, or a layout since
-        state = Impl::kBuilt;
+        const NavTilePlace& p = t.place;
+        if (!m.mesh || made.layout != layout_ || p.tx < 0 || p.tz < 0 || p.tx >= m.tiles_x || p.tz >= m.tiles_z)
+            continue;
+        const size_t i = static_cast<size_t>(p.tz * m.tiles_x + p.tx);
+        // Built here since, or claimed again: this answer is stale.
+        if (m.claims[i] != p.claim || (m.built[i] != Impl::kClaimed && m.built[i] != Impl::kRemaking)) continue;
+        m.built[i] = Impl::kBuilt;
+        m.mesh->removeTile(m.mesh->getTileRefAt(p.tx, p.tz, 0), nullptr, nullptr);
         if (!t.data) continue;
-        m.mesh->removeTile(m.mesh->getTileRefAt(t.tx, t.tz, 0), nullptr, nullptr);
         unsigned char* data = std::exchange(t.data, nullptr);
         if (add_tile(*m.mesh, data, t.size)) ++installs_;
     }

@@ -35,16 +35,24 @@ struct NavConfig {
 
 // Tiles made away from a mesh (on a worker): each tile's place and its Detour data, freed
 // here unless a mesh took it in. Moves, never copies.
+// A tile asked of a worker: its place, and the claim it answers (a later claim of the same
+// place makes this one's answer stale).
+struct NavTilePlace {
+    int tx = 0, tz = 0;
+    uint32_t claim = 0;
+};
+
 struct NavTiles {
     struct Tile {
-        int tx = 0, tz = 0;
+        NavTilePlace place;
         unsigned char* data = nullptr;  // none: nothing walkable there
         int size = 0;
     };
     std::vector<Tile> tiles;
+    uint64_t layout = 0;  // the mesh's layout they were made for
 
     NavTiles() = default;
-    NavTiles(NavTiles&& o) noexcept : tiles(std::move(o.tiles)) { o.tiles.clear(); }
+    NavTiles(NavTiles&& o) noexcept : tiles(std::move(o.tiles)), layout(o.layout) { o.tiles.clear(); }
     NavTiles& operator=(NavTiles&& o) noexcept;
     NavTiles(const NavTiles&) = delete;
     NavTiles& operator=(const NavTiles&) = delete;
@@ -57,8 +65,9 @@ struct NavTiles {
 struct NavTileRecipe {
     NavConfig config;
     Vec3 origin;
+    uint64_t layout = 0;
     // Tiles from `geometry`, one per place asked for.
-    NavTiles make(const NavGeometry& geometry, const std::vector<std::pair<int, int>>& places) const;
+    NavTiles make(const NavGeometry& geometry, const std::vector<NavTilePlace>& places) const;
 };
 
 class NavMesh {
@@ -82,12 +91,16 @@ public:
     // The tiles over [min, max] neither built nor claimed yet, now claimed for a worker:
     // `recipe().make()` makes them, install() takes them in. A claimed tile ensure_area()
     // meets before that is built here all the same. Appends to `out`.
-    void claim_area(Vec3 min, Vec3 max, std::vector<std::pair<int, int>>& out);
-    // Whether a tile over [min, max] is claimed and not taken in yet.
+    void claim_area(Vec3 min, Vec3 max, std::vector<NavTilePlace>& out);
+    // The built tiles over [min, max] (and those claimed there), claimed to be made again
+    // from the world as it is now (a door moved); walks use the tiles as they are meanwhile.
+    void remake_area(Vec3 min, Vec3 max, std::vector<NavTilePlace>& out);
+    // Whether a tile over [min, max] is claimed, not made yet, and not taken in.
     bool claimed_in(Vec3 min, Vec3 max) const;
     NavTileRecipe recipe() const;
-    // Takes in tiles a worker made for this layout; a tile built here since it was claimed
-    // keeps what it has. `made` is emptied.
+    // Takes in tiles a worker made for this layout, each in place of what stood there; a
+    // tile built here, or claimed again, since it was claimed keeps what it has. `made` is
+    // emptied.
     void install(NavTiles& made);
 
     // The corner points of the shortest path on the mesh from `from` to `to`, `from`
@@ -107,6 +120,7 @@ private:
     std::unique_ptr<Impl> impl_;
     uint64_t builds_ = 0;
     uint64_t installs_ = 0;
+    uint64_t layout_ = 0;
 };
 
 }  // namespace fd

@@ -135,7 +135,7 @@ void WalkableWorld::prefetch(Vec3 lo, Vec3 hi) {
 void WalkableWorld::start_job() {
     if (queued_.empty()) return;
     if (!snapshot_) snapshot_ = std::make_shared<const NavGeometry>(scratch_);
-    std::vector<std::pair<int, int>> places;
+    std::vector<NavTilePlace> places;
     places.swap(queued_);
     const NavTileRecipe recipe = nav_.recipe();
     try {
@@ -156,6 +156,9 @@ void WalkableWorld::finish_job() {
 }
 
 bool WalkableWorld::settle() {
+    // Replaying runs take the worker's tiles in only when a walk needs them: when the
+    // worker is done must not change what a run does.
+    if (!go_without_) return false;
     bool came = false;
     if (job_.valid() && job_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         finish_job();
@@ -180,15 +183,22 @@ bool WalkableWorld::watch_doors(float dt) {
         Vec3 hi{std::max(now.max.x, m.max.x), 0, std::max(now.max.z, m.max.z)};
         m.min = now.min;
         m.max = now.max;
-        // The worker's tiles in first, so that those by the door are made again too.
-        finish_job();
-        gather_movers_into_scratch();
-        nav_.rebuild_area(scratch_, lo, hi);
+        if (go_without_) {
+            // Made again on the worker from the world as it is now; the old tiles serve meanwhile.
+            gather_movers_into_scratch();
+            nav_.remake_area(lo, hi, queued_);
+        } else {
+            // The worker's tiles in first, so that those by the door are made again too.
+            finish_job();
+            gather_movers_into_scratch();
+            nav_.rebuild_area(scratch_, lo, hi);
+        }
         mended = true;
     }
     if (mended) {
         ++mends_;
         print_ = 0;  // the world the tiles were made from has changed
+        if (!job_.valid()) start_job();  // from the world as it is now
     }
     return mended;
 }
@@ -212,6 +222,7 @@ bool WalkableWorld::walk(Vec3 from, Vec3 to, std::vector<Vec3>& out) {
             }
         } else if (job_.valid() && nav_.claimed_in(lo, hi)) {
             finish_job();
+            start_job();  // the round asked for meanwhile
         }
         nav_.ensure_area(scratch_, lo, hi);
         // The floor right by the goal first: a wider look may find the far side of its wall.

@@ -47,8 +47,8 @@ public:
     // this time rather than wait or build them itself: no frame pays for the mesh (the
     // window). Off, runs replay exactly (headless, scripts, the autoplayer).
     void set_walks_go_without(bool on) { go_without_ = on; }
-    // Takes in the worker's tiles once made and sets it to the next ones; never waits.
-    // True when tiles came in: a walk may find a way now.
+    // Where walks go without: takes in the worker's tiles once made and sets it to the
+    // next ones; never waits. True when tiles came in: a walk may find a way now.
     bool settle();
     uint64_t tiles_built_here() const { return nav_.builds(); }
     uint64_t tiles_from_worker() const { return nav_.installs(); }
@@ -74,7 +74,7 @@ private:
     // the world stays as it is), and the places claimed for its next round.
     std::future<NavTiles> job_;
     std::shared_ptr<const NavGeometry> snapshot_;
-    std::vector<std::pair<int, int>> queued_;
+    std::vector<NavTilePlace> queued_;
     bool go_without_ = false;
 };
 

@@ -159,8 +159,8 @@ TEST_F(ScenesTest, AKeptSceneServesOnlyWhileItsTextAndAssetsAreUnchanged) {
                                              << "\n    components: [{ type: MeshRenderer, material: materials/wood.yaml }]\n";
     };
     auto read = [&] {
-        std::vector<std::string> errors;
-        return SceneCache::read(file, "kept.yaml", errors);
+        std::vector<std::string> errors, notes;
+        return SceneCache::read(file, "kept.yaml", errors, notes);
     };
     auto load = [&] {
         std::vector<std::string> errors;

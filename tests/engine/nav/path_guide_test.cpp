@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/animation/tween.h"
 #include "engine/nav/path_guide.h"
 #include "engine/ui/navhud.h"
 #include "support/fixture.h"
@@ -127,6 +128,47 @@ TEST_F(PathGuideTest, TheFirstWayAfterALoadIsMadeOnTheWorker) {
         find("Mother")->transform().set_position({-15, 0, -15});
         frames(1);
         EXPECT_EQ(walkable.tiles_built_here(), 0u);
+    }
+}
+
+// A door that shuts the doorway in the window: the tiles by it are made again on the
+// worker, the old ones serving meanwhile; then the way no longer goes through it.
+TEST_F(PathGuideTest, InTheWindowADoorThatShutsIsMendedOnTheWorker) {
+    world().scenes().set_frames_run_during_reads(true);
+    load(std::string(kYard) + R"(
+  - name: Door
+    transform: { position: [6, 1.4, 14] }
+    components:
+      - { type: BoxCollider, size: [1.2, 2.8, 0.3] }
+      - { type: TweenAnimation, property: position, from: [6, 1.4, 14], to: [6, 1.4, 4], duration: 0.1 }
+)");
+    NavHud::set_player(find("Mother"));
+    const WalkableWorld& walkable = guide().walkable();
+    auto wait_for_worker = [&](uint64_t tiles) {
+        for (int i = 0; i < 500 && walkable.tiles_from_worker() <= tiles; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            frames(1);
+        }
+        frames(1);
+    };
+    frames(1);
+    wait_for_worker(0);
+    ASSERT_GE(guide().way().size(), 3u) << "through the open doorway";
+    const uint64_t before = walkable.tiles_from_worker();
+    find("Door")->get_component<TweenAnimation>()->play();
+    seconds(0.7);  // shut, and seen shut
+    EXPECT_GE(guide().way().size(), 3u) << "the old tiles serve while the new are made";
+    wait_for_worker(before);
+    seconds(0.3);
+    EXPECT_GT(walkable.tiles_from_worker(), before);
+    EXPECT_EQ(walkable.tiles_built_here(), 0u) << "a frame mended the mesh itself";
+    // Round the end of the wall, or none: never through the shut door.
+    const std::vector<Vec3>& way = guide().way();
+    for (size_t i = 0; i + 1 < way.size(); ++i) {
+        Vec3 a = way[i], b = way[i + 1];
+        if ((a.z - 4) * (b.z - 4) >= 0) continue;
+        float x = a.x + (b.x - a.x) * (4 - a.z) / (b.z - a.z);
+        EXPECT_GT(std::fabs(x - 6), 2.0f) << "through the shut door";
     }
 }
 
