@@ -86,9 +86,10 @@ void LevelDirector::place_character_at(GameObjectRef pose) {
     GameObject& character = level_character();
     character.transform().set_position(pose->transform().position());
     character.transform().set_rotation(pose->transform().rotation());
-    // The camera follows a teleport at once: else the frame is drawn from where she was.
+    // The camera follows a teleport at once, from behind her: else the frame is drawn from
+    // where she was, or looks her in the face.
     if (auto* in = character.get_component<ThirdPersonInput>())
-        if (ThirdPersonCamera* cam = in->camera.get()) cam->snap();
+        if (ThirdPersonCamera* cam = in->camera.get()) cam->look_behind();
 }
 
 void LevelDirector::play_level_start_cutscene() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/actors/camera_clearance.h"
 #include "engine/actors/character.h"
 #include "engine/actors/vehicle.h"
 #include "engine/animation/cutscene.h"
@@ -13,6 +14,7 @@
 #include "engine/core/scenes.h"
 #include "engine/nav/roads.h"
 #include "engine/physics/physics.h"
+#include "engine/render/camera.h"
 #include "engine/ui/navhud.h"
 #include "engine/ui/ui.h"
 #include "level/level_director.h"
@@ -26,6 +28,8 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kTownSpeed = 40;       // km/h
 constexpr float kStallSeconds = 3.0f;  // no progress for this long: try something else
+constexpr float kHeadRadius = 0.12f;        // a grown-up's head, hair and all
+constexpr float kHeadShareUnfaded = 0.025f;  // of the view, times how much of the figure shows
 constexpr int kTriesBeforeGivingUp = 6;
 
 float ground(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -319,7 +323,12 @@ void LevelPlayer::watch_camera() {
     ++run_.camera_samples;
     const bool inside =
         Physics::penetrates_box(at, cam->transform().rotation(), {0.1f, 0.1f, 0.1f}, &in->game_object(), 0.005f);
-    const bool in_the_face = !cam->figure_hidden() && (at - cam->pivot()).length() < 0.4f;
+    // The played figure's head, as much of it as shows, covers no more than a small share
+    // of the view: nearer, it fades.
+    const Camera* lens = cam->game_object().get_component<Camera>();
+    const float share = head_share_of_view((at - cam->pivot()).length(), kHeadRadius,
+                                           lens ? lens->field_of_view : 60.0f, 16.0f / 9.0f);
+    const bool in_the_face = share * cam->figure_opacity() > kHeadShareUnfaded;
     if (!inside && !in_the_face) return;
     if (run_.camera_faults++ == 0) run_.camera_fault_at = at;
 }

@@ -194,7 +194,7 @@ void Renderer::batch_draws(const SceneSnapshot& scene) {
         uint32_t still = 0;
         if (arrived && still_[i]) tracks_[key_of(d.object)].still = still = kStillFrames;
         else still = still_[i] ? 0 : tracks_[key_of(d.object)].still;
-        bool opaque = !d.material || d.material->color.a >= 0.999f;
+        bool opaque = (!d.material || d.material->color.a >= 0.999f) && d.opacity >= 0.999f;
         // A lamp's glow comes and goes with the night, and a batch casts one shadow for all:
         // those are drawn on their own.
         still_[i] = still >= kStillFrames;

@@ -107,6 +107,10 @@ void Renderer::draw_opaque(const SceneSnapshot& scene, const Mat4& vp, Vec3 eye)
             uint32_t i = order_[k];
             if (batched_[i]) continue;
             const MeshDraw& d = scene.meshes[i];
+            if (d.opacity < 0.999f) {  // a figure fading: drawn with the see-through ones
+                has_transparent_ = has_transparent_ || d.opacity > 0;
+                continue;
+            }
             GpuMesh& g = upload(d.mesh);
             const Bounds box = world_box(g.bounds, d.model);
             if (!box_in_planes(planes, box) || sight_.hides(box)) continue;
@@ -166,6 +170,7 @@ void Renderer::draw_transparent(const SceneSnapshot& scene, const Mat4& vp) {
     for (uint32_t i : order_) {
         const MeshDraw& d = scene.meshes[i];
         Color c = d.material ? d.material->color : Color{0.8f, 0.8f, 0.8f, 1};
+        c.a *= d.opacity;
         if (c.a >= 0.999f || c.a <= 0) continue;
         GpuMesh& g = upload(d.mesh);
         const Bounds box = world_box(g.bounds, d.model);
@@ -445,7 +450,7 @@ void Renderer::draw_ids(const SceneSnapshot& scene, int width, int height, std::
     sight_.look(scene.rooms, scene.openings, scene.view.position);
     for (size_t i = 0; i < scene.meshes.size(); ++i) {
         const MeshDraw& d = scene.meshes[i];
-        if (d.material && d.material->color.a < 0.999f) continue;
+        if ((d.material && d.material->color.a < 0.999f) || d.opacity < 0.999f) continue;
         if (sight_.hides(world_box(d.mesh->bounds(), d.model))) continue;
         // The draw's index plus one in 24 bits of colour: zero stays the sky.
         auto id = uint32_t(i + 1);

@@ -134,7 +134,7 @@ void visit(GameObject& obj, SceneSnapshot& out, Found& found, int room, float fl
                                   !lamp || lamp->intensity <= 0 ? MeshDraw::Glow::None
                                   : lamp->night_only        ? MeshDraw::Glow::AtNight
                                                             : MeshDraw::Glow::Always,
-                                  flash, renderer->cast_shadows});
+                                  flash, renderer->cast_shadows, renderer->opacity});
     }
     for (ObjectId id : obj.children())
         if (GameObject* child = world().object(id)) visit(*child, out, found, room, flash);

@@ -36,6 +36,7 @@ struct MeshDraw {
     enum class Glow : uint8_t { None, Always, AtNight } glow = Glow::None;
     float flash = 0;  // a brief glow over it, 0..1 (Highlight on it or above it)
     bool casts_shadow = true;
+    float opacity = 1;  // times the material's alpha
 };
 
 // A point light where it stands this frame.

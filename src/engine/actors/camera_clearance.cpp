@@ -2,6 +2,7 @@
 #include "engine/actors/camera_clearance.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/physics.h"
 #include "engine/render/mesh.h"
@@ -29,27 +30,45 @@ CameraRoom find_camera_room(const CameraClearance& c, Vec3 pivot, Vec3 back, Vec
     return best;
 }
 
-void FigureFade::set(GameObject* figure, bool hide) {
+float head_share_of_view(float distance, float radius, float fov_deg, float aspect) {
+    if (distance <= radius) return 1;
+    const float half = std::tan(fov_deg * 0.5f * 3.14159265f / 180.0f);
+    const float r = std::tan(std::asin(radius / distance)) / half;  // in half-heights
+    return std::min(1.0f, 3.14159265f * r * r / (4 * std::max(aspect, 1e-3f)));
+}
+
+float FigureFade::opacity_at(float distance, float gone, float full) {
+    if (full <= gone) return distance > gone ? 1.0f : 0.0f;
+    const float k = std::clamp((distance - gone) / (full - gone), 0.0f, 1.0f);
+    return k * k * (3 - 2 * k);  // eased at both ends: no step as it starts or ends
+}
+
+void FigureFade::set(GameObject* figure, float opacity) {
+    opacity = std::clamp(opacity, 0.0f, 1.0f);
     GameObject* was = figure_.get();
-    if (was != figure || !hide) {
-        // Shown again: only what was hidden here, where it still is.
-        for (ComponentId id : hidden_)
-            if (Component* c = world().component(id)) c->set_enabled(true);
-        hidden_.clear();
+    if (was != figure || opacity >= 1) {
+        // Shown again: only what was faded here, where it still is.
+        for (ComponentId id : faded_)
+            if (auto* r = dynamic_cast<MeshRenderer*>(world().component(id))) r->opacity = 1;
+        faded_.clear();
         figure_ = GameObjectRef{};
+        opacity_ = 1;
     }
-    if (!hide || !figure || !hidden_.empty()) return;
-    figure_ = figure;
-    auto walk = [&](auto& self, GameObject& obj) -> void {
-        for (const auto& cp : obj.components())
-            if (auto* r = dynamic_cast<MeshRenderer*>(cp.get()); r && r->enabled()) {
-                r->set_enabled(false);
-                hidden_.push_back(r->id());
-            }
-        for (ObjectId id : obj.children())
-            if (GameObject* child = world().object(id)) self(self, *child);
-    };
-    walk(walk, *figure);
+    if (opacity >= 1 || !figure) return;
+    if (!figure_) {
+        figure_ = figure;
+        auto walk = [&](auto& self, GameObject& obj) -> void {
+            for (const auto& cp : obj.components())
+                if (auto* r = dynamic_cast<MeshRenderer*>(cp.get())) faded_.push_back(r->id());
+            for (ObjectId id : obj.children())
+                if (GameObject* child = world().object(id)) self(self, *child);
+        };
+        walk(walk, *figure);
+    }
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    for (ComponentId id : faded_)
+        if (auto* r = dynamic_cast<MeshRenderer*>(world().component(id))) r->opacity = opacity;
 }
 
 }  // namespace fd

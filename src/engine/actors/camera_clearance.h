@@ -29,16 +29,24 @@ CameraRoom find_camera_room(const CameraClearance& c, Vec3 pivot, Vec3 back, Vec
 // (walls, furniture, people, the car) not on `self`, up to `length`.
 float free_run(Vec3 from, Vec3 dir, float length, float radius, const GameObject* self);
 
-// Hides a figure's meshes while the camera is too near to show it whole, and shows
-// again only those it hid.
+// The share of a view (vertical field `fov_deg`, width / height `aspect`) a head of
+// `radius` covers at `distance` from the camera, seen straight on.
+float head_share_of_view(float distance, float radius, float fov_deg, float aspect);
+
+// Fades a figure's meshes while the camera is too near to show it whole (its head would
+// fill the view), and gives back only those it faded. No allocation once it has its list.
 class FigureFade {
 public:
-    void set(GameObject* figure, bool hidden);
-    bool hidden() const { return !hidden_.empty(); }
+    // Full at `full` metres from the head and beyond, gone at `gone` and nearer.
+    static float opacity_at(float distance, float gone, float full);
+    void set(GameObject* figure, float opacity);
+    float opacity() const { return opacity_; }
+    bool hidden() const { return opacity_ <= 0; }
 
 private:
-    std::vector<ComponentId> hidden_;
+    std::vector<ComponentId> faded_;
     GameObjectRef figure_;
+    float opacity_ = 1;
 };
 
 }  // namespace fd

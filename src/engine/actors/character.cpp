@@ -148,6 +148,16 @@ void ThirdPersonCamera::update() {
 
 void ThirdPersonCamera::snap() { place(true); }
 
+void ThirdPersonCamera::look_behind() {
+    if (GameObject* t = target_.get()) {
+        const Vec3 ahead = t->transform().rotation() * Vec3{0, 0, 1};
+        if (ahead.x * ahead.x + ahead.z * ahead.z > 1e-6f) yaw = std::atan2(ahead.x, ahead.z) * kRadToDeg;
+        since_look_ = 0;
+        has_last_target_ = false;
+    }
+    snap();
+}
+
 Vec3 ThirdPersonCamera::pivot() const {
     GameObject* t = target_.get();
     return t ? t->transform().position() + Vec3{0, height_, 0} : transform().position();
@@ -156,7 +166,7 @@ Vec3 ThirdPersonCamera::pivot() const {
 // Shown again (after a cut-scene): in place before the frame is drawn from it.
 void ThirdPersonCamera::on_enable() { snap(); }
 
-void ThirdPersonCamera::on_disable() { fade_.set(nullptr, false); }
+void ThirdPersonCamera::on_disable() { fade_.set(nullptr, 1); }
 
 void ThirdPersonCamera::place(bool at_once) {
     GameObject* t = target_.get();
@@ -193,8 +203,8 @@ void ThirdPersonCamera::place(bool at_once) {
     Vec3 at = from + back * reach;
     transform().set_position(at);
     transform().set_rotation(view);
-    // Nearer the head than a body's width, the figure would fill the view: it fades.
-    fade_.set(t, (at - pivot).length() < fade_distance);
+    // Near the head, the figure would fill the view: it fades, and is gone within a body's width.
+    fade_.set(t, FigureFade::opacity_at((at - pivot).length(), fade_near, fade_far));
 }
 
 void ThirdPersonCamera::bind(Bind<ThirdPersonCamera>& b) {
@@ -209,7 +219,8 @@ void ThirdPersonCamera::bind(Bind<ThirdPersonCamera>& b) {
         .field("settleTurn", &ThirdPersonCamera::settle_turn)
         .field("settleCone", &ThirdPersonCamera::settle_cone)
         .field("collisionRadius", &ThirdPersonCamera::collision_radius)
-        .field("fadeDistance", &ThirdPersonCamera::fade_distance)
+        .field("fadeNear", &ThirdPersonCamera::fade_near)
+        .field("fadeFar", &ThirdPersonCamera::fade_far)
         .op("reset_state", &ThirdPersonCamera::reset_state);
 }
 FD_REGISTER(ThirdPersonCamera);

@@ -48,7 +48,10 @@ public:
     float settle_cone = 50;     // degrees off the view within which a walk is forwards
     // Walls between the character and the camera bring it in front of them, this far off.
     float collision_radius = 0.25f;
-    float fade_distance = 0.6f;
+    // The followed figure fades as the camera nears its head: whole from fade_far out,
+    // gone at fade_near and nearer.
+    float fade_near = 0.5f;
+    float fade_far = 1.2f;
 
     // A camera with no CameraState components gets two built-in ones at creation:
     // "Default" and the shorter, closer "child".
@@ -74,11 +77,15 @@ public:
     float height() const { return height_; }
     float distance() const { return distance_; }
     // Where the view turns about (over the followed figure's head), and whether the camera
-    // stands so near it that the figure is hidden.
+    // stands so near it that the figure is faded (1 whole, 0 gone).
     Vec3 pivot() const;
     bool figure_hidden() const { return fade_.hidden(); }
+    float figure_opacity() const { return fade_.opacity(); }
     // Places the camera now (after a teleport, or at set-up).
     void snap();
+    // Turns the view to where the followed figure faces, from behind her, and places it
+    // there now (a level's start, a teleport): play never opens looking at her face.
+    void look_behind();
 
     static void bind(Bind<ThirdPersonCamera>& b);
 

@@ -118,6 +118,9 @@ public:
     AssetPtr<Material> material;
     // Off for what marks the world rather than stands in it (the path guide's dots).
     bool cast_shadows = true;
+    // How much of it shows, 0..1, times its material's own: a figure the camera comes
+    // too near fades rather than fill the view (set by the camera, not saved).
+    float opacity = 1;
     static void bind(Bind<MeshRenderer>& b);
 };
 

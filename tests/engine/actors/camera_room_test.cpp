@@ -1,7 +1,8 @@
 // The follow camera in tight places: never inside a wall, a wardrobe or a person, over a
-// shoulder where straight back is too close, the figure hidden where even that is.
+// shoulder where straight back is too close, the figure fading where even that is.
 #include <gtest/gtest.h>
 
+#include "engine/actors/camera_clearance.h"
 #include "engine/actors/character.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh.h"
@@ -54,17 +55,20 @@ TEST_F(CameraRoomTest, TheCameraStaysOutOfWallsFurnitureAndPeople) {
         std::string extra;
         float x_min, x_max;  // where the camera ends up across
         float z_min, z_max;  // and behind her
-        bool hidden;
+        float opacity_min, opacity_max;  // how much of her shows
     } cases[] = {
-        {"open floor: straight back", "", -0.01f, 0.01f, -3.51f, -3.49f, false},
-        {"a wall 1.5 m behind: in front of it", box("Wall", 0, -1.6f, 20, 0.2f), -0.01f, 0.01f, -1.26f, -1.1f, false},
+        {"open floor: straight back", "", -0.01f, 0.01f, -3.51f, -3.49f, 1, 1},
+        {"a wall 1.5 m behind: in front of it", box("Wall", 0, -1.6f, 20, 0.2f), -0.01f, 0.01f, -1.26f, -1.1f,
+         0.9f, 1},
         {"a wardrobe right behind, open on her right: over the right shoulder",
-         box("Wardrobe", -0.5f, -0.8f, 1.4f, 0.6f), 0.5f, 0.56f, -3.51f, -3.49f, false},
+         box("Wardrobe", -0.5f, -0.8f, 1.4f, 0.6f), 0.5f, 0.56f, -3.51f, -3.49f, 1, 1},
         {"a wardrobe right behind, open on her left: over the left shoulder",
-         box("Wardrobe", 0.5f, -0.8f, 1.4f, 0.6f), -0.56f, -0.5f, -3.51f, -3.49f, false},
-        {"a person behind: in front of him", person, -0.01f, 0.01f, -1.06f, -0.9f, false},
-        {"a wall right behind her back: no room anywhere, she is hidden", box("Wall", 0, -0.45f, 20, 0.2f),
-         -0.56f, 0.56f, -0.2f, 0.01f, true},
+         box("Wardrobe", 0.5f, -0.8f, 1.4f, 0.6f), -0.56f, -0.5f, -3.51f, -3.49f, 1, 1},
+        {"a person behind: in front of him, she fades a little", person, -0.01f, 0.01f, -1.06f, -0.9f, 0.5f, 0.95f},
+        {"a wall a metre behind, no shoulder wider: in front of it, she half fades",
+         box("Wall", 0, -1.2f, 20, 0.2f), -0.01f, 0.01f, -0.9f, -0.8f, 0.3f, 0.7f},
+        {"a wall right behind her back: no room anywhere, she is gone", box("Wall", 0, -0.45f, 20, 0.2f),
+         -0.56f, 0.56f, -0.2f, 0.01f, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,20 +88,37 @@ TEST_F(CameraRoomTest, TheCameraStaysOutOfWallsFurnitureAndPeople) {
         SweepHit hit;
         EXPECT_FALSE(Physics::sweep_sphere(cam.pivot(), shoulder, 0.1f, find("Mother"), hit));
         EXPECT_FALSE(Physics::sweep_sphere(shoulder, at, 0.1f, find("Mother"), hit));
-        EXPECT_EQ(cam.figure_hidden(), c.hidden);
-        EXPECT_EQ(find("Mother/Body")->get_component<MeshRenderer>()->enabled(), !c.hidden);
-        if (!c.hidden) EXPECT_GT((at - cam.pivot()).length(), 0.5f);
+        const float opacity = find("Mother/Body")->get_component<MeshRenderer>()->opacity;
+        EXPECT_GE(opacity, c.opacity_min);
+        EXPECT_LE(opacity, c.opacity_max);
+        EXPECT_EQ(cam.figure_opacity(), opacity);
+        EXPECT_EQ(cam.figure_hidden(), c.opacity_max == 0);
+        if (c.opacity_min > 0) EXPECT_GT((at - cam.pivot()).length(), 0.5f);
+        // Her head never fills the view: as much of it as shows covers a small share.
+        EXPECT_LE(head_share_of_view((at - cam.pivot()).length(), 0.12f, 60, 16.0f / 9.0f) * opacity, 0.025f);
     }
 }
 
-// Hidden only while the camera is that close: she shows again once there is room.
-TEST_F(CameraRoomTest, TheHiddenFigureShowsAgainWhenThereIsRoom) {
+// Faded only while the camera is that close: she shows whole again once there is room,
+// and nothing on her is switched off meanwhile.
+TEST_F(CameraRoomTest, TheFadedFigureShowsAgainWhenThereIsRoom) {
     load(scene(box("Wall", 0, -0.45f, 20, 0.2f)));
     frames(2);
-    ASSERT_FALSE(find("Mother/Body")->get_component<MeshRenderer>()->enabled());
+    const MeshRenderer& body = *find("Mother/Body")->get_component<MeshRenderer>();
+    ASSERT_EQ(body.opacity, 0);
+    EXPECT_TRUE(body.enabled());
     find("Wall")->set_active(false);
-    frames(60);
-    EXPECT_TRUE(find("Mother/Body")->get_component<MeshRenderer>()->enabled());
+    // Easing back out, she comes back by degrees, not at one step.
+    float last = 0;
+    bool between = false;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        EXPECT_GE(body.opacity, last - 1e-4f);
+        between = between || (body.opacity > 0.1f && body.opacity < 0.9f);
+        last = body.opacity;
+    }
+    EXPECT_TRUE(between);
+    EXPECT_EQ(body.opacity, 1);
     EXPECT_LT(find("Camera")->transform().position().z, -3.0f);
 }
 
