@@ -106,8 +106,9 @@ void TaskStep::update() {
         named_ = false;
         return stop_hold();
     }
-    // The prompt has just come up for this step: what it names glows briefly.
-    if (prompt && !named_) {
+    // The prompt has just come up for this step, or the panel over it has just gone: what
+    // it names glows briefly, where the player sees it.
+    if (prompt && !named_ && prompt->seen()) {
         named_ = true;
         Highlight::flash_named(mode == Mode::TakeBack ? *need : *target, player);
     }

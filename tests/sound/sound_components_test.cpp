@@ -172,11 +172,12 @@ objects:
   - { name: Player, components: [{ type: Hands }] }
   - name: HUD
     components:
-      - { type: TaskPrompt, label: HUD/Prompt, ring: HUD/Ring, message: HUD/Message }
+      - { type: TaskPrompt, label: HUD/Prompt, ring: HUD/Ring, message: HUD/Message, hiddenUnder: Panel }
     children:
       - { name: Prompt, components: [{ type: Text }] }
       - { name: Ring, components: [{ type: Image, ring: true }] }
       - { name: Message, components: [{ type: Text }] }
+  - { name: Panel, active: false }
   - name: Milk
     transform: { position: [5, 0.9, 0] }
     children:
@@ -216,6 +217,17 @@ objects:
     seconds(0.5);
     EXPECT_EQ(bottle_flash(), 0.0f) << "a moment only, though the prompt stays";
     EXPECT_EQ(drawn, own) << "back to its own colour";
+
+    // Come up under the level's task panel, the prompt glows its thing once the panel goes.
+    find("Player")->transform().set_position({-5, 0, 0});
+    frames(2);
+    find("Panel")->set_active(true);
+    find("Player")->transform().set_position({4, 0, 0});
+    seconds(1);
+    EXPECT_EQ(bottle_flash(), 0.0f) << "under the panel: nobody would see it";
+    find("Panel")->set_active(false);
+    seconds(0.35);
+    EXPECT_GT(bottle_flash(), 0.3f) << "the panel gone: now it glows";
 }
 
 // A step whose place is its bare trigger (open the fridge) or an empty spot: the small
