@@ -1,14 +1,19 @@
 // Fuzz target: the stored form of checked scenes (the cache on disk) — opened, and built
 // when it serves. The first byte chooses how the rest arrives: even, as it is (the
-// checksum and the header stop most changes); odd, with this build's header start and a
-// fresh checksum, so the changes reach the checks of the inputs and of the body.
+// checksum and the header stop most changes); odd, made to fit this build and checkout
+// (its header start, the files it names found under this source tree with their hashes as
+// they are now, a fresh checksum), so the changes reach the body and a whole one is built.
+#include <xxhash.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/input_file.h"
 #include "engine/core/scene_desc.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/scene_store.h"
@@ -49,6 +54,52 @@ std::string scene_named(const std::string& b) {
     return b.substr(version_end + 8 + 4, file_end - version_end - 8 - 4);
 }
 
+void put_u32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(char(uint8_t(v >> (8 * i))));
+}
+void put_str(std::string& out, const std::string& s) {
+    put_u32(out, uint32_t(s.size()));
+    out += s;
+}
+
+// A file under some checkout's assets/ or tests/, as it is in this one.
+std::string here(const std::string& file) {
+    static const std::string root =
+        std::filesystem::path(FD_DEFAULT_ASSET_DIR).parent_path().string();
+    for (const char* part : {"/assets/", "/tests/"})
+        if (size_t at = file.find(part); at != std::string::npos) return root + file.substr(at);
+    return file;
+}
+
+// The header after its start rewritten for this checkout: the scene and its inputs found
+// here, each input's hash of its text now. False (nothing changed) when it does not read.
+bool fit_inputs(std::string& b, size_t at) {
+    std::string out = b.substr(0, at);
+    size_t end = 0;
+    if (!string_end(b, at, end)) return false;
+    put_str(out, here(b.substr(at + 4, end - at - 4)));
+    if (b.size() < end + 4) return false;
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= uint32_t(uint8_t(b[end + i])) << (8 * i);
+    at = end + 4;
+    if (n > (b.size() - at) / 20) return false;
+    put_u32(out, n);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!string_end(b, at, end) || b.size() < end + 16) return false;
+        const std::string file = here(b.substr(at + 4, end - at - 4));
+        std::string text, why;
+        XXH128_hash_t h{};
+        if (fd::read_input_file(file, fd::kMaxTextFileBytes, text, why))
+            h = XXH3_128bits(text.data(), text.size());
+        put_str(out, file);
+        for (uint64_t part : {h.low64, h.high64})
+            for (int k = 0; k < 8; ++k) out.push_back(char(uint8_t(part >> (8 * k))));
+        at = end + 16;
+    }
+    b = out + b.substr(at);
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,8 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[0] & 1) {
         size_t version_end = 0;
         const std::string& start = header_start();
-        if (string_end(bytes, kMagicAndFormat, version_end) && bytes.size() >= version_end + 8)
+        if (string_end(bytes, kMagicAndFormat, version_end) && bytes.size() >= version_end + 8) {
             bytes.replace(0, version_end + 8, start);
+            fit_inputs(bytes, start.size());
+        }
         fd::SceneStore::reseal(bytes);
     }
     const std::string file = scene_named(bytes);

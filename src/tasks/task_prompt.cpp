@@ -30,11 +30,13 @@ void TaskPrompt::awake() {
     group_ = game_object().get_component<CanvasGroup>();
 }
 
-void TaskPrompt::update() {
-    CanvasGroup* g = group_.get();
-    if (!g) return;
+bool TaskPrompt::seen() const {
     const GameObject* panel = hidden_under.get();
-    g->alpha = panel && panel->active_in_hierarchy() ? 0.0f : 1.0f;
+    return !(panel && panel->active_in_hierarchy());
+}
+
+void TaskPrompt::update() {
+    if (CanvasGroup* g = group_.get()) g->alpha = seen() ? 1.0f : 0.0f;
 }
 
 void TaskPrompt::on_destroy() {

@@ -29,6 +29,8 @@ public:
     bool claim(const fd::Component& owner, const std::string& text, float distance, bool hold = false);
     void release(const fd::Component& owner);
     bool owned_by(const fd::Component& owner) const { return owner_ == owner.id(); }
+    // False while the panel it waits under is up: the player cannot see it yet.
+    bool seen() const;
     void set_progress(float fraction);
     void flash(std::string text);
     void set_list(std::string text);

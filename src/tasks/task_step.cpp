@@ -106,10 +106,11 @@ void TaskStep::update() {
         named_ = false;
         return stop_hold();
     }
-    // The prompt has just come up for this step: what it names glows briefly.
-    if (prompt && !named_) {
+    // The prompt has just come up for this step, or the panel over it has just gone: what
+    // it names glows briefly, where the player sees it.
+    if (prompt && !named_ && prompt->seen()) {
         named_ = true;
-        Highlight::flash(mode == Mode::TakeBack ? *need : *target);
+        Highlight::flash_named(mode == Mode::TakeBack ? *need : *target, player);
     }
 
     // The press is this step's: a step or door later in the frame must not act on it too.

@@ -17,7 +17,7 @@ constexpr float kBrake = 6.0f;      // m/s² it slows at for what is ahead
 constexpr float kPickUp = 2.5f;     // m/s² it gathers speed again at
 constexpr float kGap = 0.3f;        // metres it never closes below, whatever its pace
 constexpr float kPatience = 1.5f;   // seconds held up before it backs off
-constexpr float kBackOff = 15.0f;   // metres it backs off at most, until its way is clear again
+constexpr float kBackOff = 60.0f;   // metres it backs off at most, until its way is clear again
 constexpr float kBackSpeed = 2.5f;  // m/s backing
 }
 

@@ -290,6 +290,47 @@ objects:
     EXPECT_NEAR(fader_opacity(*a), 1.0f, 0.05f);
 }
 
+// The world is left undrawn only under a solid, opaque image over the whole window.
+TEST_F(FrontendUi, OnlyASolidOpaqueImageOverTheWholeWindowCoversTheWorld) {
+    const struct {
+        const char* what;
+        const char* image;  // the components of the one image on the canvas
+        bool covers;
+    } cases[] = {
+        {"a plain fill of the window", "[{ type: RectTransform, size: [1280, 720] }, { type: Image }]", true},
+        {"a backdrop past the window", "[{ type: RectTransform, size: [6000, 6000] }, { type: Image, tone: backdrop }]",
+         true},
+        {"a dark fill", "[{ type: RectTransform, size: [1280, 720] }, { type: Image, color: [0, 0, 0, 1] }]", true},
+        {"see-through", "[{ type: RectTransform, size: [1280, 720] }, { type: Image, color: [0, 0, 0, 0.98] }]", false},
+        {"in a faded group",
+         "[{ type: RectTransform, size: [1280, 720] }, { type: CanvasGroup, alpha: 0.9 }, { type: Image }]", false},
+        {"short of an edge", "[{ type: RectTransform, size: [1278, 720] }, { type: Image }]", false},
+        {"moved off by a pixel", "[{ type: RectTransform, position: [1, 0], size: [1280, 720] }, { type: Image }]",
+         false},
+        {"rounded corners at the edges", "[{ type: RectTransform, size: [1280, 720] }, { type: Image, tone: panel }]",
+         false},
+        {"a scrim", "[{ type: RectTransform, size: [1280, 720] }, { type: Image, tone: scrim }]", false},
+        {"a button", "[{ type: RectTransform, size: [1280, 720] }, { type: Image }, { type: Button }]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::get().reset();
+        load(std::string(R"(
+objects:
+  - name: Canvas
+    components:
+      - { type: Canvas }
+    children:
+      - name: Cover
+        components: )") + c.image + "\n");
+        UiView view;
+        view.layout(1280, 720);
+        EXPECT_EQ(view.covers_window(1280, 720), c.covers);
+        // Nothing covers a window larger than the image.
+        if (c.covers && std::string(c.what) != "a backdrop past the window") EXPECT_FALSE(view.covers_window(1290, 720));
+    }
+}
+
 // A caption over the world gets a dark band as wide as its words; other texts, and a
 // caption that holds only a space between lines, draw no band.
 TEST_F(FrontendUi, ASubtitleTextLaysADarkBandBehindItsWords) {

@@ -172,11 +172,12 @@ objects:
   - { name: Player, components: [{ type: Hands }] }
   - name: HUD
     components:
-      - { type: TaskPrompt, label: HUD/Prompt, ring: HUD/Ring, message: HUD/Message }
+      - { type: TaskPrompt, label: HUD/Prompt, ring: HUD/Ring, message: HUD/Message, hiddenUnder: Panel }
     children:
       - { name: Prompt, components: [{ type: Text }] }
       - { name: Ring, components: [{ type: Image, ring: true }] }
       - { name: Message, components: [{ type: Text }] }
+  - { name: Panel, active: false }
   - name: Milk
     transform: { position: [5, 0.9, 0] }
     children:
@@ -209,13 +210,69 @@ objects:
     find("Player")->transform().set_position({4, 0, 0});
     seconds(0.35);
     EXPECT_GT(bottle_flash(), 0.3f);
-    // Seen by day: a clear step up in brightness, the hue and the alpha kept.
+    // Seen by day: a clear step up in brightness, warm, the alpha kept.
     EXPECT_GT(brightness(drawn) - brightness(own), 0.15f);
-    EXPECT_GT(drawn.b, drawn.r) << "still a blue bottle";
+    EXPECT_GT(drawn.r - own.r, drawn.b - own.b) << "warmer";
     EXPECT_EQ(drawn.a, own.a);
     seconds(0.5);
     EXPECT_EQ(bottle_flash(), 0.0f) << "a moment only, though the prompt stays";
     EXPECT_EQ(drawn, own) << "back to its own colour";
+
+    // Come up under the level's task panel, the prompt glows its thing once the panel goes.
+    find("Player")->transform().set_position({-5, 0, 0});
+    frames(2);
+    find("Panel")->set_active(true);
+    find("Player")->transform().set_position({4, 0, 0});
+    seconds(1);
+    EXPECT_EQ(bottle_flash(), 0.0f) << "under the panel: nobody would see it";
+    find("Panel")->set_active(false);
+    seconds(0.35);
+    EXPECT_GT(bottle_flash(), 0.3f) << "the panel gone: now it glows";
+}
+
+// A step whose place is its bare trigger (open the fridge) or an empty spot: the small
+// thing drawn nearest to it glows; not the floor under it, not one beyond reach, not the
+// figure standing there.
+TEST_F(SoundComponents, ABareStepGlowsTheSmallThingDrawnNearestToIt) {
+    load(R"(
+objects:
+  - name: Player
+    components: [{ type: Hands }]
+    children:
+      - { name: Body, components: [{ type: MeshFilter, primitive: box, size: [0.4, 1.6, 0.3] }, { type: MeshRenderer }] }
+  - name: HUD
+    components:
+      - { type: TaskPrompt, label: HUD/Prompt, ring: HUD/Ring, message: HUD/Message }
+    children:
+      - { name: Prompt, components: [{ type: Text }] }
+      - { name: Ring, components: [{ type: Image, ring: true }] }
+      - { name: Message, components: [{ type: Text }] }
+  - name: Floor
+    components: [{ type: MeshFilter, primitive: box, size: [6, 0.1, 6] }, { type: MeshRenderer }]
+  - name: Fridge
+    transform: { position: [0, 0.9, 0.7] }
+    children:
+      - { name: Body, components: [{ type: MeshFilter, primitive: box, size: [0.7, 1.8, 0.6] }, { type: MeshRenderer }] }
+  - name: Shelf
+    transform: { position: [2.5, 1, 0] }
+    components: [{ type: MeshFilter, primitive: box, size: [0.5, 0.5, 0.5] }, { type: MeshRenderer }]
+  - name: OpenFridge
+    components: [{ type: TaskStep, kind: use, action: "Open the fridge" }]
+)");
+    NavHud::set_player(find("Player"));
+    frontend::SceneSnapshot scene;
+    auto flash_of = [&](const char* path) {
+        for (const auto& m : scene.meshes)
+            if (m.object == find(path)->id()) return m.flash;
+        return -1.0f;
+    };
+    find("Player")->transform().set_position({5, 0, 5});
+    frames(2);
+    find("Player")->transform().set_position({0, 0, 0});
+    seconds(0.35);
+    frontend::gather_scene(scene);
+    EXPECT_GT(flash_of("Fridge/Body"), 0.3f) << "the fridge, by its trigger";
+    for (const char* other : {"Floor", "Shelf", "Player/Body"}) EXPECT_EQ(flash_of(other), 0.0f) << other;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/actors/character.h"
 #include "engine/actors/vehicle.h"
+#include "engine/animation/cutscene.h"
 #include "engine/core/input.h"
 #include "engine/physics/physics.h"
 #include "level/level_fixture.h"
@@ -102,7 +103,10 @@ TEST_F(BodiesTest, TheWalkerCannotPassFurnitureFencesTheGateOrTheCar) {
         ASSERT_NE(in, nullptr);
         GameObject& walker = in->game_object();
         Collider* target = solid_at(c.path);
-        ASSERT_NE(target, nullptr) << c.path << " has nothing solid";
+        if (!target) {
+            ADD_FAILURE() << c.path << " has nothing solid";
+            continue;
+        }
         const Bounds box = target->world_bounds();
         const WalkerCapsule cap = walker_capsule(body_collider(walker));
         for (float slant : {0.0f, -30.0f, 30.0f})
@@ -156,7 +160,10 @@ TEST_F(BodiesTest, TheCarCannotPassHedgesFencesWallsTreesLampsOrCars) {
             world().reset();
             GameObject& car = drive(3, "Family/Father");
             Collider* target = solid_at(c.path);
-            ASSERT_NE(target, nullptr) << c.path << " has nothing solid";
+            if (!target) {
+            ADD_FAILURE() << c.path << " has nothing solid";
+            continue;
+        }
             Bounds box = target->world_bounds();
             Vec3 way = along(c.heading), mid = (box.min + box.max) * 0.5f;
             if (auto* traffic = target->game_object().parent()->get_component<RouteFollower>()) {
@@ -230,3 +237,63 @@ TEST_F(BodiesTest, TrafficSlowsAndStopsForWhatStandsInItsLaneAndDrivesOnWhenItGo
 }  // namespace
 }  // namespace fd::test
 
+namespace fd::test {
+namespace {
+
+bool under_movable(const GameObject& obj) {
+    for (const GameObject* o = &obj; o; o = o->parent())
+        if (o->tag() == "movable") return true;
+    return false;
+}
+
+// A figure's body from the knees up, standing at `p`.
+Bounds body_at(Vec3 p) { return {{p.x - 0.2f, p.y + 0.3f, p.z - 0.2f}, {p.x + 0.2f, p.y + 1.6f, p.z + 0.2f}}; }
+
+// Where one sits or lies: the middle of the body, in the seat or the bed.
+Bounds seat_at(Vec3 p) { return {{p.x - 0.02f, p.y + 0.3f, p.z - 0.02f}, {p.x + 0.02f, p.y + 0.5f, p.z + 0.02f}}; }
+
+class CutsceneBodiesTest : public BodiesTest {};
+
+TEST_F(CutsceneBodiesTest, PeopleTheCutScenesMoveWalkRoundFurniture) {
+    start_level(4);
+    seconds(0.5);
+    std::vector<Collider*> solids;
+    find_below<Collider>(*find("Environment"), [&](Collider& c) {
+        if (!c.is_trigger && c.is_active_and_enabled() && !under_movable(c.game_object())) solids.push_back(&c);
+        return false;
+    });
+    for (const char* file : {"level_start_0", "level_start_1", "level_start_2", "level_start_3", "level_start_4",
+                             "level_start_5", "in_level_0", "in_level_1", "in_level_2", "in_level_3", "in_level_4"}) {
+        std::string error;
+        auto cut = Cutscene::load(std::string(FD_DEFAULT_ASSET_DIR) + "/cutscenes/" + file + ".yaml", error);
+        ASSERT_TRUE(cut) << error;
+        for (const auto& track : cut->transforms) {
+            GameObject* who = find(track.target.text);
+            if (!who || !who->get_component<CharacterMovement>()) continue;
+            for (size_t i = 1; i < track.position.size(); ++i) {
+                const Cutscene::Key &from = track.position[i - 1], &to = track.position[i];
+                Vec3 a = from.value, b = to.value;
+                // A cut between two shots, or no way gone: nothing walked.
+                if (to.at - from.at < 1e-3f || (b - a).length() < 0.1f) continue;
+                for (float s = 0.1f; s < 0.95f; s += 0.1f) {
+                    Vec3 p = a + (b - a) * s;
+                    for (Collider* c : solids) {
+                        if (!c->overlaps(body_at(p))) continue;
+                        // Sitting down or getting up: the way into the seat or out of the bed.
+                        if ((c->overlaps(seat_at(a)) && (p - a).length() < 0.7f) ||
+                            (c->overlaps(seat_at(b)) && (p - b).length() < 0.7f))
+                            continue;
+                        ADD_FAILURE() << file << ":" << track.target.mark.line << " " << track.target.text << " from "
+                                      << from.at << " to " << to.at << " s, at (" << p.x << ", " << p.z
+                                      << "), walks through " << c->game_object().path();
+                        s = 1;  // one line a stretch
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace fd::test

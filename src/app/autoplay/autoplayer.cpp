@@ -258,9 +258,15 @@ void LevelPlayer::steer_to(GameObject& car_obj, Vec3 aim, float remaining, float
     float look = 4 + std::max(0.0f, speed) * 0.35f;
     if (Physics::sweep_box(mid + fwd * 2.3f, mid + fwd * (2.3f + look), car_obj.transform().rotation(),
                            {1.0f, 0.6f, 0.2f}, &car_obj, hit, Physics::Bodies)) {
-        // Traffic coming the other way (it waits for what comes at it): keep right of it.
+        // Traffic coming the other way (it waits, then backs off, for what comes at it):
+        // keep right of it while there is room on the right (no kerb, nothing there).
+        // Anything else: wait behind it.
         const GameObject* other = hit.collider ? hit.collider->game_object().parent() : nullptr;
-        if (other && other->get_component<RouteFollower>() && dot(other->transform().forward(), fwd) < -0.5f) {
+        SweepHit side;
+        const Vec3 right{fwd.z, 0, -fwd.x}, body = pos + Vec3{0, 0.85f, 0};
+        if (other && other->get_component<RouteFollower>() && dot(other->transform().forward(), fwd) < -0.5f &&
+            !Physics::sweep_box(body, body + right * 1.5f, car_obj.transform().rotation(), {0.9f, 0.55f, 2.1f},
+                                &car_obj, side)) {
             target = std::min(target, 10.0f);
             error = std::max(error, 10.0f);
         } else {

@@ -2,6 +2,8 @@
 // look-up and the blend: most of the HUD is solid panels and buttons that need neither.
 #include "app/frontend/hud_draw.h"
 
+#include "app/frontend/render_parts.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -41,40 +43,10 @@ out vec4 o_color;
 void main() { o_color = v_color; }
 )";
 
-unsigned compile(GLenum kind, const char* src, std::string& error) {
-    unsigned s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    int ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (ok) return s;
-    char log[1024];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("the HUD's shader does not compile: ") + log;
-    glDeleteShader(s);
-    return 0;
-}
-
 unsigned link(const char* fs, std::string& error) {
-    unsigned v = compile(GL_VERTEX_SHADER, kHudVs, error), f = v ? compile(GL_FRAGMENT_SHADER, fs, error) : 0;
-    if (!f) {
-        if (v) glDeleteShader(v);
-        return 0;
-    }
-    unsigned p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    int ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (ok) return p;
-    char log[1024];
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    error = std::string("the HUD's shader program does not link: ") + log;
-    glDeleteProgram(p);
-    return 0;
+    const unsigned p = detail::link_program(kHudVs, fs, error);
+    if (!p) error = "the HUD's " + error;
+    return p;
 }
 
 HudFill fill_of(const ImDrawVert& a, const ImDrawVert& b, const ImDrawVert& c, ImVec2 white, bool atlas) {

@@ -17,6 +17,8 @@ namespace fd::frontend::detail {
 Color scaled(Color c, float k);
 Color mixed(Color a, Color b, float t);
 void set_color(int location, Color c);
+// A program of the two sources; 0 with the driver's words in `error` when one fails.
+unsigned link_program(const char* vs, const char* fs, std::string& error);
 
 // The sun: fixed, high in the sky and slightly from the side, as the levels were lit.
 // The moon lights the night from the other side of the sky.

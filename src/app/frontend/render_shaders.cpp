@@ -238,7 +238,9 @@ unsigned compile(unsigned kind, const char* src, std::string& error) {
     return 0;
 }
 
-unsigned link(const char* vs, const char* fs, std::string& error) {
+}  // namespace
+
+unsigned detail::link_program(const char* vs, const char* fs, std::string& error) {
     unsigned v = compile(GL_VERTEX_SHADER, vs, error);
     if (!v) return 0;
     unsigned f = compile(GL_FRAGMENT_SHADER, fs, error);
@@ -257,6 +259,8 @@ unsigned link(const char* vs, const char* fs, std::string& error) {
     return 0;
 }
 
+namespace {
+
 // The source with `defines` after its version line.
 std::string variant(const char* src, const char* defines) {
     std::string s(src);
@@ -274,7 +278,7 @@ void set_color(int location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
 
 bool Renderer::init(std::string& error) {
     auto load = [&](MeshProgram& m, const std::string& vs, const std::string& fs) {
-        m.id = link(vs.c_str(), fs.c_str(), error);
+        m.id = detail::link_program(vs.c_str(), fs.c_str(), error);
         if (!m.id) return false;
         auto at = [&](const char* name) { return glGetUniformLocation(m.id, name); };
         m.vp = at("u_vp"), m.model = at("u_model"), m.normal = at("u_normal");
@@ -293,7 +297,7 @@ bool Renderer::init(std::string& error) {
         }
     for (int v = 0; v < 2; ++v) {
         SkyProgram& k = sky_[v];
-        k.id = v ? link(kMoonVs, kMoonFs, error) : link(kSkyVs, kSkyFs, error);
+        k.id = v ? detail::link_program(kMoonVs, kMoonFs, error) : detail::link_program(kSkyVs, kSkyFs, error);
         if (!k.id) return false;
         k.sky_vp = glGetUniformLocation(k.id, v ? "u_sky_vp" : "u_inv_vp");
         k.zenith = glGetUniformLocation(k.id, "u_zenith");
@@ -303,14 +307,14 @@ bool Renderer::init(std::string& error) {
         k.moon_dir = glGetUniformLocation(k.id, "u_moon_dir");
     }
     make_sky();
-    star_program_ = link(kStarVs, kStarFs, error);
+    star_program_ = detail::link_program(kStarVs, kStarFs, error);
     if (!star_program_) return false;
     u_star_vp_ = glGetUniformLocation(star_program_, "u_sky_vp");
     u_star_night_ = glGetUniformLocation(star_program_, "u_night");
     make_stars();
-    depth_program_ = link(kDepthVs, kDepthFs, error);
+    depth_program_ = detail::link_program(kDepthVs, kDepthFs, error);
     if (!depth_program_) return false;
-    id_program_ = link(kDepthVs, kIdFs, error);
+    id_program_ = detail::link_program(kDepthVs, kIdFs, error);
     if (!id_program_) return false;
     u_depth_mvp_ = glGetUniformLocation(depth_program_, "u_mvp");
     u_id_mvp_ = glGetUniformLocation(id_program_, "u_mvp");

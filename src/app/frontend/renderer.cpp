@@ -267,6 +267,19 @@ unsigned Renderer::draw_picture(const SceneSnapshot& scene, int width, int heigh
     return tex;
 }
 
+void Renderer::prepare(const SceneSnapshot& scene) {
+    ++frames_;
+    if (frames_ % 300 == 0) forget_unused();
+    stats_ = {};
+    sort_and_batch(scene);
+    // What will be drawn on its own; a still, opaque draw that waits for its batch will be merged.
+    for (size_t i = 0; i < scene.meshes.size(); ++i) {
+        const MeshDraw& d = scene.meshes[i];
+        const bool mergeable = (!d.material || d.material->color.a >= 0.999f) && d.glow == MeshDraw::Glow::None && d.flash == 0;
+        if (!(still_[i] && mergeable)) upload(d.mesh);
+    }
+}
+
 void Renderer::draw(const SceneSnapshot& scene, int width, int height) {
     ++frames_;
     if (frames_ % 300 == 0) forget_unused();

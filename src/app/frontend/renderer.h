@@ -56,6 +56,10 @@ public:
     bool init(std::string& error);
     void shutdown();
     void draw(const SceneSnapshot& scene, int width, int height);
+    // A frame in which the world does not show (the UI covers the window): nothing is
+    // drawn, but its draws are merged and put on the card as far as the frame's time for
+    // merging allows, so that the first frames it shows in do not stall on them.
+    void prepare(const SceneSnapshot& scene);
     const FrameStats& stats() const { return stats_; }
 
     // The world is drawn at this share of the window's width and height (kLowestScale

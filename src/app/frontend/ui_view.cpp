@@ -200,6 +200,23 @@ void UiView::draw_item(ImDrawList* dl, const UiItem& it) const {
     if (it.text && !it.text->text.empty()) draw_text(dl, it, *it.text);
 }
 
+bool UiView::covers_window(float width, float height) const {
+    for (const UiItem& it : items_) {
+        // A button's tint and a picture's texels may let the world through; a plain fill cannot.
+        if (!it.image || it.button || it.control || it.stick || it.image->ring || !it.image->view.empty()) continue;
+        const Image& img = *it.image;
+        const bool toned = img.tone != theme::Tone::Plain;
+        const theme::ToneLook& look = theme::look(img.tone);
+        const float alpha = (toned ? look.fill.a * img.color.a : img.color.a) * it.alpha;
+        if (std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255) < 255) continue;
+        // Rounded corners cover the window only from beyond it.
+        const float radius = toned ? std::min(look.radius * it.scale, std::min(it.rect.w, it.rect.h) * 0.5f) : 0.0f;
+        const Rect& r = it.rect;
+        if (r.x <= -radius && r.y <= -radius && r.x + r.w >= width + radius && r.y + r.h >= height + radius) return true;
+    }
+    return false;
+}
+
 void UiView::draw_fill(ImDrawList* dl, const UiItem& it, bool pressed) const {
     const Image& img = *it.image;
     const bool toned = img.tone != theme::Tone::Plain;

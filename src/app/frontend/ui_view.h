@@ -51,6 +51,9 @@ public:
     // Draws, once, the picture of each image that shows a named view and has none yet;
     // between layout() and draw(), with the window's GL context current.
     void render_pictures(Renderer& renderer, const SceneSnapshot& scene, const std::vector<NamedView>& views);
+    // Whether this frame's layout has a solid, opaque image over the whole window (a
+    // loading screen, a fader at its darkest): the world under it would not show.
+    bool covers_window(float width, float height) const;
     // Draws the navigation pointer, then the canvases over it.
     void draw(ImDrawList* dl, const SceneSnapshot& scene, int width, int height);
 

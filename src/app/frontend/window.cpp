@@ -287,7 +287,11 @@ public:
         ui_.layout(w, h);
         ads_.layout(w, h);
         if (!fixed_view_) ui_.render_pictures(renderer_, scene_, views_);
-        renderer_.draw(scene_, dw, dh);
+        // Under a loading screen or a fader at its darkest the world is only made ready:
+        // the load's worker has the cores, and the first frames it shows in find it merged.
+        const bool covered = !fixed_view_ && ui_.covers_window(float(w), float(h));
+        if (covered) renderer_.prepare(scene_);
+        else renderer_.draw(scene_, dw, dh);
         if (fixed_view_) return;  // a named view shows the world alone
         ImGui_ImplOpenGL3_NewFrame();
         UiView::release_font_sources();
@@ -299,7 +303,7 @@ public:
         ads_.draw(dl, w, h);
         ImGui::Render();
         hud_.draw(*ImGui::GetDrawData(), dw, dh);
-        if (scale_.is_auto()) {
+        if (scale_.is_auto() && !covered) {
             // What drawing cost, waited for: the swap's wait for the display is not it.
             glFinish();
             renderer_.set_scale(scale_.frame(

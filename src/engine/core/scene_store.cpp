@@ -1,16 +1,19 @@
 // The on-disk form of a checked scene: a small binary format of our own, every length and
 // count checked on the way in, sealed by a checksum, keyed by the hashes of its inputs.
 //
-//   "FDSCENE\0"  u32 format  str version  u64 registry  str scene-file
+//   "FDSCENE\0"  u32 format  str version  u64 build  str scene-file
 //   u32 inputs { str file  u64 hash-low  u64 hash-high }   (XXH3-128 of each file's text)
 //   u64 body-size  body  16 bytes XXH3-128 of everything before
 //
-// Numbers are little-endian, `str` is a u32 length and the bytes. The body holds the objects
+// Numbers are little-endian, `str` is a u32 length and the bytes; `build` hashes the program's
+// build id with its component types and scene sections. The body holds the objects
 // depth first; a reference is an object's place in that order plus one (0: none), types,
 // fields and operations are named, assets are paths loaded again on the way in.
 #include "engine/core/scene_store.h"
 
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <unistd.h>
 #include <xxhash.h>
 #include <yaml-cpp/yaml.h>
@@ -43,9 +46,41 @@ constexpr size_t kSealBytes = 16;
 // Deeper than any scene's YAML may nest (yaml_read refuses deep nesting).
 constexpr int kMaxDepth = 64;
 
+// The GNU build id of the running program: another build of the game, even of the same
+// version, may read and check scenes otherwise. Empty when the linker wrote none.
+std::string program_build_id() {
+    std::string id;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) -> int {
+            std::string& found = *static_cast<std::string*>(out);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_NOTE) continue;
+                const char* p = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
+                size_t left = ph.p_memsz;
+                while (left >= sizeof(ElfW(Nhdr))) {
+                    ElfW(Nhdr) n;
+                    std::memcpy(&n, p, sizeof n);
+                    const size_t name = (size_t(n.n_namesz) + 3) & ~size_t(3);
+                    const size_t desc = (size_t(n.n_descsz) + 3) & ~size_t(3);
+                    if (name > left || desc > left || sizeof n + name + desc > left) break;
+                    if (n.n_type == NT_GNU_BUILD_ID && n.n_namesz == 4 &&
+                        std::memcmp(p + sizeof n, "GNU", 4) == 0)
+                        found.assign(p + sizeof n + name, n.n_descsz);
+                    p += sizeof n + name + desc;
+                    left -= sizeof n + name + desc;
+                }
+            }
+            return 1;  // the first object is the program itself
+        },
+        &id);
+    return id;
+}
+
 struct State {
     std::mutex lock;
     std::string folder;
+    const std::string build = program_build_id();
 };
 State& state() {
     return Engine::held<State>(Layer::Core);
@@ -56,10 +91,10 @@ XXH128_hash_t hash_of(std::string_view s) {
     return XXH3_128bits(s.data(), s.size());
 }
 
-// The registry and the sections as this build has them: a store of another build's
-// types could name fields that mean something else now.
-uint64_t registry_signature() {
-    std::string sig;
+// This build (its id), its registry and its sections: a store of another build could name
+// fields that mean something else now, or hold what its reader checked otherwise.
+uint64_t build_signature() {
+    std::string sig = state().build;
     auto add = [&sig](std::string_view s) {
         sig.append(s);
         sig.push_back('\0');
@@ -805,7 +840,7 @@ std::string encode(const SceneDesc& desc, const std::vector<Input>& inputs) {
     out.bytes.append(kMagic, sizeof kMagic);
     out.u32(kFormat);
     out.str(FD_VERSION);
-    out.u64(registry_signature());
+    out.u64(build_signature());
     out.str(inputs.front().file);
     out.count(inputs.size());
     for (const Input& i : inputs) {
@@ -856,8 +891,8 @@ Opened open(std::string_view bytes, const std::string& file) {
         return fail(Verdict::Damaged, in.why);
     if (version != FD_VERSION)
         return fail(Verdict::Foreign, "written by version " + version + ", this is " + FD_VERSION);
-    if (signature != registry_signature())
-        return fail(Verdict::Foreign, "written by a build with other component types");
+    if (signature != build_signature())
+        return fail(Verdict::Foreign, "written by another build of the game");
     if (!in.str(scene, "the scene's file")) return fail(Verdict::Damaged, in.why);
     if (scene != file) return fail(Verdict::Foreign, "the store of " + scene + ", not of " + file);
     if (!in.count(inputs, kInputBytes, "inputs")) return fail(Verdict::Damaged, in.why);

@@ -348,12 +348,12 @@ TEST_F(SceneStoreTest, AStoreThatCannotServeIsIgnoredWithOneLineAndMadeAgain) {
              SceneStore::reseal(b);
          },
          "from another build: written by version"},
-        {"other component types",
+        {"another build, of other code or component types",
          [&](std::string& b) {
              b[12 + 4 + version.size()] ^= 0x40;
              SceneStore::reseal(b);
          },
-         "from another build: written by a build with other component types"},
+         "from another build: written by another build of the game"},
         {"a name's length past the end",
          [](std::string& b) {
              put_u32(b, body_at(b), 0xFFFFFFF0u);
