@@ -122,5 +122,28 @@ TEST_F(CameraRoomTest, TheFadedFigureShowsAgainWhenThereIsRoom) {
     EXPECT_LT(find("Camera")->transform().position().z, -3.0f);
 }
 
+// Placed anew (a level's start, a teleport), the view stands behind her, looking where
+// she faces, whichever way the camera looked before.
+TEST_F(CameraRoomTest, PlacedAnewTheCameraStandsBehindHer) {
+    struct Case {
+        float facing, yaw_before;
+    } cases[] = {{0, 180}, {90, 0}, {-90, 45}, {180, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.facing);
+        world().reset();
+        load(scene(""));
+        frames(2);
+        auto& cam = *find("Camera")->get_component<ThirdPersonCamera>();
+        cam.yaw = c.yaw_before;
+        find("Mother")->transform().set_rotation(Quat::euler({0, c.facing, 0}));
+        cam.look_behind();
+        const Vec3 ahead = find("Mother")->transform().forward();
+        const Vec3 view = find("Camera")->transform().forward();
+        EXPECT_GT(ahead.x * view.x + ahead.z * view.z, 0.98f) << "looks where she faces";
+        const Vec3 from = find("Camera")->transform().position() - find("Mother")->transform().position();
+        EXPECT_LT(ahead.x * from.x + ahead.z * from.z, -3.0f) << "from behind her";
+    }
+}
+
 }  // namespace
 }  // namespace fd::test
