@@ -17,6 +17,7 @@
 #include "engine/render/material.h"
 #include "engine/ui/ui.h"
 #include "support/fixture.h"
+#include "support/measuring_view.h"
 
 namespace fd::frontend {
 namespace {
@@ -334,13 +335,9 @@ objects:
 // A caption over the world gets a dark band as wide as its words; other texts, and a
 // caption that holds only a space between lines, draw no band.
 TEST_F(FrontendUi, ASubtitleTextLaysADarkBandBehindItsWords) {
-    ImGui::CreateContext();
     {
-        UiView view;
-        view.init(FD_FONT_FILE, FD_ICON_FONT_FILE);
-        unsigned char* px = nullptr;
-        int aw = 0, ah = 0;
-        ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&px, &aw, &ah);
+        test::MeasuringView measuring;
+        UiView& view = measuring.view;
         ImGui::GetIO().DisplaySize = {1280, 720};
         ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
         load(R"(
@@ -383,7 +380,6 @@ objects:
             ImGui::EndFrame();
         }
     }
-    ImGui::DestroyContext();
 }
 
 TEST(FrontendText, LinesBreakAtSpacesToFitTheRect) {

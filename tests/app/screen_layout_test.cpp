@@ -20,6 +20,7 @@
 #include "progress/game_settings.h"
 #include "progress/keys.h"
 #include "support/game_fixture.h"
+#include "support/measuring_view.h"
 
 namespace fd::frontend {
 namespace {
@@ -68,19 +69,7 @@ protected:
     }
 };
 
-// The UI font with the icons merged in, as the window has it, to measure texts by.
-class MeasuringView {
-public:
-    MeasuringView() {
-        ImGui::CreateContext();
-        view.init(FD_FONT_FILE, FD_ICON_FONT_FILE);
-        unsigned char* px = nullptr;
-        int w = 0, h = 0;
-        ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&px, &w, &h);
-    }
-    ~MeasuringView() { ImGui::DestroyContext(); }
-    UiView view;
-};
+using test::MeasuringView;
 
 struct WindowSize {
     int w, h;
