@@ -91,6 +91,17 @@ struct NavMesh::Impl {
         z1 = std::min(tiles_z - 1, static_cast<int>(std::floor((hi.z - origin[2]) / t)));
         return mesh && x0 <= x1 && z0 <= z1;
     }
+    // Calls fn(tx, tz, index) for each tile the box covers, until fn returns true;
+    // true when one did.
+    template <class F>
+    bool each_tile(Vec3 lo, Vec3 hi, F&& fn) const {
+        int x0, x1, z0, z1;
+        if (!tile_range(lo, hi, x0, x1, z0, z1)) return false;
+        for (int tz = z0; tz <= z1; ++tz)
+            for (int tx = x0; tx <= x1; ++tx)
+                if (fn(tx, tz, static_cast<size_t>(tz * tiles_x + tx))) return true;
+        return false;
+    }
 
     ~Impl() { clear(); }
     void clear() {
@@ -144,30 +155,24 @@ bool NavMesh::prepare(const NavGeometry& g, const NavConfig& config) {
 
 void NavMesh::ensure_area(const NavGeometry& g, Vec3 lo, Vec3 hi) {
     Impl& m = *impl_;
-    int x0, x1, z0, z1;
-    if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return;
-    for (int tz = z0; tz <= z1; ++tz)
-        for (int tx = x0; tx <= x1; ++tx) {
-            const size_t i = static_cast<size_t>(tz * m.tiles_x + tx);
-            if (m.built[i] == Impl::kBuilt || m.built[i] == Impl::kRemaking) continue;
-            m.built[i] = Impl::kBuilt;
-            ++m.claims[i];  // what a worker makes for it now comes too late
-            build_tile(g, tx, tz);
-        }
+    m.each_tile(lo, hi, [&](int tx, int tz, size_t i) {
+        if (m.built[i] == Impl::kBuilt || m.built[i] == Impl::kRemaking) return false;
+        m.built[i] = Impl::kBuilt;
+        ++m.claims[i];  // what a worker makes for it now comes too late
+        build_tile(g, tx, tz);
+        return false;
+    });
 }
 
 void NavMesh::rebuild_area(const NavGeometry& g, Vec3 lo, Vec3 hi) {
     Impl& m = *impl_;
-    int x0, x1, z0, z1;
-    if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return;
-    for (int tz = z0; tz <= z1; ++tz)
-        for (int tx = x0; tx <= x1; ++tx)
-            if (const size_t i = static_cast<size_t>(tz * m.tiles_x + tx);
-                m.built[i] == Impl::kBuilt || m.built[i] == Impl::kRemaking) {
-                m.built[i] = Impl::kBuilt;
-                ++m.claims[i];
-                build_tile(g, tx, tz);
-            }
+    m.each_tile(lo, hi, [&](int tx, int tz, size_t i) {
+        if (m.built[i] != Impl::kBuilt && m.built[i] != Impl::kRemaking) return false;
+        m.built[i] = Impl::kBuilt;
+        ++m.claims[i];
+        build_tile(g, tx, tz);
+        return false;
+    });
 }
 
 namespace {
@@ -340,38 +345,27 @@ NavTiles NavTileRecipe::make(const NavGeometry& g, const std::vector<NavTilePlac
 
 void NavMesh::claim_area(Vec3 lo, Vec3 hi, std::vector<NavTilePlace>& out) {
     Impl& m = *impl_;
-    int x0, x1, z0, z1;
-    if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return;
-    for (int tz = z0; tz <= z1; ++tz)
-        for (int tx = x0; tx <= x1; ++tx) {
-            const size_t i = static_cast<size_t>(tz * m.tiles_x + tx);
-            if (m.built[i] != Impl::kNone) continue;
-            m.built[i] = Impl::kClaimed;
-            out.push_back({tx, tz, ++m.claims[i]});
-        }
+    m.each_tile(lo, hi, [&](int tx, int tz, size_t i) {
+        if (m.built[i] != Impl::kNone) return false;
+        m.built[i] = Impl::kClaimed;
+        out.push_back({tx, tz, ++m.claims[i]});
+        return false;
+    });
 }
 
 void NavMesh::remake_area(Vec3 lo, Vec3 hi, std::vector<NavTilePlace>& out) {
     Impl& m = *impl_;
-    int x0, x1, z0, z1;
-    if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return;
-    for (int tz = z0; tz <= z1; ++tz)
-        for (int tx = x0; tx <= x1; ++tx) {
-            const size_t i = static_cast<size_t>(tz * m.tiles_x + tx);
-            if (m.built[i] == Impl::kNone) continue;
-            if (m.built[i] != Impl::kClaimed) m.built[i] = Impl::kRemaking;
-            out.push_back({tx, tz, ++m.claims[i]});
-        }
+    m.each_tile(lo, hi, [&](int tx, int tz, size_t i) {
+        if (m.built[i] == Impl::kNone) return false;
+        if (m.built[i] != Impl::kClaimed) m.built[i] = Impl::kRemaking;
+        out.push_back({tx, tz, ++m.claims[i]});
+        return false;
+    });
 }
 
 bool NavMesh::claimed_in(Vec3 lo, Vec3 hi) const {
     const Impl& m = *impl_;
-    int x0, x1, z0, z1;
-    if (!m.tile_range(lo, hi, x0, x1, z0, z1)) return false;
-    for (int tz = z0; tz <= z1; ++tz)
-        for (int tx = x0; tx <= x1; ++tx)
-            if (m.built[static_cast<size_t>(tz * m.tiles_x + tx)] == Impl::kClaimed) return true;
-    return false;
+    return m.each_tile(lo, hi, [&](int, int, size_t i) { return m.built[i] == Impl::kClaimed; });
 }
 
 NavTileRecipe NavMesh::recipe() const {
